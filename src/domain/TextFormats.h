@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace marrowby {
+
+// The shortest round-trip digits of `value` in fixed notation, with ".0" appended when the
+// digits carry no "." ("86400.0", "1.5", "-86400.0"). Stored day keys and fingerprints use it.
+QString doubleText(double value);
+
+// Upper-case UUID text without braces. Ordering "by identifier" compares this text.
+QString uuidText(const QUuid& id);
+
+// Reads UUID text in any letter case, with or without braces; nothing for anything else.
+std::optional<QUuid> uuidFromText(const QString& text);
+
+// Compares two identifiers the way every "ties by identifier" rule does: by their text.
+inline bool uuidTextLess(const QUuid& a, const QUuid& b) { return uuidText(a) < uuidText(b); }
+
+} // namespace marrowby

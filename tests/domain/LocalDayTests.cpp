@@ -1,0 +1,69 @@
+#include "domain/LocalDay.h"
+#include "domain/TextFormats.h"
+#include "support/TestCalendars.h"
+
+#include <gtest/gtest.h>
+
+using namespace marrowby;
+using marrowby::test::calendarIn;
+using marrowby::test::instantAt;
+
+TEST(DoubleText, WritesShortestRoundTripDigitsWithAFractionalPart) {
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0.0"},         {86400.0, "86400.0"}, {-86400.0, "-86400.0"},
+        {1.5, "1.5"},         {0.1, "0.1"},         {1e16, "10000000000000000.0"},
+        {123.456, "123.456"}, {-0.25, "-0.25"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(doubleText(value), QString::fromLatin1(text)) << value;
+}
+
+TEST(UuidText, IsUpperCaseWithoutBracesAndReadsBack) {
+    const QUuid id = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
+    EXPECT_EQ(uuidText(id), QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+    EXPECT_EQ(uuidFromText(uuidText(id)), id);
+    EXPECT_FALSE(uuidFromText(QStringLiteral("not a uuid")).has_value());
+}
+
+TEST(LocalDay, KeyIsZoneHashAndShortestStart) {
+    EXPECT_EQ((LocalDay{Instant(86400), QStringLiteral("Europe/Berlin")}.id()),
+              QStringLiteral("Europe/Berlin#86400.0"));
+    EXPECT_EQ((LocalDay{Instant(0), QStringLiteral("UTC")}.id()), QStringLiteral("UTC#0.0"));
+    EXPECT_EQ((LocalDay{Instant(-86400), QStringLiteral("UTC")}.id()),
+              QStringLiteral("UTC#-86400.0"));
+    EXPECT_EQ((LocalDay{Instant(1.5), QStringLiteral("UTC")}.id()), QStringLiteral("UTC#1.5"));
+}
+
+TEST(LocalDay, EqualStartsInDifferentZonesAreUnequalAndUnordered) {
+    const LocalDay berlin{Instant(1000), QStringLiteral("Europe/Berlin")};
+    const LocalDay paris{Instant(1000), QStringLiteral("Europe/Paris")};
+    EXPECT_NE(berlin, paris);
+    EXPECT_NE(berlin.id(), paris.id());
+    EXPECT_FALSE(berlin < paris);
+    EXPECT_FALSE(paris < berlin);
+    EXPECT_TRUE(berlin <= paris);
+    EXPECT_TRUE(berlin >= paris);
+    EXPECT_TRUE((LocalDay{Instant(1), QStringLiteral("Z")}) < berlin);
+}
+
+TEST(CalendarContext, FormsDaysAcrossDaylightSavingChanges) {
+    const auto calendar = calendarIn("America/New_York");
+    // 2026-03-08 is the day daylight saving time begins in New York: 23 hours long.
+    const LocalDay spring = calendar.day(instantAt("2026-03-08T12:00:00", "America/New_York"));
+    EXPECT_EQ(spring.start, instantAt("2026-03-08T00:00:00", "America/New_York"));
+    EXPECT_EQ(spring.timeZoneIdentifier, QStringLiteral("America/New_York"));
+    EXPECT_EQ(calendar.nextDay(spring).start - spring.start, 23 * 3600.0);
+    // 2026-11-01 is the day it ends: 25 hours long.
+    const LocalDay autumn = calendar.day(instantAt("2026-11-01T12:00:00", "America/New_York"));
+    EXPECT_EQ(calendar.endOfDay(autumn) - autumn.start, 25 * 3600.0);
+    EXPECT_EQ(calendar.previousDay(calendar.nextDay(autumn)), autumn);
+}
+
+TEST(CalendarContext, DayStartsAreWholeSecondsAndKeysEndInPointZero) {
+    const auto calendar = calendarIn("Europe/Berlin");
+    const LocalDay day = calendar.day(Instant(86400 + 3600 + 0.25));
+    EXPECT_EQ(day.start, Instant(86400 - 3600));
+    EXPECT_EQ(day.id(), QStringLiteral("Europe/Berlin#82800.0"));
+    // An instant just before midnight still belongs to the earlier day.
+    EXPECT_EQ(calendar.day(calendar.endOfDay(day) - 0.0004), day);
+}
