@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace marrowby {
+
+// A browser whose page in front the browser-domain reader can ask for.
+struct SupportedBrowser {
+    // Also the browser's identity.
+    QString bundleIdentifier;
+    QString displayName;
+    // Script expressions that each give the address of the page in front, tried in order.
+    QStringList locationExpressions;
+
+    const QString& id() const { return bundleIdentifier; }
+
+    // Safari, then Google Chrome; built once on first use.
+    static const QList<SupportedBrowser>& all();
+
+    bool operator==(const SupportedBrowser&) const = default;
+};
+
+inline size_t qHash(const SupportedBrowser& browser, size_t seed = 0) {
+    return qHashMulti(seed, browser.bundleIdentifier, browser.displayName,
+                      browser.locationExpressions);
+}
+
+} // namespace marrowby
