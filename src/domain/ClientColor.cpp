@@ -1,5 +1,7 @@
 #include "domain/ClientColor.h"
 
+#include "domain/CaptureText.h"
+
 namespace marrowby {
 
 namespace {
@@ -27,7 +29,7 @@ std::optional<QChar> asciiHexDigit(QChar c) {
 std::optional<ClientColor> ClientColor::parse(const std::optional<QString>& text) {
     if (!text)
         return std::nullopt;
-    QString digits = text->trimmed();
+    QString digits = trimmedWhitespaceAndNewlines(*text);
     if (digits.startsWith(QLatin1Char('#')))
         digits.remove(0, 1);
     if (digits.size() != 6)
