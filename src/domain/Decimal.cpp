@@ -1,0 +1,212 @@
+#include "domain/Decimal.h"
+
+#include <QByteArray>
+#include <cstdlib>
+#include <string>
+
+namespace marrowby {
+
+namespace {
+
+using Mantissa = Decimal::Mantissa;
+
+Mantissa powerOfTen(std::int64_t exponent) {
+    return boost::multiprecision::pow(Mantissa(10), static_cast<unsigned>(exponent));
+}
+
+std::int64_t digitCount(const Mantissa& magnitude) {
+    if (magnitude.is_zero())
+        return 1;
+    return static_cast<std::int64_t>(magnitude.str().size());
+}
+
+// Drops `digits` (> 0) low digits of the non-negative `magnitude`, deciding from the dropped
+// part and the sign of the whole value whether the kept part moves one step away from zero.
+Mantissa dropDigits(const Mantissa& magnitude, std::int64_t digits, bool negative,
+                    Decimal::Rounding mode) {
+    const Mantissa unit = powerOfTen(digits);
+    Mantissa kept;
+    Mantissa dropped;
+    boost::multiprecision::divide_qr(magnitude, unit, kept, dropped);
+    bool awayFromZero = false;
+    switch (mode) {
+    case Decimal::Rounding::plain:
+        awayFromZero = dropped * 2 >= unit;
+        break;
+    case Decimal::Rounding::up:
+        awayFromZero = !dropped.is_zero() && !negative;
+        break;
+    case Decimal::Rounding::down:
+        awayFromZero = !dropped.is_zero() && negative;
+        break;
+    }
+    if (awayFromZero)
+        ++kept;
+    return kept;
+}
+
+// mantissa × 10^exponent rounded to the multiplication and division precision.
+Decimal roundedToSignificantDigits(const Mantissa& mantissa, std::int64_t exponent) {
+    const bool negative = mantissa.sign() < 0;
+    const Mantissa magnitude = boost::multiprecision::abs(mantissa);
+    const std::int64_t excess = digitCount(magnitude) - Decimal::kSignificantDigits;
+    if (excess <= 0)
+        return Decimal::fromParts(mantissa, exponent);
+    Mantissa kept = dropDigits(magnitude, excess, negative, Decimal::Rounding::plain);
+    return Decimal::fromParts(negative ? Mantissa(-kept) : kept, exponent + excess);
+}
+
+} // namespace
+
+void Decimal::normalise() {
+    if (m_mantissa.is_zero()) {
+        m_exponent = 0;
+        return;
+    }
+    Mantissa quotient;
+    Mantissa remainder;
+    for (;;) {
+        boost::multiprecision::divide_qr(m_mantissa, Mantissa(10), quotient, remainder);
+        if (!remainder.is_zero())
+            return;
+        m_mantissa.swap(quotient);
+        ++m_exponent;
+    }
+}
+
+Decimal Decimal::fromParts(Mantissa mantissa, std::int64_t exponent) {
+    Decimal value;
+    value.m_mantissa = std::move(mantissa);
+    value.m_exponent = exponent;
+    value.normalise();
+    return value;
+}
+
+std::optional<Decimal> Decimal::fromPlainText(QStringView text) {
+    qsizetype i = 0;
+    const bool negative = i < text.size() && text[i] == u'-';
+    if (negative)
+        ++i;
+    std::string digits;
+    digits.reserve(size_t(text.size()));
+    auto readDigits = [&] {
+        const qsizetype start = i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+            digits.push_back(char(text[i++].unicode()));
+        return i - start;
+    };
+    if (readDigits() == 0)
+        return std::nullopt;
+    std::int64_t fractionDigits = 0;
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        fractionDigits = readDigits();
+        if (fractionDigits == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    // The integer reader takes a leading "0" for octal, so leading zeros must go first.
+    const size_t firstSignificant = digits.find_first_not_of('0');
+    if (firstSignificant == std::string::npos)
+        return Decimal();
+    digits.erase(0, firstSignificant);
+    Mantissa mantissa(digits);
+    if (negative)
+        mantissa = -mantissa;
+    return fromParts(std::move(mantissa), -fractionDigits);
+}
+
+Decimal Decimal::operator-() const {
+    Decimal negated = *this;
+    negated.m_mantissa = -negated.m_mantissa;
+    return negated;
+}
+
+Decimal operator+(const Decimal& a, const Decimal& b) {
+    if (a.isZero())
+        return b;
+    if (b.isZero())
+        return a;
+    const std::int64_t exponent = std::min(a.m_exponent, b.m_exponent);
+    return Decimal::fromParts(a.m_mantissa * powerOfTen(a.m_exponent - exponent) +
+                                  b.m_mantissa * powerOfTen(b.m_exponent - exponent),
+                              exponent);
+}
+
+Decimal operator*(const Decimal& a, const Decimal& b) {
+    return roundedToSignificantDigits(a.m_mantissa * b.m_mantissa, a.m_exponent + b.m_exponent);
+}
+
+std::optional<Decimal> Decimal::dividedBy(const Decimal& divisor) const {
+    if (divisor.isZero())
+        return std::nullopt;
+    if (isZero())
+        return Decimal();
+    const Mantissa dividend = boost::multiprecision::abs(m_mantissa);
+    const Mantissa by = boost::multiprecision::abs(divisor.m_mantissa);
+    // Scale the dividend so the integer quotient carries at least two digits beyond the
+    // precision: the dropped digits then decide the rounding on their own, because the
+    // remainder of the integer division only adds less than one unit of the last of them.
+    const std::int64_t shift =
+        std::max<std::int64_t>(0, kSignificantDigits + 2 + digitCount(by) - digitCount(dividend));
+    const Mantissa quotient = dividend * powerOfTen(shift) / by;
+    const bool negative = isNegative() != divisor.isNegative();
+    return roundedToSignificantDigits(negative ? Mantissa(-quotient) : quotient,
+                                      m_exponent - divisor.m_exponent - shift);
+}
+
+Decimal operator/(const Decimal& a, const Decimal& b) {
+    if (auto quotient = a.dividedBy(b))
+        return *std::move(quotient);
+    throw DecimalDivisionByZero();
+}
+
+Decimal Decimal::rounded(int scale, Rounding mode) const {
+    const std::int64_t excess = -std::int64_t(scale) - m_exponent;
+    if (excess <= 0)
+        return *this;
+    const bool negative = isNegative();
+    Mantissa kept = dropDigits(boost::multiprecision::abs(m_mantissa), excess, negative, mode);
+    return fromParts(negative ? Mantissa(-kept) : kept, -std::int64_t(scale));
+}
+
+QString Decimal::plainText() const {
+    std::string digits = Mantissa(boost::multiprecision::abs(m_mantissa)).str();
+    if (m_exponent >= 0) {
+        if (!isZero())
+            digits.append(size_t(m_exponent), '0');
+    } else {
+        const auto fraction = size_t(-m_exponent);
+        if (digits.size() <= fraction)
+            digits.insert(0, fraction - digits.size() + 1, '0');
+        digits.insert(digits.size() - fraction, 1, '.');
+    }
+    if (isNegative())
+        digits.insert(0, 1, '-');
+    return QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+}
+
+double Decimal::toDouble() const {
+    // Only digits and an exponent marker, so the C library reads it the same in every locale.
+    const std::string text = m_mantissa.str() + 'e' + std::to_string(m_exponent);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
+    const int signA = a.m_mantissa.sign();
+    const int signB = b.m_mantissa.sign();
+    if (signA != signB || signA == 0)
+        return signA <=> signB;
+    const std::int64_t exponent = std::min(a.m_exponent, b.m_exponent);
+    const Mantissa left = a.m_mantissa * powerOfTen(a.m_exponent - exponent);
+    const Mantissa right = b.m_mantissa * powerOfTen(b.m_exponent - exponent);
+    return left.compare(right) <=> 0;
+}
+
+size_t qHash(const Decimal& value, size_t seed) {
+    return qHashMulti(seed, QByteArray::fromStdString(value.mantissa().str()),
+                      qint64(value.exponent()));
+}
+
+} // namespace marrowby
