@@ -15,7 +15,7 @@ ExportDayRevision exportedDay(const char* dayID, const char* revision) {
 }
 
 Decimal decimal(const char* text) {
-    return *Decimal::fromPlainText(QLatin1StringView(text));
+    return *Decimal::fromPlainText(QString::fromLatin1(text));
 }
 
 } // namespace
