@@ -63,15 +63,13 @@ void Decimal::normalise() {
         m_exponent = 0;
         return;
     }
-    Mantissa quotient;
-    Mantissa remainder;
-    for (;;) {
-        boost::multiprecision::divide_qr(m_mantissa, Mantissa(10), quotient, remainder);
-        if (!remainder.is_zero())
-            return;
-        m_mantissa.swap(quotient);
-        ++m_exponent;
-    }
+    if (m_mantissa % 10 != 0)
+        return;
+    // Count the zeros in one pass: dividing by ten per zero is quadratic in long mantissas.
+    const std::string digits = m_mantissa.str();
+    const auto zeros = std::int64_t(digits.size() - 1 - digits.find_last_not_of('0'));
+    m_mantissa /= powerOfTen(zeros);
+    m_exponent += zeros;
 }
 
 Decimal Decimal::fromParts(Mantissa mantissa, std::int64_t exponent) {
