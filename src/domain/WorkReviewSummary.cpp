@@ -1,5 +1,7 @@
 #include "domain/WorkReviewSummary.h"
 
+#include <algorithm>
+
 namespace marrowby {
 
 WorkReviewSummary::WorkReviewSummary(const LocalDay& summarizedDay,

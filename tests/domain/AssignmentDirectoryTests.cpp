@@ -94,12 +94,17 @@ TEST_F(AssignmentDirectoryInEnglish, PickerOrderComparesNumbersByValueAndTiesByI
     EXPECT_LT(localizedStandardCompare(QStringLiteral("Client 9"), QStringLiteral("Client 10")), 0);
     EXPECT_EQ(localizedStandardCompare(QStringLiteral("acme"), QStringLiteral("ACME")), 0);
 
+    // The identifier text orders "acme" first although QUuid's own order (variant first)
+    // would put "ACME" first.
+    Client lower = client(0, "acme");
+    lower.id = QUuid::fromString(QStringLiteral("00000000-0000-0000-8000-000000000000"));
+    Client upper = client(0, "ACME");
+    upper.id = QUuid::fromString(QStringLiteral("00000001-0000-0000-0000-000000000000"));
     const AssignmentDirectory directory(
-        {client(5, "Client 10"), client(0xB, "acme"), client(3, "Client 9"), client(0xA, "ACME")},
-        {});
+        {client(5, "Client 10"), upper, client(3, "Client 9"), lower}, {});
     const QList<Client> offered = directory.selectableClients(std::nullopt);
     EXPECT_EQ(names(offered),
-              (QStringList{QStringLiteral("ACME"), QStringLiteral("acme"),
+              (QStringList{QStringLiteral("acme"), QStringLiteral("ACME"),
                            QStringLiteral("Client 9"), QStringLiteral("Client 10")}));
 }
 

@@ -65,13 +65,15 @@ TEST(DayRevision, EmptyDayIsTheDigestOfEmptyText) {
               QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
 }
 
-TEST(DayRevision, EqualBoundsAreOrderedByUpperCaseIdentifierText) {
+TEST(DayRevision, EqualBoundsAreOrderedByIdentifierText) {
     ReviewedInterval a = secondExampleInterval();
     ReviewedInterval b = a;
-    a.id = uuid("0000000A-0000-0000-0000-000000000000");
-    b.id = uuid("00000009-0000-0000-0000-000000000000");
+    // Text order puts b first; QUuid's own order (variant first) would put a first.
+    a.id = uuid("00000001-0000-0000-0000-000000000000");
+    b.id = uuid("00000000-0000-0000-8000-000000000000");
     const QString text = ReviewedDayRevision::canonicalText({a, b});
-    EXPECT_TRUE(text.startsWith(QStringLiteral("id=00000009-"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("id=00000000-0000-0000-8000-")))
+        << text.toStdString();
     EXPECT_EQ(ReviewedDayRevision::fingerprint({a, b}), ReviewedDayRevision::fingerprint({b, a}));
 }
 

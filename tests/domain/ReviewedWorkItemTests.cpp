@@ -152,11 +152,12 @@ TEST(ReviewedWorkItem, StoresSlicesSortedAndTheDescriptionCleaned) {
     const ItemFixture f;
     const Instant nine = at("2026-03-10T09:00:00");
     const Instant ten = at("2026-03-10T10:00:00");
-    const QUuid lower = QUuid::fromString(QStringLiteral("0000000a-0000-0000-0000-000000000000"));
-    const QUuid digit = QUuid::fromString(QStringLiteral("00000009-0000-0000-0000-000000000000"));
-    // Two equal-bounded slices cannot tile an item, so the order is checked on the value alone.
-    EXPECT_TRUE(sliceOrderLess({digit, nine, ten}, {lower, nine, ten}));
-    EXPECT_FALSE(sliceOrderLess({lower, nine, ten}, {digit, nine, ten}));
+    // Text order puts `first` first; QUuid's own order (variant first) would not. Two
+    // equal-bounded slices cannot tile an item, so the order is checked on the value alone.
+    const QUuid first = QUuid::fromString(QStringLiteral("00000000-0000-0000-8000-000000000000"));
+    const QUuid second = QUuid::fromString(QStringLiteral("00000001-0000-0000-0000-000000000000"));
+    EXPECT_TRUE(sliceOrderLess({first, nine, ten}, {second, nine, ten}));
+    EXPECT_FALSE(sliceOrderLess({second, nine, ten}, {first, nine, ten}));
 
     const ReviewedWorkItem item = f.make(nine, ten + 600, ReviewedItemOrigin::observedReviewed,
                                          {{uuid(2), ten, ten + 600}, {uuid(1), nine, ten}},
