@@ -17,6 +17,11 @@ struct ObservedApplication {
     bool operator==(const ObservedApplication&) const = default;
 };
 
+inline size_t qHash(const ObservedApplication& application, size_t seed = 0) {
+    return qHashMulti(seed, application.bundleIdentifier, application.displayName,
+                      application.lastSeen);
+}
+
 // Saving and reading recorded segments. Every operation runs on the store's own worker and
 // may fail with a StoreError.
 class ActivitySegmentRepository {

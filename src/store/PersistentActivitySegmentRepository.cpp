@@ -1,0 +1,187 @@
+#include "store/PersistentActivitySegmentRepository.h"
+
+#include "domain/TextFormats.h"
+#include "store/ActivitySegmentEntity.h"
+#include "store/SegmentBrowserDomainEntity.h"
+#include "store/SqlValues.h"
+#include "store/StoreContainer.h"
+#include "store/StoreError.h"
+#include "store/StoreTransaction.h"
+#include "store/schema/SchemaSql.h"
+
+#include <QHash>
+#include <SQLiteCpp/Statement.h>
+#include <algorithm>
+
+namespace marrowby {
+
+namespace {
+
+std::string sql(const QString& text) {
+    return text.toStdString();
+}
+
+QString overlapCondition() {
+    return QStringLiteral("\"start\" < :intervalEnd AND \"end\" > :intervalStart");
+}
+
+void bindInterval(SQLite::Statement& statement, const DateInterval& interval) {
+    statement.bind(":intervalStart", interval.start.secondsSinceReferenceDate);
+    statement.bind(":intervalEnd", interval.end.secondsSinceReferenceDate);
+}
+
+bool segmentOrder(const ActivitySegment& a, const ActivitySegment& b) {
+    if (a.start != b.start)
+        return a.start < b.start;
+    if (a.end != b.end)
+        return a.end < b.end;
+    return uuidTextLess(a.id, b.id);
+}
+
+} // namespace
+
+PersistentActivitySegmentRepository::PersistentActivitySegmentRepository(
+    std::shared_ptr<StoreContainer> container)
+    : m_container(std::move(container)),
+      m_worker(m_container->openConnection(), QStringLiteral("Segment store")) {}
+
+PersistentActivitySegmentRepository::~PersistentActivitySegmentRepository() = default;
+
+QCoro::Task<void>
+PersistentActivitySegmentRepository::saveSegments(QList<ActivitySegment> segments) {
+    if (segments.isEmpty())
+        co_return;
+    // Such a segment could never be read back, and every read overlapping it would fail.
+    for (const auto& segment : segments) {
+        if (!(segment.end > segment.start))
+            throw InvalidSegmentError(segment.id);
+    }
+    // A named job, not a temporary inside the co_await expression: GCC 12 destroys such
+    // temporaries twice when they own memory.
+    auto job = [segments](SQLite::Database& connection) {
+        writeTransaction(connection, [&] {
+            SQLite::Statement insertSegment(
+                connection, sql(upsertStatement(ActivitySegmentEntity::description())));
+            SQLite::Statement insertDomain(
+                connection, sql(upsertStatement(SegmentBrowserDomainEntity::description())));
+            SQLite::Statement removeDomain(
+                connection, "DELETE FROM \"SegmentBrowserDomainEntity\" WHERE \"segmentID\" = ?");
+            for (const auto& segment : segments) {
+                ActivitySegmentEntity(segment).bind(insertSegment);
+                insertSegment.exec();
+                insertSegment.reset();
+                if (segment.browserDomain) {
+                    SegmentBrowserDomainEntity(segment.id, segment.browserDomain->host())
+                        .bind(insertDomain);
+                    insertDomain.exec();
+                    insertDomain.reset();
+                } else {
+                    // A replaced segment must not keep the domain of its earlier version.
+                    bindUuid(removeDomain, 1, segment.id);
+                    removeDomain.exec();
+                    removeDomain.reset();
+                }
+            }
+        });
+    };
+    co_await m_worker.run(std::move(job));
+}
+
+QCoro::Task<QList<ActivitySegment>>
+PersistentActivitySegmentRepository::segments(DateInterval interval) {
+    if (!(interval.duration() > 0))
+        co_return QList<ActivitySegment>{};
+    co_return co_await m_worker.run([interval](SQLite::Database& connection) {
+        return readTransaction(connection, [&] {
+            SQLite::Statement selectSegments(
+                connection, sql(QStringLiteral("SELECT %1 FROM \"ActivitySegmentEntity\" WHERE "
+                                               "%2 ORDER BY \"start\"")
+                                    .arg(columnList(ActivitySegmentEntity::description()),
+                                         overlapCondition())));
+            bindInterval(selectSegments, interval);
+            QList<ActivitySegmentEntity> rows;
+            while (selectSegments.executeStep())
+                rows.append(ActivitySegmentEntity::fromRow(selectSegments));
+            if (rows.isEmpty())
+                return QList<ActivitySegment>{};
+
+            // The domains of exactly the fetched segments, in one statement.
+            SQLite::Statement selectDomains(
+                connection,
+                sql(QStringLiteral("SELECT \"segmentID\", \"host\" FROM "
+                                   "\"SegmentBrowserDomainEntity\" WHERE \"segmentID\" IN "
+                                   "(SELECT \"id\" FROM \"ActivitySegmentEntity\" WHERE %1)")
+                        .arg(overlapCondition())));
+            bindInterval(selectDomains, interval);
+            QHash<QUuid, BrowserDomain> domains;
+            while (selectDomains.executeStep()) {
+                auto [segmentID, domain] =
+                    SegmentBrowserDomainEntity::fromRow(selectDomains).toDomain();
+                domains.insert(segmentID, std::move(domain));
+            }
+
+            QList<ActivitySegment> segments;
+            segments.reserve(rows.size());
+            for (const auto& row : rows) {
+                const auto domain = domains.constFind(uuidFromText(row.id).value_or(QUuid()));
+                segments.append(row.toDomain(domain == domains.constEnd()
+                                                 ? std::nullopt
+                                                 : std::optional<BrowserDomain>(*domain)));
+            }
+            std::sort(segments.begin(), segments.end(), segmentOrder);
+            return segments;
+        });
+    });
+}
+
+QCoro::Task<QList<ObservedApplication>>
+PersistentActivitySegmentRepository::observedApplications() {
+    co_return co_await m_worker.run([](SQLite::Database& connection) {
+        SQLite::Statement select(
+            connection, "SELECT \"bundleIdentifier\", \"applicationName\", \"end\" FROM "
+                        "\"ActivitySegmentEntity\" WHERE \"bundleIdentifier\" IS NOT NULL");
+        const QString unknown = QStringLiteral("unknown");
+        QHash<QString, ObservedApplication> latest;
+        while (select.executeStep()) {
+            const QString bundleIdentifier = textValue(select.getColumn(0));
+            if (bundleIdentifier == unknown)
+                continue;
+            const Instant end(select.getColumn(2).getDouble());
+            const auto known = latest.constFind(bundleIdentifier);
+            if (known != latest.constEnd() && known->lastSeen >= end)
+                continue;
+            latest.insert(bundleIdentifier,
+                          ObservedApplication{
+                              bundleIdentifier,
+                              optionalTextValue(select.getColumn(1)).value_or(bundleIdentifier),
+                              end});
+        }
+        QList<ObservedApplication> applications = latest.values();
+        std::sort(applications.begin(), applications.end(),
+                  [](const ObservedApplication& a, const ObservedApplication& b) {
+                      if (a.lastSeen != b.lastSeen)
+                          return a.lastSeen > b.lastSeen;
+                      return a.bundleIdentifier < b.bundleIdentifier;
+                  });
+        return applications;
+    });
+}
+
+QCoro::Task<std::optional<DateInterval>> PersistentActivitySegmentRepository::recordedRange() {
+    co_return co_await m_worker.run([](SQLite::Database& connection) {
+        // Both extremes come from the indexes, without reading the segments.
+        SQLite::Statement select(
+            connection, "SELECT min(\"start\"), max(\"end\") FROM \"ActivitySegmentEntity\"");
+        std::optional<DateInterval> range;
+        if (select.executeStep() && !select.getColumn(0).isNull() &&
+            !select.getColumn(1).isNull()) {
+            const Instant earliestStart(select.getColumn(0).getDouble());
+            const Instant latestEnd(select.getColumn(1).getDouble());
+            if (latestEnd > earliestStart)
+                range = DateInterval{earliestStart, latestEnd};
+        }
+        return range;
+    });
+}
+
+} // namespace marrowby

@@ -1,0 +1,80 @@
+#include "store/StoreContainer.h"
+
+#include "store/StoreError.h"
+#include "store/StoreLocation.h"
+#include "store/schema/SchemaSetup.h"
+
+#include <QFileInfo>
+#include <QUuid>
+#include <SQLiteCpp/Exception.h>
+
+namespace marrowby {
+
+namespace {
+
+constexpr int kBusyTimeoutMilliseconds = 5000;
+
+DatabaseError translated(const SQLite::Exception& error) {
+    return DatabaseError(QString::fromUtf8(error.what()), error.getErrorCode(),
+                         error.getExtendedErrorCode());
+}
+
+} // namespace
+
+StoreContainer::StoreContainer(QString location, bool inMemory)
+    : m_location(std::move(location)), m_inMemory(inMemory) {}
+
+StoreContainer::~StoreContainer() = default;
+
+std::shared_ptr<StoreContainer> StoreContainer::makeModelContainer(bool inMemory) {
+    if (inMemory)
+        return openInMemory();
+    return openFile(resolveStorePath(QProcessEnvironment::systemEnvironment()));
+}
+
+std::shared_ptr<StoreContainer> StoreContainer::openFile(const QString& storePath) {
+    // Absolute, so the path can never be taken for a URI filename by the engine.
+    std::shared_ptr<StoreContainer> container(
+        new StoreContainer(QFileInfo(storePath).absoluteFilePath(), false));
+    container->prepare();
+    return container;
+}
+
+std::shared_ptr<StoreContainer> StoreContainer::openInMemory() {
+    // A name starting with "/" makes the memdb database shared by every connection of this
+    // process that opens the same name.
+    const QString uri = QStringLiteral("file:/marrowby-%1?vfs=memdb")
+                            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    std::shared_ptr<StoreContainer> container(new StoreContainer(uri, true));
+    container->prepare();
+    return container;
+}
+
+void StoreContainer::prepare() {
+    try {
+        auto connection = openConnection();
+        prepareStoreSchema(*connection);
+        if (m_inMemory)
+            m_keeper = std::move(connection);
+    } catch (const SQLite::Exception& error) {
+        throw translated(error);
+    }
+}
+
+std::unique_ptr<SQLite::Database> StoreContainer::openConnection() const {
+    try {
+        int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+        if (m_inMemory)
+            flags |= SQLite::OPEN_URI;
+        auto connection = std::make_unique<SQLite::Database>(m_location.toStdString(), flags);
+        connection->setBusyTimeout(kBusyTimeoutMilliseconds);
+        connection->exec("PRAGMA foreign_keys = ON");
+        if (!m_inMemory)
+            connection->execAndGet("PRAGMA journal_mode = WAL");
+        return connection;
+    } catch (const SQLite::Exception& error) {
+        throw translated(error);
+    }
+}
+
+} // namespace marrowby

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "store/StoreError.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QThread>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace marrowby {
+
+// The serial worker of one store object: a thread of its own that owns the object's database
+// connection and runs jobs one after the other, in the order they were started. `run` hands
+// the connection to a job on that thread and resumes the awaiting coroutine on the thread it
+// was awaited from, with the job's result or its exception. Engine errors reach the caller as
+// DatabaseError; store errors pass through unchanged.
+class StoreWorker {
+public:
+    StoreWorker(std::unique_ptr<SQLite::Database> connection, const QString& threadName);
+    // Finishes every job already started, then stops the thread and closes the connection.
+    ~StoreWorker();
+    StoreWorker(const StoreWorker&) = delete;
+    StoreWorker& operator=(const StoreWorker&) = delete;
+
+    template <typename Job>
+    auto run(Job job) -> QCoro::Task<std::invoke_result_t<Job&, SQLite::Database&>> {
+        using Result = std::invoke_result_t<Job&, SQLite::Database&>;
+        co_return co_await Awaitable<Result>(
+            this, std::function<Result(SQLite::Database&)>(std::move(job)));
+    }
+
+private:
+    template <typename Result> class Awaitable {
+    public:
+        Awaitable(StoreWorker* worker, std::function<Result(SQLite::Database&)> job)
+            : m_worker(worker), m_job(std::move(job)) {}
+
+        bool await_ready() const noexcept { return false; }
+
+        void await_suspend(std::coroutine_handle<> awaiting) {
+            // Created here, so it lives on the awaiting thread: the resumption is delivered
+            // through that thread's event loop.
+            auto* resumer = new QObject;
+            m_worker->post([this, awaiting, resumer] {
+                execute();
+                QMetaObject::invokeMethod(
+                    resumer,
+                    [awaiting, resumer] {
+                        resumer->deleteLater();
+                        awaiting.resume();
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+
+        Result await_resume() {
+            if (m_error)
+                std::rethrow_exception(m_error);
+            if constexpr (!std::is_void_v<Result>)
+                return std::move(*m_result);
+        }
+
+    private:
+        void execute() {
+            try {
+                if constexpr (std::is_void_v<Result>)
+                    m_job(*m_worker->m_connection);
+                else
+                    m_result.emplace(m_job(*m_worker->m_connection));
+            } catch (const SQLite::Exception& error) {
+                m_error = std::make_exception_ptr(translate(error));
+            } catch (...) {
+                m_error = std::current_exception();
+            }
+        }
+
+        using Stored = std::conditional_t<std::is_void_v<Result>, bool, Result>;
+        StoreWorker* m_worker;
+        std::function<Result(SQLite::Database&)> m_job;
+        std::optional<Stored> m_result;
+        std::exception_ptr m_error;
+    };
+
+    static DatabaseError translate(const SQLite::Exception& error);
+    void post(std::function<void()> job);
+
+    std::unique_ptr<SQLite::Database> m_connection;
+    QThread m_thread;
+    QObject* m_context = nullptr; // lives on m_thread; jobs are delivered to it
+};
+
+} // namespace marrowby
