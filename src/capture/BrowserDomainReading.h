@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/BrowserDomain.h"
+#include "domain/RawEnum.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RawEnum.h"
+
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -43,8 +45,7 @@ struct FocusedWindowReading {
 
 inline size_t qHash(const FocusedWindowReading& reading, size_t seed = 0) {
     seed = qHash(int(reading.kind), seed);
-    seed = reading.title ? qHashMulti(seed, true, *reading.title) : qHash(false, seed);
-    return reading.document ? qHashMulti(seed, true, *reading.document) : qHash(false, seed);
+    return qHashOptional(reading.document, qHashOptional(reading.title, seed));
 }
 
 } // namespace marrowby

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/RawEnum.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>

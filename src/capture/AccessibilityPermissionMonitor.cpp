@@ -1,0 +1,115 @@
+#include "capture/AccessibilityPermissionMonitor.h"
+
+#include <QCoro/QCoroTask>
+
+namespace marrowby {
+
+namespace {
+
+// The poll loop holds the cancellation flag, the sleeper and the probe by shared ownership and
+// touches the monitor only after checking the flag, which the monitor raises before it dies.
+QCoro::Task<> pollUntilCancelled(std::shared_ptr<bool> cancelled,
+                                 std::shared_ptr<ContinuousClockSleeping> sleeper, double interval,
+                                 std::function<void()> pollOnce) {
+    while (true) {
+        if (*cancelled)
+            co_return;
+        co_await sleeper->sleep(interval);
+        if (*cancelled)
+            co_return;
+        pollOnce();
+        if (*cancelled)
+            co_return;
+    }
+}
+
+} // namespace
+
+AccessibilityPermissionMonitor::AccessibilityPermissionMonitor(
+    std::shared_ptr<AccessibilityTrustProbing> probe,
+    std::shared_ptr<ContinuousClockSleeping> sleeper, double pollInterval)
+    : m_probe(std::move(probe)), m_sleeper(std::move(sleeper)), m_pollInterval(pollInterval) {}
+
+AccessibilityPermissionMonitor::~AccessibilityPermissionMonitor() {
+    cancelPolling();
+}
+
+AsyncStream<CapturePermissionState> AccessibilityPermissionMonitor::states() {
+    auto [stream, continuation] = AsyncStream<CapturePermissionState>::make();
+    // An earlier stream is left open but receives nothing more.
+    m_continuation = continuation;
+    if (m_probe->isTrusted())
+        m_state = CapturePermissionState::granted;
+    continuation.yield(m_state);
+    if (m_state != CapturePermissionState::granted)
+        startPolling();
+    return std::move(stream);
+}
+
+void AccessibilityPermissionMonitor::requestAccess() {
+    if (m_hasPrompted || m_state == CapturePermissionState::granted)
+        return;
+    m_hasPrompted = true;
+    // The answer is not used: the user acts in the system's dialog later, and polling sees it.
+    m_probe->promptForTrust();
+    publish(CapturePermissionState::awaitingUserAction);
+    startPolling();
+}
+
+void AccessibilityPermissionMonitor::refresh() {
+    if (m_probe->isTrusted())
+        publish(CapturePermissionState::granted);
+    else if (m_state == CapturePermissionState::granted)
+        publish(CapturePermissionState::revoked);
+    if (m_state != CapturePermissionState::granted)
+        startPolling();
+    if (m_continuation)
+        m_continuation->yield(m_state);
+}
+
+void AccessibilityPermissionMonitor::stop() {
+    cancelPolling();
+    if (m_continuation)
+        m_continuation->finish();
+    m_continuation.reset();
+}
+
+void AccessibilityPermissionMonitor::reportAccessDisabled() {
+    if (m_state == CapturePermissionState::notGranted)
+        return;
+    publish(CapturePermissionState::revoked);
+    startPolling();
+}
+
+void AccessibilityPermissionMonitor::publish(CapturePermissionState state) {
+    if (state == m_state)
+        return;
+    m_state = state;
+    if (m_continuation)
+        m_continuation->yield(state);
+    if (state == CapturePermissionState::granted)
+        cancelPolling();
+}
+
+void AccessibilityPermissionMonitor::startPolling() {
+    if (m_pollCancelled)
+        return;
+    auto cancelled = std::make_shared<bool>(false);
+    m_pollCancelled = cancelled;
+    pollUntilCancelled(cancelled, m_sleeper, m_pollInterval, [this] {
+        // While polling, the state is never "granted" (granting ends the poll), so a missing
+        // trust changes nothing here.
+        if (m_probe->isTrusted())
+            publish(CapturePermissionState::granted);
+        else if (m_state == CapturePermissionState::granted)
+            publish(CapturePermissionState::revoked);
+    });
+}
+
+void AccessibilityPermissionMonitor::cancelPolling() {
+    if (m_pollCancelled)
+        *m_pollCancelled = true;
+    m_pollCancelled.reset();
+}
+
+} // namespace marrowby

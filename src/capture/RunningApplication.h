@@ -1,0 +1,31 @@
+#pragma once
+
+#include "capture/FrontmostApplicationSnapshot.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace marrowby {
+
+// What the desktop tells us about a running application, before any cleaning.
+struct RunningApplication {
+    // The application identifier (desktop-file id, else window class); absent when unknown.
+    std::optional<QString> bundleIdentifier;
+    // The name the desktop shows for the application; absent when it has none.
+    std::optional<QString> localizedName;
+    std::int32_t processIdentifier = 0;
+    // Background-only applications (the desktop itself, panels, docks) never count as being in
+    // front.
+    bool isBackgroundOnly = false;
+
+    bool operator==(const RunningApplication&) const = default;
+};
+
+// The snapshot of `application` in front at `at`; nothing for a background-only application.
+// Without a usable identifier the identity is "unknown" with the name as the desktop gives it
+// (or "Unknown application").
+std::optional<FrontmostApplicationSnapshot> frontmostSnapshot(const RunningApplication& application,
+                                                              Instant at);
+
+} // namespace marrowby
