@@ -213,3 +213,31 @@ TEST(StoreContainer, ApplicationStoreHonoursTheOverrideDirectory) {
     EXPECT_TRUE(QFileInfo::exists(container->location()));
     EXPECT_TRUE(StoreContainer::makeModelContainer(true)->isInMemory());
 }
+
+TEST(StoreContainer, TwoStoreObjectsWriteAtTheSameTimeWithoutRefusals) {
+    for (const bool onDisk : {false, true}) {
+        SCOPED_TRACE(onDisk ? "on disk" : "in memory");
+        QTemporaryDir directory;
+        const auto container =
+            onDisk ? StoreContainer::openFile(directory.filePath(QStringLiteral("Marrowby.store")))
+                   : StoreContainer::openInMemory();
+        PersistentActivitySegmentRepository first(container);
+        PersistentActivitySegmentRepository second(container);
+        std::vector<QCoro::Task<void>> saves;
+        for (int batch = 0; batch < 20; ++batch) {
+            for (auto* repository : {&first, &second}) {
+                QList<ActivitySegment> segments;
+                for (int i = 0; i < 25; ++i) {
+                    auto s = sampleSegment();
+                    s.id = QUuid::createUuid();
+                    segments.append(s);
+                }
+                saves.push_back(repository->saveSegments(segments));
+            }
+        }
+        for (auto& save : saves)
+            awaitTask(std::move(save));
+        RawRows raw(*container);
+        EXPECT_EQ(raw.count(QStringLiteral("ActivitySegmentEntity")), 1000);
+    }
+}
