@@ -1,0 +1,16 @@
+#pragma once
+
+#include "capture/ContinuousClockSleeping.h"
+
+namespace marrowby {
+
+// Sleeps on CLOCK_BOOTTIME, which keeps counting while the computer is suspended: a one-hour
+// wait that spans a suspend ends one hour of wall time after it began, not one hour of awake
+// time later (QTimer counts awake time only). Each sleep is a timerfd watched by a
+// QSocketNotifier on the awaiting thread, which must run an event loop.
+class BootClockSleeper final : public ContinuousClockSleeping {
+public:
+    QCoro::Task<> sleep(double seconds) override;
+};
+
+} // namespace marrowby
