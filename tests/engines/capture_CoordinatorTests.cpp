@@ -242,3 +242,22 @@ TEST_F(CaptureCoordinatorTest, UntrustedStartPublishesNotGranted) {
     ASSERT_FALSE(statuses.isEmpty());
     EXPECT_EQ(statuses.first().permission, CapturePermissionState::notGranted);
 }
+
+TEST_F(CaptureCoordinatorTest, AfterShutdownProducersSendNothingAndLetTheCoordinatorGo) {
+    start();
+    advance(60);
+    shutdown();
+    const qsizetype attempts = repository->attempts.size();
+    advance(60); // the idle poll's wait was in progress
+    bringToFront(terminal, kTerminalPid);
+    boundaries->send(SystemBoundary::activitySuspended(GapReason::systemSleep, clock->now()));
+    pumpEvents();
+    EXPECT_EQ(repository->attempts.size(), attempts);
+    EXPECT_FALSE(coordinator->builder().open());
+
+    std::weak_ptr<CaptureCoordinator> weak = coordinator;
+    coordinator.reset();
+    EXPECT_TRUE(weak.expired()); // neither the consumer nor a producer keeps it
+    clock->advance(60);
+    frontmost->activate(editor, kEditorPid); // the producers find it gone and end
+}
