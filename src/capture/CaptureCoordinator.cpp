@@ -197,6 +197,16 @@ QCoro::Task<> CaptureCoordinator::apply(SegmentInput input) {
     }
 }
 
+QCoro::Task<> CaptureCoordinator::applyGap(GapReason reason, Instant at) {
+    SegmentInput input = SegmentInput::gapBegan(reason, at);
+    co_await apply(std::move(input));
+}
+
+QCoro::Task<> CaptureCoordinator::applyIdleChange(bool isIdle, Instant at) {
+    SegmentInput input = SegmentInput::idleChanged(isIdle, at);
+    co_await apply(std::move(input));
+}
+
 std::optional<Instant> CaptureCoordinator::evidenceHorizon() const {
     const std::optional<Instant> openStart =
         m_builder.open() ? std::optional<Instant>(m_builder.open()->start) : std::nullopt;
@@ -375,10 +385,7 @@ CaptureRuntimeState CaptureCoordinator::restoredRuntime() {
 
 QCoro::Task<> CaptureCoordinator::handlePause(std::optional<Instant> until, double duration,
                                               Instant at) {
-    {
-        SegmentInput segmentInput = SegmentInput::gapBegan(GapReason::capturePaused, at);
-        co_await apply(std::move(segmentInput));
-    }
+    co_await applyGap(GapReason::capturePaused, at);
     m_runtime = CaptureRuntimeState::paused(until);
     m_lastAwakeSample.reset();
     m_deps.pauseStore->save(until ? CapturePause::until(*until, duration)
@@ -401,10 +408,7 @@ QCoro::Task<> CaptureCoordinator::handleResume(Instant at) {
     } else {
         const GapReason reason =
             m_machineSuspensions.sleep ? GapReason::systemSleep : GapReason::sessionInactive;
-        {
-            SegmentInput segmentInput = SegmentInput::gapBegan(reason, flooredAtHorizon(at));
-            co_await apply(std::move(segmentInput));
-        }
+        co_await applyGap(reason, flooredAtHorizon(at));
     }
     publishStatus();
 }
@@ -529,10 +533,7 @@ QCoro::Task<> CaptureCoordinator::handleReleaseAfterDeletion() {
     } else {
         const GapReason reason =
             m_machineSuspensions.sleep ? GapReason::systemSleep : GapReason::sessionInactive;
-        {
-            SegmentInput segmentInput = SegmentInput::gapBegan(reason, flooredAtHorizon(now));
-            co_await apply(std::move(segmentInput));
-        }
+        co_await applyGap(reason, flooredAtHorizon(now));
     }
 }
 
@@ -596,10 +597,7 @@ QCoro::Task<> CaptureCoordinator::handleBoundary(SystemBoundary boundary) {
             co_return;
         m_isIdle = false;
         advanceAccountedThrough(gapStart);
-        {
-            SegmentInput segmentInput = SegmentInput::gapBegan(reason, gapStart);
-            co_await apply(std::move(segmentInput));
-        }
+        co_await applyGap(reason, gapStart);
         co_return;
     }
 
@@ -618,10 +616,8 @@ QCoro::Task<> CaptureCoordinator::handleBoundary(SystemBoundary boundary) {
     }
     const GapReason remaining =
         m_machineSuspensions.sleep ? GapReason::systemSleep : GapReason::sessionInactive;
-    if (before != remaining) {
-        SegmentInput segmentInput = SegmentInput::gapBegan(remaining, resumeAt);
-        co_await apply(std::move(segmentInput));
-    }
+    if (before != remaining)
+        co_await applyGap(remaining, resumeAt);
 }
 
 QCoro::Task<> CaptureCoordinator::handleIdleSample(double idleSeconds, double awakeSeconds,
@@ -650,18 +646,12 @@ QCoro::Task<> CaptureCoordinator::handleIdleSample(double idleSeconds, double aw
             idleAt = floor;
         }
         advanceAccountedThrough(idleAt);
-        {
-            SegmentInput segmentInput = SegmentInput::idleChanged(true, idleAt);
-            co_await apply(std::move(segmentInput));
-        }
+        co_await applyIdleChange(true, idleAt);
     } else if (!idle && m_isIdle) {
         m_isIdle = false;
         const Instant resumeAt = flooredAtHorizon(at - idleSeconds);
         advanceAccountedThrough(resumeAt);
-        {
-            SegmentInput segmentInput = SegmentInput::idleChanged(false, resumeAt);
-            co_await apply(std::move(segmentInput));
-        }
+        co_await applyIdleChange(false, resumeAt);
         co_await observeCurrentFrontmost(resumeAt);
     } else if (!idle && !m_isIdle) {
         const auto& open = m_builder.open();
@@ -721,10 +711,7 @@ QCoro::Task<> CaptureCoordinator::detectUnreportedSleep(Instant at, double awake
     }
     qCInfo(captureLog(), "Detected unreported sleep of %lds", long(std::trunc(asleep)));
     m_isIdle = false;
-    {
-        SegmentInput segmentInput = SegmentInput::gapBegan(GapReason::systemSleep, sleepStart);
-        co_await apply(std::move(segmentInput));
-    }
+    co_await applyGap(GapReason::systemSleep, sleepStart);
     co_await observeCurrentFrontmost(at);
     m_lastAwakeSample = sample;
 }
@@ -745,11 +732,9 @@ QCoro::Task<> CaptureCoordinator::observeFrontmost(FrontmostApplicationSnapshot 
     m_pendingSnapshot.reset();
     m_currentFocusedContext = context;
     m_currentBrowserDomain = domain;
-    {
-        SegmentInput segmentInput = SegmentInput::observation(ContextObservation{
-            snapshot.identity, context, domain, evidenceFor(context), snapshot.observedAt});
-        co_await apply(std::move(segmentInput));
-    }
+    SegmentInput input = SegmentInput::observation(ContextObservation{
+        snapshot.identity, context, domain, evidenceFor(context), snapshot.observedAt});
+    co_await apply(std::move(input));
 }
 
 QCoro::Task<FocusedContext>
@@ -808,10 +793,7 @@ QCoro::Task<> CaptureCoordinator::observeCurrentFrontmost(Instant at) {
     std::optional<FrontmostApplicationSnapshot> snapshot =
         m_deps.frontmostProvider->currentSnapshot();
     if (!snapshot) {
-        {
-            SegmentInput segmentInput = SegmentInput::gapBegan(GapReason::noObservation, at);
-            co_await apply(std::move(segmentInput));
-        }
+        co_await applyGap(GapReason::noObservation, at);
         co_return;
     }
     snapshot->observedAt = at;
@@ -856,12 +838,10 @@ QCoro::Task<> CaptureCoordinator::handleBrowserDomain(BrowserDomainReading readi
         co_return;
     advanceAccountedThrough(at);
     m_currentBrowserDomain = domain;
-    {
-        SegmentInput segmentInput = SegmentInput::observation(
-            ContextObservation{m_currentSnapshot->identity, m_currentFocusedContext, domain,
-                               evidenceFor(m_currentFocusedContext), at});
-        co_await apply(std::move(segmentInput));
-    }
+    SegmentInput input = SegmentInput::observation(
+        ContextObservation{m_currentSnapshot->identity, m_currentFocusedContext, domain,
+                           evidenceFor(m_currentFocusedContext), at});
+    co_await apply(std::move(input));
 }
 
 } // namespace marrowby

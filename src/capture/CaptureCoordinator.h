@@ -147,6 +147,8 @@ private:
     bool send(PipelineInput input);
     QCoro::Task<> handleInput(PipelineInput input);
     QCoro::Task<> apply(SegmentInput input);
+    QCoro::Task<> applyGap(GapReason reason, Instant at);
+    QCoro::Task<> applyIdleChange(bool isIdle, Instant at);
     void publishStatus();
     QCoro::Task<CaptureShutdownOutcome> finishInputs();
     bool isPaused() const { return m_runtime.kind == CaptureRuntimeState::Kind::paused; }
