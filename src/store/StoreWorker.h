@@ -2,7 +2,6 @@
 
 #include "store/StoreError.h"
 
-#include <QCoroTask>
 #include <QObject>
 #include <QThread>
 #include <SQLiteCpp/Database.h>
@@ -29,11 +28,14 @@ public:
     StoreWorker(const StoreWorker&) = delete;
     StoreWorker& operator=(const StoreWorker&) = delete;
 
-    template <typename Job>
-    auto run(Job job) -> QCoro::Task<std::invoke_result_t<Job&, SQLite::Database&>> {
+    // Runs `job(connection)` on the worker once the result is co_awaited; the awaiting
+    // coroutine resumes on its own thread with the job's value, or its exception rethrown.
+    // Keep a job that captures anything owning memory in a named local and move it in
+    // (`auto job = [list](...) {...}; co_await worker.run(std::move(job));`): GCC 12 destroys a
+    // capturing lambda written inside a co_await expression twice.
+    template <typename Job> auto run(Job job) {
         using Result = std::invoke_result_t<Job&, SQLite::Database&>;
-        co_return co_await Awaitable<Result>(
-            this, std::function<Result(SQLite::Database&)>(std::move(job)));
+        return Awaitable<Result>(this, std::function<Result(SQLite::Database&)>(std::move(job)));
     }
 
 private:
