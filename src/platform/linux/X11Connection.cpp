@@ -1,0 +1,226 @@
+#include "platform/linux/X11Connection.h"
+
+#include <poll.h>
+#include <xcb/xcbext.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace marrowby {
+
+namespace {
+
+constexpr const char* kAtomNames[] = {
+    "_NET_SUPPORTED",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_WM_NAME",
+    "_NET_WM_PID",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_DESKTOP",
+    "_NET_WM_WINDOW_TYPE_DOCK",
+    "UTF8_STRING",
+    "COMPOUND_TEXT",
+    "_GTK_APPLICATION_ID",
+    "_KDE_NET_WM_DESKTOP_FILE",
+};
+static_assert(std::size(kAtomNames) == size_t(X11Connection::Atom::count));
+
+// Property values longer than this are not read (titles and ids are far shorter).
+constexpr std::uint32_t kMaximumPropertyLongs = 16384;
+
+QList<std::uint32_t> cardinals(const X11Connection::Property& property) {
+    QList<std::uint32_t> values;
+    if (property.format != 32)
+        return values;
+    const auto count = property.value.size() / 4;
+    for (qsizetype i = 0; i < count; ++i) {
+        std::uint32_t value;
+        std::memcpy(&value, property.value.constData() + i * 4, 4);
+        values.append(value);
+    }
+    return values;
+}
+
+// Window-manager texts: UTF8_STRING is UTF-8; STRING is Latin-1; COMPOUND_TEXT is read as
+// Latin-1, which is right for its ASCII subset and never fails on the rest.
+std::optional<QString> text(const X11Connection::Property& property, xcb_atom_t utf8String,
+                            xcb_atom_t compoundText) {
+    if (property.type == XCB_ATOM_NONE || property.format != 8)
+        return std::nullopt;
+    QByteArray bytes = property.value;
+    // Some clients include a terminating NUL.
+    while (bytes.endsWith('\0'))
+        bytes.chop(1);
+    if (property.type == utf8String)
+        return QString::fromUtf8(bytes);
+    if (property.type == XCB_ATOM_STRING || property.type == compoundText)
+        return QString::fromLatin1(bytes);
+    return std::nullopt;
+}
+
+} // namespace
+
+X11Connection::X11Connection(xcb_connection_t* connection, xcb_window_t root)
+    : m_connection(connection), m_root(root) {}
+
+X11Connection::~X11Connection() {
+    xcb_disconnect(m_connection);
+}
+
+std::unique_ptr<X11Connection> X11Connection::open(const QString& displayName,
+                                                   QDeadlineTimer deadline) {
+    int screenNumber = 0;
+    const QByteArray name = displayName.toLocal8Bit();
+    xcb_connection_t* raw = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
+    if (xcb_connection_has_error(raw)) {
+        xcb_disconnect(raw);
+        return nullptr;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(raw));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem) {
+        xcb_disconnect(raw);
+        return nullptr;
+    }
+    std::unique_ptr<X11Connection> connection(new X11Connection(raw, screens.data->root));
+
+    unsigned int sequences[std::size(kAtomNames)];
+    for (size_t i = 0; i < std::size(kAtomNames); ++i)
+        sequences[i] =
+            xcb_intern_atom(raw, 0, std::uint16_t(std::strlen(kAtomNames[i])), kAtomNames[i])
+                .sequence;
+    for (size_t i = 0; i < std::size(kAtomNames); ++i) {
+        void* reply = nullptr;
+        if (connection->waitForReply(sequences[i], deadline, &reply) != Status::ok)
+            return nullptr;
+        connection->m_atoms[i] = static_cast<xcb_intern_atom_reply_t*>(reply)->atom;
+        std::free(reply);
+    }
+    return connection;
+}
+
+X11Connection::Status X11Connection::waitForReply(unsigned int sequence, QDeadlineTimer deadline,
+                                                  void** reply) {
+    *reply = nullptr;
+    xcb_flush(m_connection);
+    while (true) {
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(m_connection, sequence, reply, &error)) {
+            if (error) {
+                std::free(error);
+                return Status::failed;
+            }
+            return *reply ? Status::ok : Status::failed;
+        }
+        if (hasError())
+            return Status::failed;
+        const qint64 remaining = deadline.remainingTime();
+        if (remaining == 0) {
+            xcb_discard_reply(m_connection, sequence);
+            return Status::timedOut;
+        }
+        pollfd descriptor{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        ::poll(&descriptor, 1, remaining < 0 ? -1 : int(std::min<qint64>(remaining, 1000)));
+    }
+}
+
+X11Connection::Result<X11Connection::Property>
+X11Connection::property(xcb_window_t window, xcb_atom_t name, QDeadlineTimer deadline) {
+    const auto cookie =
+        xcb_get_property(m_connection, 0, window, name, XCB_ATOM_ANY, 0, kMaximumPropertyLongs);
+    void* raw = nullptr;
+    const Status status = waitForReply(cookie.sequence, deadline, &raw);
+    if (status != Status::ok)
+        return {status, {}};
+    auto* reply = static_cast<xcb_get_property_reply_t*>(raw);
+    Property property;
+    property.type = reply->type;
+    property.format = reply->format;
+    property.value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                xcb_get_property_value_length(reply));
+    std::free(reply);
+    return {Status::ok, property};
+}
+
+X11Connection::Result<bool> X11Connection::supportsActiveWindow(QDeadlineTimer deadline) {
+    const auto supported = property(m_root, atom(Atom::netSupported), deadline);
+    if (!supported.ok())
+        return {supported.status, false};
+    return {Status::ok, cardinals(supported.value).contains(atom(Atom::netActiveWindow))};
+}
+
+X11Connection::Result<xcb_window_t> X11Connection::activeWindow(QDeadlineTimer deadline) {
+    const auto active = property(m_root, atom(Atom::netActiveWindow), deadline);
+    if (!active.ok())
+        return {active.status, XCB_WINDOW_NONE};
+    const auto values = cardinals(active.value);
+    return {Status::ok, values.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : values.front()};
+}
+
+X11Connection::Result<std::optional<std::uint32_t>>
+X11Connection::windowProcessIdentifier(xcb_window_t window, QDeadlineTimer deadline) {
+    const auto pid = property(window, atom(Atom::netWmPid), deadline);
+    if (!pid.ok())
+        return {pid.status, std::nullopt};
+    const auto values = cardinals(pid.value);
+    if (values.isEmpty() || values.front() == 0)
+        return {Status::ok, std::nullopt};
+    return {Status::ok, values.front()};
+}
+
+X11Connection::Result<std::optional<QString>> X11Connection::windowTitle(xcb_window_t window,
+                                                                         QDeadlineTimer deadline) {
+    const xcb_atom_t utf8 = atom(Atom::utf8String);
+    const xcb_atom_t compound = atom(Atom::compoundText);
+    const auto netName = property(window, atom(Atom::netWmName), deadline);
+    if (!netName.ok())
+        return {netName.status, std::nullopt};
+    if (auto title = text(netName.value, utf8, compound))
+        return {Status::ok, title};
+    const auto name = property(window, XCB_ATOM_WM_NAME, deadline);
+    if (!name.ok())
+        return {name.status, std::nullopt};
+    return {Status::ok, text(name.value, utf8, compound)};
+}
+
+X11Connection::Result<X11Connection::WindowApplication>
+X11Connection::windowApplication(xcb_window_t window, QDeadlineTimer deadline) {
+    const xcb_atom_t utf8 = atom(Atom::utf8String);
+    const xcb_atom_t compound = atom(Atom::compoundText);
+    WindowApplication application;
+
+    const auto windowClass = property(window, XCB_ATOM_WM_CLASS, deadline);
+    if (!windowClass.ok())
+        return {windowClass.status, {}};
+    if (windowClass.value.format == 8) {
+        // "instance\0class\0"
+        const QList<QByteArray> parts = windowClass.value.value.split('\0');
+        application.hints.wmClassInstance = QString::fromLatin1(parts.value(0));
+        application.hints.wmClassClass = QString::fromLatin1(parts.value(1));
+    }
+    const auto gtk = property(window, atom(Atom::gtkApplicationId), deadline);
+    if (!gtk.ok())
+        return {gtk.status, {}};
+    application.hints.gtkApplicationId = text(gtk.value, utf8, compound);
+    const auto kde = property(window, atom(Atom::kdeNetWmDesktopFile), deadline);
+    if (!kde.ok())
+        return {kde.status, {}};
+    application.hints.kdeDesktopFile = text(kde.value, utf8, compound);
+
+    const auto pid = windowProcessIdentifier(window, deadline);
+    if (!pid.ok())
+        return {pid.status, {}};
+    application.processIdentifier = pid.value;
+
+    const auto types = property(window, atom(Atom::netWmWindowType), deadline);
+    if (!types.ok())
+        return {types.status, {}};
+    for (std::uint32_t type : cardinals(types.value)) {
+        if (type == atom(Atom::netWmWindowTypeDesktop) || type == atom(Atom::netWmWindowTypeDock))
+            application.isBackgroundOnly = true;
+    }
+    return {Status::ok, application};
+}
+
+} // namespace marrowby

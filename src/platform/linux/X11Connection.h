@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/linux/DesktopEntryResolver.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace marrowby {
+
+// One xcb connection with the atoms the desktop adapters use. Every request waits for its
+// reply only until a deadline, so a server that stops answering (a grab, a hung compositor)
+// never blocks the caller for longer than it chose. Not thread-safe: use a connection on one
+// thread only.
+class X11Connection {
+public:
+    enum class Atom {
+        netSupported,
+        netActiveWindow,
+        netWmName,
+        netWmPid,
+        netWmWindowType,
+        netWmWindowTypeDesktop,
+        netWmWindowTypeDock,
+        utf8String,
+        compoundText,
+        gtkApplicationId,
+        kdeNetWmDesktopFile,
+        count
+    };
+
+    enum class Status { ok, timedOut, failed };
+
+    template <typename T> struct Result {
+        Status status = Status::failed;
+        T value{};
+        bool ok() const { return status == Status::ok; }
+    };
+
+    // What the active window says about its application.
+    struct WindowApplication {
+        WindowApplicationHints hints;
+        std::optional<std::uint32_t> processIdentifier; // _NET_WM_PID
+        bool isBackgroundOnly = false;                  // the desktop itself, a panel or dock
+    };
+
+    // Nothing when no X server answers on `displayName` (empty: $DISPLAY) before `deadline`.
+    static std::unique_ptr<X11Connection> open(const QString& displayName = {},
+                                               QDeadlineTimer deadline = QDeadlineTimer(2000));
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    xcb_connection_t* raw() const { return m_connection; }
+    xcb_window_t root() const { return m_root; }
+    xcb_atom_t atom(Atom atom) const { return m_atoms[size_t(atom)]; }
+    bool hasError() const { return xcb_connection_has_error(m_connection) != 0; }
+
+    // The window manager advertises _NET_ACTIVE_WINDOW in _NET_SUPPORTED.
+    Result<bool> supportsActiveWindow(QDeadlineTimer deadline);
+    // The active window; XCB_WINDOW_NONE when there is none.
+    Result<xcb_window_t> activeWindow(QDeadlineTimer deadline);
+    Result<WindowApplication> windowApplication(xcb_window_t window, QDeadlineTimer deadline);
+    Result<std::optional<std::uint32_t>> windowProcessIdentifier(xcb_window_t window,
+                                                                 QDeadlineTimer deadline);
+    // _NET_WM_NAME, else WM_NAME; absent when the window has neither.
+    Result<std::optional<QString>> windowTitle(xcb_window_t window, QDeadlineTimer deadline);
+
+    struct Property {
+        xcb_atom_t type = XCB_ATOM_NONE; // XCB_ATOM_NONE: the window has no such property
+        std::uint8_t format = 0;
+        QByteArray value;
+    };
+    Result<Property> property(xcb_window_t window, xcb_atom_t name, QDeadlineTimer deadline);
+
+    // Waits for the reply to request `sequence`. On time-out the late reply is discarded.
+    // The caller frees `*reply`.
+    Status waitForReply(unsigned int sequence, QDeadlineTimer deadline, void** reply);
+
+private:
+    X11Connection(xcb_connection_t* connection, xcb_window_t root);
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root;
+    std::array<xcb_atom_t, size_t(Atom::count)> m_atoms{};
+};
+
+} // namespace marrowby

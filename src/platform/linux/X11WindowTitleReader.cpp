@@ -1,0 +1,66 @@
+#include "platform/linux/X11WindowTitleReader.h"
+
+#include <algorithm>
+
+namespace marrowby {
+
+X11WindowTitleReader::X11WindowTitleReader(QString displayName)
+    : m_displayName(std::move(displayName)),
+      m_thread(QStringLiteral("dev.tamberwick.marrowby.accessibility")) {}
+
+X11WindowTitleReader::~X11WindowTitleReader() = default;
+
+QCoro::Task<FocusedWindowReading>
+X11WindowTitleReader::focusedWindow(std::int32_t processIdentifier, float messagingTimeout) {
+    // Made in its own statement: GCC 12 destroys a lambda created inside co_await twice.
+    auto task = m_thread.run([this, processIdentifier, messagingTimeout] {
+        return readNow(processIdentifier, messagingTimeout);
+    });
+    co_return co_await task;
+}
+
+FocusedWindowReading X11WindowTitleReader::readNow(std::int32_t processIdentifier,
+                                                   float messagingTimeout) {
+    const QDeadlineTimer deadline(qint64(std::max(0.0f, messagingTimeout) * 1000.0f));
+    using Status = X11Connection::Status;
+
+    if (m_connection && m_connection->hasError())
+        m_connection.reset();
+    if (!m_connection) {
+        m_connection = X11Connection::open(m_displayName, deadline);
+        if (!m_connection) {
+            // A server that is there but did not answer in time is busy, not missing.
+            return deadline.hasExpired() ? FocusedWindowReading::cannotComplete()
+                                         : FocusedWindowReading::apiDisabled();
+        }
+    }
+
+    // Without an X11 window manager that publishes the active window there is no access.
+    const auto supported = m_connection->supportsActiveWindow(deadline);
+    if (supported.status == Status::timedOut)
+        return FocusedWindowReading::cannotComplete();
+    if (!supported.ok())
+        return FocusedWindowReading::unavailable();
+    if (!supported.value)
+        return FocusedWindowReading::apiDisabled();
+
+    const auto active = m_connection->activeWindow(deadline);
+    if (active.status == Status::timedOut)
+        return FocusedWindowReading::cannotComplete();
+    if (!active.ok() || active.value == XCB_WINDOW_NONE)
+        return FocusedWindowReading::unavailable();
+
+    const auto owner = m_connection->windowProcessIdentifier(active.value, deadline);
+    if (owner.status == Status::timedOut)
+        return FocusedWindowReading::cannotComplete();
+    // The active window of another process (or of an unknown one) is not this process's
+    // focused window.
+    if (!owner.ok() || !owner.value || std::int64_t(*owner.value) != processIdentifier)
+        return FocusedWindowReading::unavailable();
+
+    // A failed title read counts as an absent title.
+    const auto title = m_connection->windowTitle(active.value, deadline);
+    return FocusedWindowReading::window(title.ok() ? title.value : std::nullopt, std::nullopt);
+}
+
+} // namespace marrowby

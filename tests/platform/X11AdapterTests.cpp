@@ -1,0 +1,216 @@
+#include "XvfbDisplay.h"
+
+#include "platform/linux/X11AccessibilityTrustProbe.h"
+#include "platform/linux/X11FrontmostProvider.h"
+#include "platform/linux/X11IdleProvider.h"
+#include "platform/linux/X11WindowTitleReader.h"
+#include "support/FixedTimeSource.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace marrowby;
+using namespace marrowby::test;
+
+namespace {
+
+// A display name no server listens on.
+const QString kMissingDisplay = QStringLiteral(":4093");
+
+class X11AdapterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new XvfbDisplay(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        if (!server->isRunning())
+            GTEST_SKIP() << "X11 adapter tests need Xvfb: " << server->failure().toStdString();
+        desktop = std::make_unique<TestDesktop>(server->name());
+        ASSERT_TRUE(desktop->isValid());
+        desktop->advertiseActiveWindow(true);
+        desktop->activate(XCB_WINDOW_NONE);
+
+        ASSERT_TRUE(dataDir.isValid());
+        QDir().mkpath(dataDir.path() + "/applications");
+        QFile file(dataDir.path() + "/applications/org.example.Editor.desktop");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=Example Editor\n"
+                   "StartupWMClass=ExampleEditor\n");
+        file.close();
+        resolver = std::make_shared<DesktopEntryResolver>(QStringList{dataDir.path()});
+    }
+
+    FocusedWindowReading read(X11WindowTitleReader& reader, std::int32_t pid,
+                              float timeout = 2.0f) {
+        return QCoro::waitFor(reader.focusedWindow(pid, timeout));
+    }
+
+    // Runs the event loop until the stream has `count` snapshots or 5 s have passed.
+    static QList<FrontmostApplicationSnapshot>
+    waitForSnapshots(AsyncStream<FrontmostApplicationSnapshot>& stream, qsizetype count) {
+        QList<FrontmostApplicationSnapshot> snapshots;
+        QElapsedTimer timer;
+        timer.start();
+        while (snapshots.size() < count && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            snapshots += stream.takeBuffered();
+        }
+        return snapshots;
+    }
+
+    static inline XvfbDisplay* server = nullptr;
+    std::unique_ptr<TestDesktop> desktop;
+    QTemporaryDir dataDir;
+    std::shared_ptr<DesktopEntryResolver> resolver;
+    std::shared_ptr<FixedTimeSource> clock = std::make_shared<FixedTimeSource>(Instant(1000.0));
+};
+
+} // namespace
+
+TEST_F(X11AdapterTest, AccessIsGrantedOnlyWithAWindowManagerThatPublishesTheActiveWindow) {
+    X11AccessibilityTrustProbe probe(server->name());
+    EXPECT_TRUE(probe.isTrusted());
+    EXPECT_TRUE(probe.promptForTrust());
+    desktop->advertiseActiveWindow(false);
+    EXPECT_FALSE(probe.isTrusted());
+    EXPECT_FALSE(X11AccessibilityTrustProbe(kMissingDisplay).isTrusted());
+}
+
+TEST_F(X11AdapterTest, ReaderGivesTheActiveWindowTitleOfTheAskedProcessOnly) {
+    X11WindowTitleReader reader(server->name());
+    const auto editor =
+        desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Résumé — Editor");
+    const auto legacy = desktop->createWindow();
+    desktop->setCardinals(legacy, desktop->atom(X11Connection::Atom::netWmPid), XCB_ATOM_CARDINAL,
+                          {5151});
+    desktop->setText(legacy, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, QByteArray("Caf\xe9 legacy"));
+    const auto untitled = desktop->createApplicationWindow(6161, "x", "X", "");
+    xcb_delete_property(desktop->x().raw(), untitled,
+                        desktop->atom(X11Connection::Atom::netWmName));
+    desktop->sync();
+
+    EXPECT_EQ(read(reader, 4242), FocusedWindowReading::unavailable()) << "no active window";
+
+    desktop->activate(editor);
+    EXPECT_EQ(read(reader, 4242), FocusedWindowReading::window("Résumé — Editor", std::nullopt));
+    EXPECT_EQ(read(reader, 4243), FocusedWindowReading::unavailable()) << "another process";
+
+    desktop->activate(legacy);
+    EXPECT_EQ(read(reader, 5151), FocusedWindowReading::window("Café legacy", std::nullopt))
+        << "WM_NAME in Latin-1 when _NET_WM_NAME is missing";
+
+    desktop->activate(untitled);
+    EXPECT_EQ(read(reader, 6161), FocusedWindowReading::unavailable()) << "no title at all";
+}
+
+TEST_F(X11AdapterTest, ReaderReportsMissingAccessAndServersThatDoNotAnswer) {
+    X11WindowTitleReader reader(server->name());
+    const auto editor = desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Doc");
+    desktop->activate(editor);
+
+    desktop->advertiseActiveWindow(false);
+    EXPECT_EQ(read(reader, 4242), FocusedWindowReading::apiDisabled());
+    desktop->advertiseActiveWindow(true);
+
+    // While another client holds the server, no request of the reader is answered.
+    desktop->grabServer();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(read(reader, 4242, 0.3f), FocusedWindowReading::cannotComplete());
+    EXPECT_LT(timer.elapsed(), 2000);
+    desktop->ungrabServer();
+    EXPECT_EQ(read(reader, 4242), FocusedWindowReading::window("Doc", std::nullopt))
+        << "the reader recovers once the server answers again";
+
+    X11WindowTitleReader nowhere(kMissingDisplay);
+    EXPECT_EQ(read(nowhere, 4242), FocusedWindowReading::apiDisabled());
+}
+
+TEST_F(X11AdapterTest, SnapshotIdentifiesTheActiveApplicationThroughItsDesktopEntry) {
+    X11FrontmostProvider provider(resolver, clock, server->name());
+    EXPECT_EQ(provider.currentSnapshot(), std::nullopt) << "no active window";
+
+    const auto editor = desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Doc");
+    desktop->activate(editor);
+    EXPECT_EQ(provider.currentSnapshot(),
+              (FrontmostApplicationSnapshot{
+                  {"org.example.Editor", "Example Editor"}, 4242, Instant(1000.0)}));
+
+    const auto terminal = desktop->createApplicationWindow(777, "xterm", "XTerm", "~");
+    desktop->activate(terminal);
+    EXPECT_EQ(provider.currentSnapshot(),
+              (FrontmostApplicationSnapshot{{"XTerm", "XTerm"}, 777, Instant(1000.0)}))
+        << "without a desktop entry the window class identifies the application";
+
+    const auto panel = desktop->createApplicationWindow(99, "panel", "Panel", "");
+    desktop->setCardinals(panel, desktop->atom(X11Connection::Atom::netWmWindowType), XCB_ATOM_ATOM,
+                          {desktop->atom(X11Connection::Atom::netWmWindowTypeDock)});
+    desktop->activate(panel);
+    EXPECT_EQ(provider.currentSnapshot(), std::nullopt) << "a dock is background-only";
+}
+
+TEST_F(X11AdapterTest, ActivationsArriveWhenTheFrontmostApplicationChangesWithTheirTitles) {
+    X11FrontmostProvider provider(resolver, clock, server->name());
+    X11WindowTitleReader reader(server->name());
+    const auto editor = desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Notes");
+    const auto editorSecond =
+        desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Other notes");
+    const auto terminal = desktop->createApplicationWindow(777, "xterm", "XTerm", "make test");
+    desktop->activate(editor);
+
+    auto activations = provider.activations();
+    clock->set(Instant(2000.0));
+    desktop->activate(terminal);
+    auto snapshots = waitForSnapshots(activations, 1);
+    ASSERT_EQ(snapshots.size(), 1);
+    EXPECT_EQ(snapshots[0],
+              (FrontmostApplicationSnapshot{{"XTerm", "XTerm"}, 777, Instant(2000.0)}));
+    EXPECT_EQ(read(reader, snapshots[0].processIdentifier),
+              FocusedWindowReading::window("make test", std::nullopt));
+
+    clock->set(Instant(3000.0));
+    desktop->activate(editor);
+    desktop->activate(editorSecond); // same application: no activation of its own
+    EXPECT_EQ(read(reader, 4242), FocusedWindowReading::window("Other notes", std::nullopt));
+    desktop->activate(terminal);
+    snapshots = waitForSnapshots(activations, 2);
+    ASSERT_EQ(snapshots.size(), 2);
+    EXPECT_EQ(snapshots[0], (FrontmostApplicationSnapshot{
+                                {"org.example.Editor", "Example Editor"}, 4242, Instant(3000.0)}));
+    EXPECT_EQ(snapshots[1].identity.bundleIdentifier, "XTerm");
+    EXPECT_FALSE(activations.isFinished());
+}
+
+TEST_F(X11AdapterTest, IdleTimeGrowsWithoutInputAndAwakeTimeAdvances) {
+    X11IdleProvider idle(server->name());
+    const double idleBefore = idle.secondsSinceLastInput();
+    const double awakeBefore = idle.awakeSeconds();
+    EXPECT_GE(idleBefore, 0.0);
+    QThread::msleep(1100);
+    EXPECT_GE(idle.secondsSinceLastInput(), idleBefore + 1.0);
+    EXPECT_GE(idle.awakeSeconds(), awakeBefore + 1.0);
+    EXPECT_FALSE(idle.isDisplayAsleep());
+}
+
+TEST(X11WithoutDisplay, ProvidersFailSoftWithoutAServer) {
+    X11FrontmostProvider provider(std::make_shared<DesktopEntryResolver>(QStringList{}),
+                                  std::make_shared<FixedTimeSource>(), kMissingDisplay);
+    EXPECT_EQ(provider.currentSnapshot(), std::nullopt);
+    auto activations = provider.activations();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(activations.takeBuffered().isEmpty());
+    EXPECT_FALSE(activations.isFinished()) << "silent, not ended";
+
+    X11IdleProvider idle(kMissingDisplay);
+    EXPECT_EQ(idle.secondsSinceLastInput(), 0.0);
+    EXPECT_FALSE(idle.isDisplayAsleep());
+    EXPECT_GT(idle.awakeSeconds(), 0.0);
+}
