@@ -1,0 +1,432 @@
+#include "review/engine/WorkBlockBuilder.h"
+
+#include "domain/TextFormats.h"
+#include "review/engine/ReviewedCoverage.h"
+#include "review/engine/StableDerivedID.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace marrowby {
+
+namespace {
+
+const ApplicationIdentity& unknownApplication() {
+    static const ApplicationIdentity application{QStringLiteral("unknown"),
+                                                 QStringLiteral("Unknown application")};
+    return application;
+}
+
+std::optional<AttributionAssignment> effectiveAssignment(const WorkBlockSegment& entry) {
+    return entry.review.assignment ? entry.review.assignment : entry.evaluation.assignment;
+}
+
+bool hasConflicts(const WorkBlockSegment& entry) {
+    return !entry.evaluation.conflictingRuleIDs.isEmpty();
+}
+
+// Whether two entries agree on everything a block shares: review, effective assignment, rule
+// assignment and whether the rules conflict.
+bool decisionsAgree(const WorkBlockSegment& a, const WorkBlockSegment& b) {
+    return a.review == b.review && effectiveAssignment(a) == effectiveAssignment(b) &&
+           a.evaluation.assignment == b.evaluation.assignment && hasConflicts(a) == hasConflicts(b);
+}
+
+// Sums `duration(item)` per key in order of first appearance and returns the key with the
+// largest total, the first met on equal totals; nothing when no item has a key.
+template <typename Key, typename Items, typename KeyOf>
+std::optional<Key> largestTotal(const Items& items, KeyOf keyOf) {
+    QList<std::pair<Key, double>> totals;
+    for (const auto& item : items) {
+        const auto& [key, duration] = keyOf(item);
+        if (!key)
+            continue;
+        auto found = std::find_if(totals.begin(), totals.end(),
+                                  [&](const auto& total) { return total.first == *key; });
+        if (found == totals.end())
+            totals.append({*key, duration});
+        else
+            found->second += duration;
+    }
+    std::optional<Key> best;
+    double bestTotal = 0.0;
+    for (const auto& [key, total] : totals) {
+        if (!best || total > bestTotal) {
+            best = key;
+            bestTotal = total;
+        }
+    }
+    return best;
+}
+
+template <typename Entries, typename Get>
+ApplicationIdentity dominantApplicationOf(const Entries& entries, Get get) {
+    const auto best = largestTotal<ApplicationIdentity>(entries, [&](const auto& item) {
+        const ActivitySegment& segment = get(item).segment;
+        return std::pair{segment.application, segment.duration()};
+    });
+    return best ? *best : unknownApplication();
+}
+
+template <typename Entries, typename Get>
+std::optional<AttributionAssignment> dominantAssignmentOf(const Entries& entries, Get get) {
+    return largestTotal<AttributionAssignment>(entries, [&](const auto& item) {
+        const WorkBlockSegment& entry = get(item);
+        return std::pair{entry.evaluation.assignment, entry.segment.duration()};
+    });
+}
+
+template <typename Entries, typename Get>
+AttributionEvaluation blockAttributionOf(const Entries& explanation, Get get) {
+    AttributionEvaluation attribution;
+    attribution.assignment = dominantAssignmentOf(explanation, get);
+    auto appendOnce = [](QList<QUuid>& list, const QUuid& id) {
+        if (!list.contains(id))
+            list.append(id);
+    };
+    for (const auto& item : explanation) {
+        const AttributionEvaluation& evaluation = get(item).evaluation;
+        if (evaluation.assignment == attribution.assignment) {
+            if (!attribution.winningRuleID)
+                attribution.winningRuleID = evaluation.winningRuleID;
+            for (const QUuid& id : evaluation.supportingRuleIDs)
+                appendOnce(attribution.supportingRuleIDs, id);
+        } else if (evaluation.winningRuleID) {
+            appendOnce(attribution.conflictingRuleIDs, *evaluation.winningRuleID);
+        }
+        for (const QUuid& id : evaluation.conflictingRuleIDs)
+            appendOnce(attribution.conflictingRuleIDs, id);
+    }
+    return attribution;
+}
+
+// The calendar day of an instant as a number, remembering the last day's bounds: the pieces of
+// a day mostly fall on one day, and a time-zone conversion per piece is the expensive part.
+class DayNumbers {
+public:
+    explicit DayNumbers(const CalendarContext& calendar)
+        : m_calendar(calendar.timeZone(), calendar.locale()) {}
+
+    qint64 operator()(Instant instant) {
+        if (m_known && instant >= m_from && instant < m_to)
+            return m_day;
+        const QDate date = m_calendar.date(instant);
+        m_day = date.toJulianDay();
+        m_from = m_calendar.dayOfDate(date).start;
+        m_to = m_calendar.dayOfDate(date.addDays(1)).start;
+        m_known = instant >= m_from && instant < m_to;
+        return m_day;
+    }
+
+private:
+    // Fixed to the zone of the moment the build starts, so one build never mixes two zones.
+    CalendarContext m_calendar;
+    bool m_known = false;
+    Instant m_from;
+    Instant m_to;
+    qint64 m_day = 0;
+};
+
+// One piece of work as the builder groups it.
+struct Piece {
+    WorkBlockSegment entry;
+    qint64 day = 0; // calendar day of the piece's start
+};
+
+// A run refers to pieces by index; `entries` become the lineage, `explanation` decides the
+// attribution and review. Neither is ever empty.
+struct Run {
+    QList<qsizetype> entries;
+    QList<qsizetype> explanation;
+};
+
+class RunAssembly {
+public:
+    std::vector<Piece> pieces;
+    QList<Run> runs;
+
+    const WorkBlockSegment& entry(qsizetype index) const { return pieces[size_t(index)].entry; }
+    Instant firstStart(const Run& run) const { return entry(run.entries.first()).segment.start; }
+    Instant lastEnd(const Run& run) const { return entry(run.entries.last()).segment.end; }
+    double duration(const Run& run) const { return lastEnd(run) - firstStart(run); }
+    qint64 firstDay(const Run& run) const { return pieces[size_t(run.entries.first())].day; }
+    const WorkBlockSegment& lead(const Run& run) const { return entry(run.explanation.first()); }
+    bool isShort(const Run& run) const { return duration(run) < WorkBlockBuilder::kShortRunLimit; }
+    bool isBrief(const Run& run) const {
+        const SegmentReview& review = lead(run).review;
+        return !review.assignment && !review.isIgnored &&
+               duration(run) < WorkBlockBuilder::kBriefActivityLimit;
+    }
+
+    ApplicationIdentity dominantApplication(const QList<qsizetype>& entries) const {
+        return dominantApplicationOf(
+            entries, [&](qsizetype i) -> const WorkBlockSegment& { return entry(i); });
+    }
+
+    // Whether the next piece of work carries on the current run (the caller has checked that
+    // the two touch). Context changes inside one application carry on.
+    bool continuesRun(qsizetype previous, qsizetype next) const {
+        const WorkBlockSegment& a = entry(previous);
+        const WorkBlockSegment& b = entry(next);
+        return pieces[size_t(previous)].day == pieces[size_t(next)].day &&
+               a.segment.application == b.segment.application && decisionsAgree(a, b);
+    }
+
+    bool canJoinRuns(const Run& a, const Run& b) const {
+        return lastEnd(a) == firstStart(b) && firstDay(a) == firstDay(b) &&
+               decisionsAgree(lead(a), lead(b)) &&
+               dominantApplication(a.entries) == dominantApplication(b.entries);
+    }
+
+    // Lineage order: start, end, then identifier text.
+    void sortEntries(QList<qsizetype>& entries) const {
+        std::stable_sort(entries.begin(), entries.end(), [&](qsizetype a, qsizetype b) {
+            const ActivitySegment& x = entry(a).segment;
+            const ActivitySegment& y = entry(b).segment;
+            if (x.start != y.start)
+                return x.start < y.start;
+            if (x.end != y.end)
+                return x.end < y.end;
+            return uuidTextLess(x.id, y.id);
+        });
+    }
+
+    void absorbBriefRuns() {
+        bool changed = true;
+        while (changed) {
+            changed = absorbIntoLongNeighbours();
+            changed = joinAgreeingNeighbours() || changed;
+        }
+        chainBriefRuns();
+    }
+
+    WorkBlock makeBlock(const Run& run) const {
+        WorkBlock block;
+        const WorkBlockSegment& first = entry(run.entries.first());
+        block.id = first.segment.id;
+        block.start = first.segment.start;
+        block.end = lastEnd(run);
+        block.lineage.reserve(run.entries.size());
+        for (qsizetype i : run.entries) {
+            block.lineage.append(entry(i));
+            if (entry(i).segment.evidence == ContextEvidence::applicationOnly)
+                ++block.reducedContextSegmentCount;
+        }
+        block.application = dominantApplication(run.entries);
+        block.attribution = blockAttributionOf(
+            run.explanation, [&](qsizetype i) -> const WorkBlockSegment& { return entry(i); });
+        block.review = lead(run).review;
+        return block;
+    }
+
+private:
+    // A long neighbour takes in a short run that touches it on the same day with the same
+    // review, whatever its application or rule result; its own explanation stays as it was.
+    bool canAbsorb(const Run& neighbour, const Run& shortRun) const {
+        const bool touches = lastEnd(neighbour) == firstStart(shortRun) ||
+                             lastEnd(shortRun) == firstStart(neighbour);
+        return touches && firstDay(neighbour) == firstDay(shortRun) && !isShort(neighbour) &&
+               lead(neighbour).review == lead(shortRun).review;
+    }
+
+    bool absorbIntoLongNeighbours() {
+        bool changed = false;
+        qsizetype i = 0;
+        while (i < runs.size()) {
+            if (!isShort(runs[i])) {
+                ++i;
+                continue;
+            }
+            qsizetype target = -1;
+            if (i > 0 && canAbsorb(runs[i - 1], runs[i]))
+                target = i - 1;
+            else if (i + 1 < runs.size() && canAbsorb(runs[i + 1], runs[i]))
+                target = i + 1;
+            if (target < 0) {
+                ++i;
+                continue;
+            }
+            runs[target].entries.append(runs[i].entries);
+            sortEntries(runs[target].entries);
+            runs.removeAt(i);
+            changed = true;
+        }
+        return changed;
+    }
+
+    bool joinAgreeingNeighbours() {
+        bool changed = false;
+        qsizetype j = 0;
+        qsizetype k = 1;
+        while (k < runs.size()) {
+            if (canJoinRuns(runs[j], runs[k])) {
+                runs[j].entries.append(runs[k].entries);
+                sortEntries(runs[j].entries);
+                runs[j].explanation.append(runs[k].explanation);
+                runs.removeAt(k);
+                changed = true;
+            } else {
+                j = k;
+            }
+            k = j + 1;
+        }
+        return changed;
+    }
+
+    // Touching short runs with the same review, left over after absorbing, become one run.
+    // Only each added run must be short; the chain itself may grow past the limit.
+    void chainBriefRuns() {
+        QList<Run> chained;
+        qsizetype i = 0;
+        while (i < runs.size()) {
+            Run chain = runs[i++];
+            if (isShort(chain)) {
+                while (i < runs.size() && isShort(runs[i]) &&
+                       lead(runs[i]).review == lead(chain).review &&
+                       firstStart(runs[i]) == lastEnd(chain) &&
+                       firstDay(runs[i]) == firstDay(chain)) {
+                    chain.entries.append(runs[i].entries);
+                    sortEntries(chain.entries);
+                    chain.explanation.append(runs[i].explanation);
+                    ++i;
+                }
+            }
+            chained.append(std::move(chain));
+        }
+        runs = std::move(chained);
+    }
+};
+
+bool briefActivityPrecedes(const BriefActivity& a, const BriefActivity& b) {
+    if (a.start != b.start)
+        return a.start < b.start;
+    if (a.end != b.end)
+        return a.end < b.end;
+    return uuidTextLess(a.id, b.id);
+}
+
+} // namespace
+
+WorkBlockBuilder::WorkBlockBuilder(CalendarContext calendarContext, AttributionEngine engine,
+                                   ExclusionEngine exclusion,
+                                   std::optional<QString> ownBundleIdentifier)
+    : m_calendarContext(std::move(calendarContext)), m_engine(std::move(engine)),
+      m_exclusion(std::move(exclusion)), m_ownBundleIdentifier(std::move(ownBundleIdentifier)) {}
+
+WorkBlockBuilder::Result
+WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
+                        const QHash<QUuid, SegmentReview>& reviews,
+                        const QList<ReviewedWorkItem>& reviewedItems) const {
+    QList<ActivitySegment> sorted = segments;
+    std::stable_sort(sorted.begin(), sorted.end(), segmentPrecedes);
+    const StitchedSegments stitching =
+        stitchInterruptions(std::move(sorted), m_ownBundleIdentifier);
+    QSet<QUuid> absorbedIDs;
+    for (const ActivitySegment& segment : stitching.absorbed)
+        absorbedIDs.insert(segment.id);
+    const QList<DateInterval> coverage = reviewedCoverage(reviewedItems);
+
+    Result result;
+    RunAssembly assembly;
+    assembly.pieces.reserve(size_t(stitching.stitched.size()));
+    DayNumbers dayOf(m_calendarContext);
+    QList<qsizetype> current;
+    auto closeRun = [&] {
+        if (!current.isEmpty()) {
+            assembly.runs.append(Run{current, current});
+            current.clear();
+        }
+    };
+
+    for (const ActivitySegment& segment : stitching.stitched) {
+        const DateInterval whole{segment.start, segment.end};
+        if (absorbedIDs.contains(segment.id)) {
+            closeRun();
+            for (const DateInterval& piece :
+                 uncoveredPieces(whole, coverageNear(coverage, whole))) {
+                const QUuid id = piece == whole
+                                     ? segment.id
+                                     : stableDerivedID(segment.id, piece.start, piece.end);
+                result.briefActivities.append(BriefActivity{id, piece.start, piece.end});
+            }
+            continue;
+        }
+        if (segment.kind != ActivityKind::work) {
+            closeRun();
+            continue;
+        }
+        // Decided on the whole segment, before reviewed time is cut out.
+        if (m_exclusion.excludes(segment)) {
+            result.excludedSegmentIDs.insert(segment.id);
+            closeRun();
+            continue;
+        }
+        const QList<DateInterval> pieces = uncoveredPieces(whole, coverageNear(coverage, whole));
+        if (pieces.isEmpty()) {
+            closeRun();
+            continue;
+        }
+        const SegmentReview review = reviews.value(segment.id, SegmentReview::unreviewed());
+        for (const DateInterval& interval : pieces) {
+            ActivitySegment pieceSegment =
+                interval == whole ? segment : derivedPiece(segment, interval);
+            AttributionEvaluation evaluation = m_engine.evaluate(pieceSegment);
+            const qint64 day = dayOf(pieceSegment.start);
+            const qsizetype index = qsizetype(assembly.pieces.size());
+            assembly.pieces.push_back(Piece{WorkBlockSegment{std::move(pieceSegment), segment.id,
+                                                             std::move(evaluation), review},
+                                            day});
+            if (!current.isEmpty() &&
+                assembly.entry(current.last()).segment.end == interval.start &&
+                assembly.continuesRun(current.last(), index)) {
+                current.append(index);
+            } else {
+                closeRun();
+                current.append(index);
+            }
+        }
+    }
+    closeRun();
+
+    assembly.absorbBriefRuns();
+
+    for (const Run& run : std::as_const(assembly.runs)) {
+        if (assembly.isBrief(run)) {
+            const WorkBlockSegment& first = assembly.entry(run.entries.first());
+            result.briefActivities.append(
+                BriefActivity{first.segment.id, first.segment.start, assembly.lastEnd(run)});
+        } else {
+            result.blocks.append(assembly.makeBlock(run));
+        }
+    }
+    std::sort(result.briefActivities.begin(), result.briefActivities.end(), briefActivityPrecedes);
+    return result;
+}
+
+ApplicationIdentity WorkBlockBuilder::dominantApplication(const QList<WorkBlockSegment>& entries) {
+    return dominantApplicationOf(
+        entries, [](const WorkBlockSegment& e) -> const WorkBlockSegment& { return e; });
+}
+
+std::optional<AttributionAssignment>
+WorkBlockBuilder::dominantAssignment(const QList<WorkBlockSegment>& explanation) {
+    return dominantAssignmentOf(
+        explanation, [](const WorkBlockSegment& e) -> const WorkBlockSegment& { return e; });
+}
+
+AttributionEvaluation
+WorkBlockBuilder::blockAttribution(const QList<WorkBlockSegment>& explanation) {
+    return blockAttributionOf(
+        explanation, [](const WorkBlockSegment& e) -> const WorkBlockSegment& { return e; });
+}
+
+ActivitySegment WorkBlockBuilder::derivedPiece(const ActivitySegment& segment,
+                                               const DateInterval& interval) {
+    ActivitySegment piece = segment;
+    piece.start = interval.start;
+    piece.end = interval.end;
+    piece.id = stableDerivedID(segment.id, interval.start, interval.end);
+    return piece;
+}
+
+} // namespace marrowby
