@@ -1,0 +1,314 @@
+#include "export/document/TimesheetFlow.h"
+
+#include <algorithm>
+
+namespace marrowby {
+
+namespace {
+
+// Free-standing texts (title, subtitle, headers, notes, footers) sit on lines 1.35 × their size.
+constexpr double kFreeLineHeightFactor = 1.35;
+constexpr double kMinimumFlexibleWidth = 80;
+constexpr double kAfterTitle = 2;
+constexpr double kAfterSubtitleBlock = 2;
+constexpr double kAfterRunningHeader = 8;
+constexpr double kAfterRule = 4;
+constexpr double kBeforeNote = 2;
+constexpr double kFooterFromBottom = 30;
+
+bool isLineEndOrSpace(QChar c) {
+    return c.isSpace();
+}
+
+QString trimmed(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isLineEndOrSpace(text.at(first)))
+        ++first;
+    while (last > first && isLineEndOrSpace(text.at(last - 1)))
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+QStringList wrapTimesheetText(const QString& text, const TimesheetFontSpec& font, double width,
+                              const TimesheetTextMeasuring& measurer) {
+    if (text.isEmpty())
+        return {QString()};
+    if (!(width > 0))
+        return {text};
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype count = measurer.suggestedLineBreak(text, start, width, font);
+        if (count <= 0 || start + count >= text.size()) {
+            lines.append(text.mid(start));
+            break;
+        }
+        lines.append(text.mid(start, count));
+        start += count;
+    }
+    for (QString& line : lines)
+        line = trimmed(line);
+    return lines;
+}
+
+ColumnGeometry::ColumnGeometry(QList<TimesheetColumn> columns_, const TimesheetMetrics& metrics_,
+                               double contentWidth)
+    : columns(std::move(columns_)), metrics(metrics_) {
+    double fixed = 0;
+    for (const TimesheetColumn& column : columns)
+        fixed += column.width;
+    const double flexibleWidth = std::max(contentWidth - fixed, kMinimumFlexibleWidth);
+    double origin = metrics.margin;
+    for (const TimesheetColumn& column : columns) {
+        const double width = column.isFlexible() ? flexibleWidth : column.width;
+        widths.append(width);
+        origins.append(origin);
+        origin += width;
+    }
+}
+
+QList<TimesheetTextLine> ColumnGeometry::place(const QStringList& lines, qsizetype index,
+                                               const TimesheetFontSpec& font,
+                                               const TimesheetTextMeasuring& measurer) const {
+    QList<TimesheetTextLine> placed;
+    placed.reserve(lines.size());
+    const double origin = origins.at(index);
+    const double width = widths.at(index);
+    const bool right = columns.at(index).align == TimesheetAlign::right;
+    for (const QString& line : lines) {
+        double x = origin;
+        if (right)
+            x = origin + width - (line.isEmpty() ? 0.0 : measurer.lineWidth(line, font));
+        placed.append(TimesheetTextLine{line, x, width});
+    }
+    return placed;
+}
+
+std::optional<qsizetype> ColumnGeometry::flexibleIndex() const {
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).isFlexible())
+            return i;
+    }
+    return std::nullopt;
+}
+
+double ColumnGeometry::rowHeight(const TimesheetRowData& row,
+                                 const TimesheetTextMeasuring& measurer) const {
+    const auto flexible = flexibleIndex();
+    if (!flexible)
+        return metrics.rowLineHeight + 2 * metrics.rowPadding;
+    const TimesheetColumn& column = columns.at(*flexible);
+    const TimesheetFontSpec font{TimesheetWeight::regular, column.tabular, metrics.rowSize};
+    const auto lines =
+        wrapTimesheetText(row.cellText(column.cell), font, widths.at(*flexible), measurer);
+    return 2 * metrics.rowPadding + metrics.rowLineHeight * std::max<qsizetype>(lines.size(), 1);
+}
+
+TimesheetFlow::TimesheetFlow(TimesheetPaper paper, const TimesheetMetrics& metrics,
+                             QString headerLine, const TimesheetTextMeasuring& measurer,
+                             QString footerCredit)
+    : m_paper(paper), m_metrics(metrics), m_headerLine(std::move(headerLine)), m_measurer(measurer),
+      m_footerCredit(std::move(footerCredit)), m_pageSize(timesheetPageSize(paper)) {
+    m_contentWidth = m_pageSize.width() - 2 * m_metrics.margin;
+    m_bottomLimit = m_pageSize.height() - m_metrics.margin - m_metrics.footerSpace;
+    startPage();
+}
+
+void TimesheetFlow::startPage() {
+    if (m_pageNumber >= 1)
+        m_pages.append(TimesheetPage{m_pageNumber, m_texts, m_rules, m_blocks});
+    ++m_pageNumber;
+    m_texts.clear();
+    m_rules.clear();
+    m_blocks.clear();
+    m_y = m_metrics.margin;
+    if (m_pageNumber >= 2) {
+        const double height =
+            addFreeText(m_headerLine, TimesheetWeight::regular, m_metrics.generatedSize,
+                        TimesheetInk::secondary, TimesheetBlockKind::runningHeader);
+        m_y = m_metrics.margin + height + kAfterRunningHeader;
+    }
+}
+
+double TimesheetFlow::addFreeText(const QString& string, TimesheetWeight weight, double size,
+                                  TimesheetInk ink, TimesheetBlockKind kind) {
+    const TimesheetFontSpec font{weight, false, size};
+    const double lineHeight = size * kFreeLineHeightFactor;
+    TimesheetText text{{}, size, weight, ink, false, m_y, lineHeight};
+    for (const QString& line : wrapTimesheetText(string, font, m_contentWidth, m_measurer))
+        text.lines.append(TimesheetTextLine{line, m_metrics.margin, m_contentWidth});
+    const double height = double(text.lines.size()) * lineHeight;
+    m_texts.append(text);
+    m_blocks.append(TimesheetBlock{kind, m_pageNumber, m_y, height, string});
+    return height;
+}
+
+void TimesheetFlow::addRule(double top) {
+    m_rules.append(TimesheetRule{top, m_metrics.margin, m_contentWidth});
+}
+
+void TimesheetFlow::addTitleBlock(const QString& subtitle,
+                                  const std::optional<QString>& roundingLine,
+                                  const QString& generatedLine) {
+    m_y += addFreeText(QStringLiteral("Timesheet"), TimesheetWeight::semibold, m_metrics.titleSize,
+                       TimesheetInk::ink, TimesheetBlockKind::title) +
+           kAfterTitle;
+    m_y += addFreeText(subtitle, TimesheetWeight::regular, m_metrics.subtitleSize,
+                       TimesheetInk::secondary, TimesheetBlockKind::subtitle);
+    if (roundingLine) {
+        m_y += addFreeText(*roundingLine, TimesheetWeight::regular, m_metrics.subtitleSize,
+                           TimesheetInk::secondary, TimesheetBlockKind::subtitle);
+    }
+    m_y += kAfterSubtitleBlock;
+    m_y += addFreeText(generatedLine, TimesheetWeight::regular, m_metrics.generatedSize,
+                       TimesheetInk::secondary, TimesheetBlockKind::generated) +
+           m_metrics.titleBlockGap;
+}
+
+void TimesheetFlow::addColumnHeader(const ColumnGeometry& geometry) {
+    const double top = m_y;
+    QStringList titles;
+    for (qsizetype i = 0; i < geometry.columns.size(); ++i) {
+        const TimesheetColumn& column = geometry.columns.at(i);
+        const TimesheetFontSpec font{TimesheetWeight::semibold, column.tabular,
+                                     m_metrics.columnHeaderSize};
+        m_texts.append(TimesheetText{geometry.place({column.title}, i, font, m_measurer),
+                                     m_metrics.columnHeaderSize, TimesheetWeight::semibold,
+                                     TimesheetInk::secondary, column.tabular, top,
+                                     m_metrics.columnHeaderHeight});
+        titles.append(column.title);
+    }
+    m_y = top + m_metrics.columnHeaderHeight;
+    addRule(m_y);
+    m_y += kAfterRule;
+    m_blocks.append(TimesheetBlock{TimesheetBlockKind::columnHeader, m_pageNumber, top, m_y - top,
+                                   titles.join(u' ')});
+}
+
+void TimesheetFlow::addRow(const TimesheetRowData& row, const ColumnGeometry& geometry,
+                           TimesheetBlockKind kind, TimesheetWeight weight, double size) {
+    const double top = m_y;
+    const bool isRow = kind == TimesheetBlockKind::row;
+    const double height = isRow ? geometry.rowHeight(row, m_measurer) : m_metrics.totalHeight;
+    const double lineHeight = isRow ? m_metrics.rowLineHeight : m_metrics.totalHeight;
+    const double textTop = isRow ? top + m_metrics.rowPadding : top;
+    for (qsizetype i = 0; i < geometry.columns.size(); ++i) {
+        const TimesheetColumn& column = geometry.columns.at(i);
+        const QString text = row.cellText(column.cell);
+        if (text.isEmpty())
+            continue;
+        // Totals have no rate: a sum of differently priced rows has none.
+        if (!isRow && column.cell == TimesheetCell::rate)
+            continue;
+        const QStringList lines =
+            column.isFlexible()
+                ? wrapTimesheetText(text, {TimesheetWeight::regular, column.tabular, size},
+                                    geometry.widths.at(i), m_measurer)
+                : QStringList{text};
+        m_texts.append(
+            TimesheetText{geometry.place(lines, i, {weight, column.tabular, size}, m_measurer),
+                          size, weight, TimesheetInk::ink, column.tabular, textTop, lineHeight});
+    }
+    m_y = top + height;
+    m_blocks.append(TimesheetBlock{kind, m_pageNumber, top, height, row.blockLabel()});
+}
+
+void TimesheetFlow::addSection(const std::optional<QString>& heading,
+                               const QList<TimesheetColumn>& columns,
+                               const QList<TimesheetRowData>& rows, const TimesheetRowData& total) {
+    const ColumnGeometry geometry(columns, m_metrics, m_contentWidth);
+
+    // A heading or column titles never stand alone at the foot of a page.
+    const double needed =
+        (heading ? m_metrics.sectionHeadingHeight : 0.0) + m_metrics.columnHeaderHeight +
+        (rows.isEmpty() ? m_metrics.totalHeight : geometry.rowHeight(rows.first(), m_measurer));
+    if (m_y + needed > m_bottomLimit)
+        startPage();
+
+    if (heading) {
+        m_y += addFreeText(*heading, TimesheetWeight::semibold, m_metrics.sectionHeadingSize,
+                           TimesheetInk::ink, TimesheetBlockKind::sectionHeading);
+    }
+    addColumnHeader(geometry);
+
+    for (const TimesheetRowData& row : rows) {
+        if (m_y + geometry.rowHeight(row, m_measurer) > m_bottomLimit) {
+            startPage();
+            addColumnHeader(geometry);
+        }
+        addRow(row, geometry, TimesheetBlockKind::row, TimesheetWeight::regular, m_metrics.rowSize);
+    }
+
+    double ruleTop = m_y + m_metrics.ruleGap;
+    if (ruleTop + m_metrics.totalHeight > m_bottomLimit) {
+        startPage();
+        addColumnHeader(geometry);
+        ruleTop = m_y + m_metrics.ruleGap;
+    }
+    addRule(ruleTop);
+    m_y = ruleTop + kAfterRule;
+    addRow(total, geometry, TimesheetBlockKind::sectionTotal, TimesheetWeight::semibold,
+           m_metrics.totalSize);
+    m_y += m_metrics.sectionGap;
+}
+
+void TimesheetFlow::addDocumentTotal(const QList<TimesheetColumn>& columns,
+                                     const TimesheetRowData& total,
+                                     const std::optional<QString>& note) {
+    const ColumnGeometry geometry(columns, m_metrics, m_contentWidth);
+    const double noteSpace = note ? 2 * (m_metrics.rowLineHeight + m_metrics.rowPadding) : 0.0;
+    const double needed = m_y + m_metrics.documentTotalGap + m_metrics.totalHeight + noteSpace;
+    if (needed <= m_bottomLimit)
+        m_y += m_metrics.documentTotalGap;
+    else
+        startPage();
+    addRule(m_y);
+    m_y += kAfterRule;
+    addRow(total, geometry, TimesheetBlockKind::documentTotal, TimesheetWeight::semibold,
+           m_metrics.totalSize);
+    if (note) {
+        m_y += kBeforeNote;
+        m_y += addFreeText(*note, TimesheetWeight::regular, m_metrics.generatedSize,
+                           TimesheetInk::secondary, TimesheetBlockKind::note);
+    }
+}
+
+TimesheetLayout TimesheetFlow::finish() {
+    m_pages.append(TimesheetPage{m_pageNumber, m_texts, m_rules, m_blocks});
+    m_texts.clear();
+    m_rules.clear();
+    m_blocks.clear();
+
+    const qsizetype count = m_pages.size();
+    const double top = m_pageSize.height() - kFooterFromBottom;
+    const double size = m_metrics.footerSize;
+    const double lineHeight = size * kFreeLineHeightFactor;
+    const TimesheetFontSpec font{TimesheetWeight::regular, false, size};
+    for (TimesheetPage& page : m_pages) {
+        const QString pageLine = QStringLiteral("Page %1 of %2").arg(page.number).arg(count);
+        const double pageLineX =
+            m_metrics.margin + m_contentWidth - m_measurer.lineWidth(pageLine, font);
+        page.texts.append(TimesheetText{{{m_footerCredit, m_metrics.margin, m_contentWidth}},
+                                        size,
+                                        TimesheetWeight::regular,
+                                        TimesheetInk::secondary,
+                                        false,
+                                        top,
+                                        lineHeight});
+        page.texts.append(TimesheetText{{{pageLine, pageLineX, m_contentWidth}},
+                                        size,
+                                        TimesheetWeight::regular,
+                                        TimesheetInk::secondary,
+                                        false,
+                                        top,
+                                        lineHeight});
+        page.blocks.append(
+            TimesheetBlock{TimesheetBlockKind::footer, page.number, top, lineHeight, pageLine});
+    }
+    return TimesheetLayout{m_paper, m_metrics, m_pages, m_headerLine};
+}
+
+} // namespace marrowby

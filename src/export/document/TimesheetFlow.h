@@ -1,0 +1,100 @@
+#pragma once
+
+#include "export/document/TimesheetColumn.h"
+#include "export/document/TimesheetLayout.h"
+#include "export/document/TimesheetRowData.h"
+#include "export/document/TimesheetTextMeasuring.h"
+
+#include <QList>
+#include <QSizeF>
+#include <QStringList>
+#include <optional>
+
+namespace marrowby {
+
+// The lines `text` breaks into at `width` in `font`, each trimmed of white space. An empty text
+// is one empty line; a width that is not positive keeps the whole text, untrimmed, on one line.
+QStringList wrapTimesheetText(const QString& text, const TimesheetFontSpec& font, double width,
+                              const TimesheetTextMeasuring& measurer);
+
+// The columns placed across the content width: the flexible column takes what the others leave
+// (at least 80 points); the others keep their widths even when they overflow the page.
+struct ColumnGeometry {
+    QList<TimesheetColumn> columns;
+    QList<double> widths;  // one per column
+    QList<double> origins; // left edges, from the left margin
+    TimesheetMetrics metrics;
+
+    ColumnGeometry(QList<TimesheetColumn> columns, const TimesheetMetrics& metrics,
+                   double contentWidth);
+
+    // The lines in column `index`: each line's box is the column, and a right-aligned line is
+    // moved so that its measured end touches the column's right edge.
+    QList<TimesheetTextLine> place(const QStringList& lines, qsizetype index,
+                                   const TimesheetFontSpec& font,
+                                   const TimesheetTextMeasuring& measurer) const;
+
+    // A table row's height: its padding and one line height per wrapped line of the flexible
+    // column's text (one line without a flexible column).
+    double rowHeight(const TimesheetRowData& row, const TimesheetTextMeasuring& measurer) const;
+
+    // The first flexible column, if any.
+    std::optional<qsizetype> flexibleIndex() const;
+};
+
+// The layout cursor: places texts, rules and blocks from the top of a page down and starts a new
+// page when the next piece would reach into the footer space. Lives for one layout only.
+class TimesheetFlow {
+public:
+    TimesheetFlow(TimesheetPaper paper, const TimesheetMetrics& metrics, QString headerLine,
+                  const TimesheetTextMeasuring& measurer, QString footerCredit);
+
+    // Finishes the page being filled and begins the next one; from page 2 on it opens with the
+    // running header.
+    void startPage();
+    // "Timesheet", the period (and the rounding line), and the generated line, without a page
+    // break test: it always opens the first page.
+    void addTitleBlock(const QString& subtitle, const std::optional<QString>& roundingLine,
+                       const QString& generatedLine);
+    void addColumnHeader(const ColumnGeometry& geometry);
+    void addRow(const TimesheetRowData& row, const ColumnGeometry& geometry,
+                TimesheetBlockKind kind, TimesheetWeight weight, double size);
+    // One table: its heading, column titles and first row are kept together, rows move to a new
+    // page (with the column titles again) when they do not fit, and the total follows a rule.
+    void addSection(const std::optional<QString>& heading, const QList<TimesheetColumn>& columns,
+                    const QList<TimesheetRowData>& rows, const TimesheetRowData& total);
+    void addDocumentTotal(const QList<TimesheetColumn>& columns, const TimesheetRowData& total,
+                          const std::optional<QString>& note);
+    // Closes the last page and gives every page its footers ("Page m of n").
+    TimesheetLayout finish();
+
+    double y() const { return m_y; }
+    int pageNumber() const { return m_pageNumber; }
+    double contentWidth() const { return m_contentWidth; }
+    double bottomLimit() const { return m_bottomLimit; }
+    QSizeF pageSize() const { return m_pageSize; }
+
+private:
+    // A text across the content area at the current y, wrapped to the content width; returns
+    // its height.
+    double addFreeText(const QString& string, TimesheetWeight weight, double size, TimesheetInk ink,
+                       TimesheetBlockKind kind);
+    void addRule(double top);
+
+    TimesheetPaper m_paper;
+    TimesheetMetrics m_metrics;
+    QString m_headerLine;
+    const TimesheetTextMeasuring& m_measurer;
+    QString m_footerCredit;
+    QSizeF m_pageSize;
+    double m_contentWidth = 0;
+    double m_bottomLimit = 0;
+    QList<TimesheetPage> m_pages;
+    int m_pageNumber = 0;
+    QList<TimesheetText> m_texts;
+    QList<TimesheetRule> m_rules;
+    QList<TimesheetBlock> m_blocks;
+    double m_y = 0;
+};
+
+} // namespace marrowby
