@@ -10,7 +10,7 @@ QString currencyText(const Decimal& amount, const QString& currencyCode, const Q
     const QString plain = amount.plainText();
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString code(reinterpret_cast<const char16_t*>(currencyCode.utf16()),
-                                  int32_t(currencyCode.size()));
+                            int32_t(currencyCode.size()));
     const icu::CurrencyUnit unit(code.getTerminatedBuffer(), status);
     if (U_FAILURE(status) || currencyCode.size() != 3)
         return plain + u' ' + currencyCode;

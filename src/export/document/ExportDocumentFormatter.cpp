@@ -21,34 +21,47 @@ QTimeZone zoneOrSystem(const QString& identifier) {
     return QTimeZone::systemTimeZone();
 }
 
-// The Gregorian calendar date of `instant` in `zone`.
-QDate dateIn(Instant instant, const QTimeZone& zone) {
-    return instant.toDateTime().toTimeZone(zone).date();
-}
+// The calendar components of one instant in one zone. An instant the calendar cannot place
+// (far outside its range) gives day 0, year 0, Sunday and January rather than no text.
+struct DateComponents {
+    int day = 0;
+    int month = 1; // 1 = January
+    int year = 0;
+    int weekday = 7; // QDate numbering: 1 = Monday ... 7 = Sunday
 
-QString month(const QLocale& locale, const QDate& date, QLocale::FormatType type) {
-    return locale.monthName(std::clamp(date.month(), 1, 12), type);
-}
+    DateComponents(Instant instant, const QTimeZone& zone) {
+        const QDate date = instant.toDateTime().toTimeZone(zone).date();
+        if (!date.isValid())
+            return;
+        day = date.day();
+        month = std::clamp(date.month(), 1, 12);
+        year = date.year();
+        weekday = std::clamp(date.dayOfWeek(), 1, 7);
+    }
+};
 
 // The month and year of `date` as the locale writes them on their own ("March 2026"). Qt has
 // no such format, so the pattern comes from the locale's skeleton "yMMMM". The date is placed
 // at noon UTC and formatted in UTC, so the day was fixed by Qt's zone rules alone.
 QString monthYearText(const QDate& date, const QLocale& locale) {
+    const auto fallback = [&] {
+        return locale.monthName(date.month(), QLocale::LongFormat) + u' ' +
+               QString::number(date.year());
+    };
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale icuLocale(locale.name().toLatin1().constData());
     icuLocale.setKeywordValue("calendar", "gregorian", status);
-    status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(icuLocale, status));
     if (U_FAILURE(status))
-        return locale.monthName(date.month()) + u' ' + QString::number(date.year());
+        return fallback();
     const icu::UnicodeString pattern = generator->getBestPattern(u"yMMMM", status);
     icu::SimpleDateFormat format(pattern, icuLocale, status);
+    auto calendar = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(),
+                                                             icuLocale, status);
     if (U_FAILURE(status))
-        return locale.monthName(date.month()) + u' ' + QString::number(date.year());
-    auto* calendar =
-        new icu::GregorianCalendar(icu::TimeZone::getGMT()->clone(), icuLocale, status);
-    format.adoptCalendar(calendar);
+        return fallback();
+    format.adoptCalendar(calendar.release());
     const QDateTime noon(date, QTime(12, 0), QTimeZone::utc());
     icu::UnicodeString text;
     format.format(UDate(noon.toMSecsSinceEpoch()), text);
@@ -59,25 +72,25 @@ QString monthYearText(const QDate& date, const QLocale& locale) {
 
 QString ExportDocumentFormatter::exportDayLabel(Instant instant,
                                                 const QString& timeZoneIdentifier) const {
-    const QDate date = dateIn(instant, zoneOrSystem(timeZoneIdentifier));
-    return locale.dayName(date.dayOfWeek(), QLocale::ShortFormat) + u' ' +
-           QString::number(date.day()) + u' ' + month(locale, date, QLocale::ShortFormat);
+    const DateComponents date(instant, zoneOrSystem(timeZoneIdentifier));
+    return locale.dayName(date.weekday, QLocale::ShortFormat) + u' ' + QString::number(date.day) +
+           u' ' + locale.monthName(date.month, QLocale::ShortFormat);
 }
 
 QString ExportDocumentFormatter::compactDateText(Instant instant,
                                                  const QString& timeZoneIdentifier) const {
-    const QDate date = dateIn(instant, zoneOrSystem(timeZoneIdentifier));
+    const DateComponents date(instant, zoneOrSystem(timeZoneIdentifier));
     // The first three characters of the full name, the same cut in every locale.
-    return QString::number(date.day()) + u' ' +
-           leftGraphemes(month(locale, date, QLocale::LongFormat), 3) + u' ' +
-           QString::number(date.year());
+    return QString::number(date.day) + u' ' +
+           leftGraphemes(locale.monthName(date.month, QLocale::LongFormat), 3) + u' ' +
+           QString::number(date.year);
 }
 
 QString ExportDocumentFormatter::longDateText(Instant instant,
                                               const QString& timeZoneIdentifier) const {
-    const QDate date = dateIn(instant, zoneOrSystem(timeZoneIdentifier));
-    return QString::number(date.day()) + u' ' + month(locale, date, QLocale::LongFormat) + u' ' +
-           QString::number(date.year());
+    const DateComponents date(instant, zoneOrSystem(timeZoneIdentifier));
+    return QString::number(date.day) + u' ' + locale.monthName(date.month, QLocale::LongFormat) +
+           u' ' + QString::number(date.year);
 }
 
 QString ExportDocumentFormatter::moneyText(const Decimal& value,
@@ -89,8 +102,8 @@ QString ExportDocumentFormatter::moneyText(const Decimal& value,
 
 QString exportPeriodText(const LocalDay& first, const LocalDay& last) {
     const QTimeZone zone = zoneOrSystem(first.timeZoneIdentifier);
-    const QDate a = dateIn(first.start, zone);
-    const QDate b = dateIn(last.start, zone);
+    const QDate a = first.start.toDateTime().toTimeZone(zone).date();
+    const QDate b = last.start.toDateTime().toTimeZone(zone).date();
     const QLocale locale;
     const QString ma = monthYearText(a, locale);
     const QString mb = monthYearText(b, locale);
