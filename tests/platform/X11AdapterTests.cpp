@@ -214,3 +214,31 @@ TEST(X11WithoutDisplay, ProvidersFailSoftWithoutAServer) {
     EXPECT_FALSE(idle.isDisplayAsleep());
     EXPECT_GT(idle.awakeSeconds(), 0.0);
 }
+
+TEST(X11ServerLoss, ActivationsEndWhenTheDisplayGoesAwayAndReadsFailSoft) {
+    auto display = std::make_unique<XvfbDisplay>();
+    if (!display->isRunning())
+        GTEST_SKIP() << "needs Xvfb: " << display->failure().toStdString();
+    const QString name = display->name();
+    {
+        TestDesktop desktop(name);
+        desktop.advertiseActiveWindow(true);
+    }
+    X11FrontmostProvider provider(std::make_shared<DesktopEntryResolver>(QStringList{}),
+                                  std::make_shared<FixedTimeSource>(), name);
+    X11WindowTitleReader reader(name);
+    auto activations = provider.activations();
+    EXPECT_EQ(QCoro::waitFor(reader.focusedWindow(1, 1.0f)), FocusedWindowReading::unavailable());
+
+    display.reset();
+    QElapsedTimer timer;
+    timer.start();
+    while (!activations.isFinished() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(activations.isFinished());
+    EXPECT_EQ(provider.currentSnapshot(), std::nullopt);
+    const auto reading = QCoro::waitFor(reader.focusedWindow(1, 1.0f));
+    EXPECT_NE(reading.kind, FocusedWindowReading::Kind::window);
+}
