@@ -1,0 +1,282 @@
+#include "store/PersistentReviewStore.h"
+
+#include "domain/TextFormats.h"
+#include "store/ReviewStoreStatements.h"
+#include "store/ReviewedLayerRecords.h"
+#include "store/SqlValues.h"
+#include "store/StoreTransaction.h"
+
+#include <algorithm>
+
+namespace marrowby {
+
+using namespace review_store;
+
+namespace {
+
+QString overlapCondition() {
+    return QStringLiteral("\"start\" < :intervalEnd AND \"end\" > :intervalStart");
+}
+
+void bindInterval(SQLite::Statement& statement, const DateInterval& interval) {
+    statement.bind(":intervalStart", interval.start.secondsSinceReferenceDate);
+    statement.bind(":intervalEnd", interval.end.secondsSinceReferenceDate);
+}
+
+bool itemOrder(const ReviewedWorkItem& a, const ReviewedWorkItem& b) {
+    if (a.start() != b.start())
+        return a.start() < b.start();
+    if (a.end() != b.end())
+        return a.end() < b.end();
+    return uuidTextLess(a.id(), b.id());
+}
+
+std::optional<DayReviewApprovalEntity> approvalRow(SQLite::Database& connection,
+                                                   const QString& dayID) {
+    SQLite::Statement select(connection, selectAll(DayReviewApprovalEntity::description(),
+                                                   QStringLiteral("WHERE \"dayID\" = ? LIMIT 1")));
+    bindText(select, 1, dayID);
+    if (!select.executeStep())
+        return std::nullopt;
+    return DayReviewApprovalEntity::fromRow(select);
+}
+
+// The steps of one reviewed-layer mutation, on the connection of a write already begun. Each
+// sees what the earlier steps changed.
+class MutationWriter {
+public:
+    explicit MutationWriter(SQLite::Database& connection)
+        : m_connection(connection),
+          m_itemExists(connection,
+                       "SELECT 1 FROM \"ReviewedWorkItemEntity\" WHERE \"id\" = ? LIMIT 1"),
+          m_dispositionExists(connection, "SELECT 1 FROM \"ReviewedDispositionEntity\" WHERE "
+                                          "\"itemID\" = ? LIMIT 1") {}
+
+    // The item's row and, by cascade, its slices; then its disposition.
+    void deleteItem(const QUuid& id) {
+        execute("DELETE FROM \"ReviewedWorkItemEntity\" WHERE \"id\" = ?", id);
+        execute("DELETE FROM \"ReviewedDispositionEntity\" WHERE \"itemID\" = ?", id);
+    }
+
+    void upsertItem(const ReviewedWorkItem& item) {
+        const ReviewedWorkItemEntity row(item);
+        if (exists(m_itemExists, item.id())) {
+            updateReviewedItem(row);
+        } else {
+            insertRow(m_connection, row);
+            insertSlices(row);
+        }
+        upsertDisposition(item.disposition(), item.id());
+    }
+
+    void deleteSegmentReview(const QUuid& segmentID) {
+        execute("DELETE FROM \"SegmentReviewEntity\" WHERE \"segmentID\" = ?", segmentID);
+    }
+
+    // Replaces the day's approval, or stores its first one. An approval is never removed here.
+    void writeApproval(const ReviewedDayApproval& approval) {
+        const DayReviewApprovalEntity row(approval);
+        if (!approvalRow(m_connection, row.dayID)) {
+            insertRow(m_connection, row);
+            return;
+        }
+        SQLite::Statement update(m_connection, "UPDATE \"DayReviewApprovalEntity\" SET "
+                                               "\"revision\" = ?, \"approvedAt\" = ?, "
+                                               "\"dayStart\" = ?, \"dayTimeZoneIdentifier\" = ? "
+                                               "WHERE \"dayID\" = ?");
+        bindText(update, 1, row.revision);
+        update.bind(2, row.approvedAt);
+        update.bind(3, row.dayStart);
+        bindText(update, 4, row.dayTimeZoneIdentifier);
+        bindText(update, 5, row.dayID);
+        update.exec();
+    }
+
+private:
+    // Overwrites every attribute but the identifier, and replaces the slices with new rows:
+    // old slices are never kept, even when unchanged.
+    void updateReviewedItem(const ReviewedWorkItemEntity& row) {
+        SQLite::Statement update(
+            m_connection,
+            "UPDATE \"ReviewedWorkItemEntity\" SET \"dayStart\" = ?2, "
+            "\"dayTimeZoneIdentifier\" = ?3, \"start\" = ?4, \"end\" = ?5, \"originRaw\" = ?6, "
+            "\"clientID\" = ?7, \"projectID\" = ?8, \"isBillable\" = ?9, "
+            "\"itemDescription\" = ?10 WHERE \"id\" = ?1");
+        row.bind(update);
+        update.exec();
+        SQLite::Statement removeSlices(m_connection,
+                                       "DELETE FROM \"ReviewedSourceSliceEntity\" WHERE "
+                                       "\"item\" = ?");
+        bindText(removeSlices, 1, row.id);
+        removeSlices.exec();
+        insertSlices(row);
+    }
+
+    void insertSlices(const ReviewedWorkItemEntity& row) {
+        if (row.slices.isEmpty())
+            return;
+        SQLite::Statement insert(m_connection, "INSERT INTO \"ReviewedSourceSliceEntity\" "
+                                               "(\"segmentID\", \"start\", \"end\", \"item\") "
+                                               "VALUES (?, ?, ?, ?)");
+        for (const auto& slice : row.slices) {
+            slice.bind(insert, row.id);
+            insert.exec();
+            insert.reset();
+        }
+    }
+
+    // An included item has no disposition row; an ignored one has a row holding "ignored".
+    void upsertDisposition(ReviewedItemDisposition disposition, const QUuid& itemID) {
+        const bool stored = exists(m_dispositionExists, itemID);
+        if (disposition == ReviewedItemDisposition::included) {
+            if (stored)
+                execute("DELETE FROM \"ReviewedDispositionEntity\" WHERE \"itemID\" = ?", itemID);
+            return;
+        }
+        if (stored) {
+            SQLite::Statement update(m_connection, "UPDATE \"ReviewedDispositionEntity\" SET "
+                                                   "\"dispositionRaw\" = ? WHERE \"itemID\" = ?");
+            bindText(update, 1, rawValue(ReviewedItemDisposition::ignored));
+            bindUuid(update, 2, itemID);
+            update.exec();
+        } else {
+            insertRow(m_connection,
+                      ReviewedDispositionEntity(itemID, ReviewedItemDisposition::ignored));
+        }
+    }
+
+    bool exists(SQLite::Statement& query, const QUuid& id) {
+        bindUuid(query, 1, id);
+        const bool found = query.executeStep();
+        query.reset();
+        return found;
+    }
+
+    void execute(const char* statement, const QUuid& id) {
+        SQLite::Statement write(m_connection, statement);
+        bindUuid(write, 1, id);
+        write.exec();
+    }
+
+    SQLite::Database& m_connection;
+    SQLite::Statement m_itemExists;
+    SQLite::Statement m_dispositionExists;
+};
+
+} // namespace
+
+QHash<QUuid, ReviewedItemDisposition>
+PersistentReviewStore::dispositions(SQLite::Database& connection) {
+    QHash<QUuid, ReviewedItemDisposition> map;
+    for (const auto& row : fetchAllRows<ReviewedDispositionEntity>(connection))
+        map.insert(row.key(), row.toDomain());
+    return map;
+}
+
+QCoro::Task<bool> PersistentReviewStore::hasReviewedItems() {
+    co_return co_await m_worker.run([](SQLite::Database& connection) {
+        // No row is converted, so an unreadable item does not make this fail.
+        SQLite::Statement select(connection, "SELECT 1 FROM \"ReviewedWorkItemEntity\" LIMIT 1");
+        return select.executeStep();
+    });
+}
+
+QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateInterval interval) {
+    if (!(interval.duration() > 0))
+        co_return QList<ReviewedWorkItem>{};
+    co_return co_await m_worker.run([interval](SQLite::Database& connection) {
+        return readTransaction(connection, [&] {
+            // Every disposition of the store is read first, so an unreadable one fails every
+            // read of items, whichever items it belongs to.
+            const auto stored = dispositions(connection);
+
+            SQLite::Statement selectItems(connection,
+                                          selectAll(ReviewedWorkItemEntity::description(),
+                                                    QStringLiteral("WHERE ") + overlapCondition()));
+            bindInterval(selectItems, interval);
+            QList<ReviewedWorkItemEntity> rows;
+            QHash<QString, qsizetype> rowIndex;
+            while (selectItems.executeStep()) {
+                rows.append(ReviewedWorkItemEntity::fromRow(selectItems));
+                rowIndex.insert(rows.last().id, rows.size() - 1);
+            }
+            if (rows.isEmpty())
+                return QList<ReviewedWorkItem>{};
+
+            // The slices of exactly the fetched items, in one statement.
+            SQLite::Statement selectSlices(
+                connection,
+                sql(QStringLiteral("SELECT \"segmentID\", \"start\", \"end\", \"item\" FROM "
+                                   "\"ReviewedSourceSliceEntity\" WHERE \"item\" IN (SELECT "
+                                   "\"id\" FROM \"ReviewedWorkItemEntity\" WHERE %1)")
+                        .arg(overlapCondition())));
+            bindInterval(selectSlices, interval);
+            while (selectSlices.executeStep()) {
+                const auto owner = rowIndex.constFind(textValue(selectSlices.getColumn(3)));
+                if (owner != rowIndex.constEnd())
+                    rows[*owner].slices.append(ReviewedSourceSliceEntity::fromRow(selectSlices));
+            }
+
+            QList<ReviewedWorkItem> items;
+            items.reserve(rows.size());
+            for (const auto& row : rows) {
+                const auto id = uuidFromText(row.id);
+                items.append(row.toDomain(id ? stored.value(*id, ReviewedItemDisposition::included)
+                                             : ReviewedItemDisposition::included));
+            }
+            std::sort(items.begin(), items.end(), itemOrder);
+            return items;
+        });
+    });
+}
+
+QCoro::Task<std::optional<ReviewedDayApproval>> PersistentReviewStore::approval(LocalDay day) {
+    // The key text alone decides: the same instant in another zone is another day.
+    const QString dayID = day.id();
+    auto job = [dayID](SQLite::Database& connection) -> std::optional<ReviewedDayApproval> {
+        const auto row = approvalRow(connection, dayID);
+        if (!row)
+            return std::nullopt;
+        return row->toDomain();
+    };
+    co_return co_await m_worker.run(std::move(job));
+}
+
+QCoro::Task<QList<ReviewedDayApproval>> PersistentReviewStore::approvals() {
+    co_return co_await m_worker.run([](SQLite::Database& connection) {
+        QList<ReviewedDayApproval> list;
+        for (const auto& row : fetchAllRows<DayReviewApprovalEntity>(connection))
+            list.append(row.toDomain());
+        std::stable_sort(list.begin(), list.end(),
+                         [](const ReviewedDayApproval& a, const ReviewedDayApproval& b) {
+                             return a.day.start < b.day.start;
+                         });
+        return list;
+    });
+}
+
+QCoro::Task<void>
+PersistentReviewStore::applyReviewedLayerMutation(ReviewedLayerMutation mutation) {
+    if (mutation.isEmpty())
+        co_return;
+    auto job = [mutation](SQLite::Database& connection) {
+        writeTransaction(connection, [&] {
+            MutationWriter writer(connection);
+            // The order matters: an identifier both deleted and upserted ends upserted, and a
+            // segment both reviewed and consumed ends without a review.
+            for (const QUuid& id : mutation.deletions)
+                writer.deleteItem(id);
+            for (const ReviewedWorkItem& item : mutation.upserts)
+                writer.upsertItem(item);
+            if (!mutation.reviewUpserts.isEmpty())
+                writeSegmentReviews(connection, mutation.reviewUpserts);
+            for (const QUuid& segmentID : mutation.consumedSegmentIDs)
+                writer.deleteSegmentReview(segmentID);
+            if (mutation.approval)
+                writer.writeApproval(*mutation.approval);
+        });
+    };
+    co_await m_worker.run(std::move(job));
+}
+
+} // namespace marrowby

@@ -1,0 +1,67 @@
+#include "store/PersistentReviewStore.h"
+
+#include "domain/TextFormats.h"
+#include "store/ReviewStoreStatements.h"
+#include "store/SegmentReviewEntity.h"
+#include "store/SqlValues.h"
+#include "store/StoreTransaction.h"
+
+namespace marrowby {
+
+using namespace review_store;
+
+QCoro::Task<QHash<QUuid, SegmentReview>> PersistentReviewStore::fetchSegmentReviews() {
+    co_return co_await m_worker.run([](SQLite::Database& connection) {
+        QHash<QUuid, SegmentReview> reviews;
+        for (const auto& row : fetchAllRows<SegmentReviewEntity>(connection)) {
+            SegmentReview review = row.toDomain();
+            // Confirmation alone is no decision; such a row reads as an unreviewed segment.
+            if (review.isEmpty())
+                continue;
+            reviews.insert(*uuidFromText(row.segmentID), std::move(review));
+        }
+        return reviews;
+    });
+}
+
+QCoro::Task<void> PersistentReviewStore::saveSegmentReviews(QHash<QUuid, SegmentReview> reviews) {
+    if (reviews.isEmpty())
+        co_return;
+    auto job = [reviews](SQLite::Database& connection) {
+        writeTransaction(connection, [&] { writeSegmentReviews(connection, reviews); });
+    };
+    co_await m_worker.run(std::move(job));
+}
+
+void PersistentReviewStore::writeSegmentReviews(SQLite::Database& connection,
+                                                const QHash<QUuid, SegmentReview>& reviews) {
+    SQLite::Statement select(connection, "SELECT 1 FROM \"SegmentReviewEntity\" WHERE "
+                                         "\"segmentID\" = ? LIMIT 1");
+    SQLite::Statement remove(connection,
+                             "DELETE FROM \"SegmentReviewEntity\" WHERE \"segmentID\" = ?");
+    SQLite::Statement insert(connection, sql(insertStatement(SegmentReviewEntity::description())));
+    SQLite::Statement update(connection,
+                             "UPDATE \"SegmentReviewEntity\" SET \"assignedClientID\" = ?2, "
+                             "\"assignedProjectID\" = ?3, \"assignedBillable\" = ?4, "
+                             "\"isIgnored\" = ?5, \"isConfirmed\" = ?6 WHERE \"segmentID\" = ?1");
+    for (auto it = reviews.cbegin(); it != reviews.cend(); ++it) {
+        bindUuid(select, 1, it.key());
+        const bool stored = select.executeStep();
+        select.reset();
+        if (it.value().isEmpty()) {
+            // A review without a decision is never stored: it takes the stored one away.
+            if (stored) {
+                bindUuid(remove, 1, it.key());
+                remove.exec();
+                remove.reset();
+            }
+            continue;
+        }
+        SQLite::Statement& write = stored ? update : insert;
+        SegmentReviewEntity(it.key(), it.value()).bind(write);
+        write.exec();
+        write.reset();
+    }
+}
+
+} // namespace marrowby

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "support/AwaitTask.h"
+#include "support/RawRows.h"
+
+#include "store/PersistentReviewStore.h"
+#include "store/StoreContainer.h"
+#include "store/StoreError.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace marrowby::test {
+
+// A fresh in-memory store with its review store and raw access to its tables.
+class ReviewStoreTest : public ::testing::Test {
+protected:
+    std::shared_ptr<StoreContainer> container = StoreContainer::openInMemory();
+    std::unique_ptr<PersistentReviewStore> store =
+        std::make_unique<PersistentReviewStore>(container);
+    RawRows raw{*container};
+
+    // Makes every `event` ("INSERT", "UPDATE", "DELETE") on `table` fail, so a write that gets
+    // that far must roll back what it changed before. Dropped with `allowWrites`.
+    void refuseWrites(const QString& table, const QString& event = QStringLiteral("INSERT")) {
+        raw.execute(QStringLiteral("CREATE TRIGGER \"refuse_%1_%2\" BEFORE %2 ON \"%1\" BEGIN "
+                                   "SELECT RAISE(ABORT, 'refused by test'); END")
+                        .arg(table, event));
+    }
+    void allowWrites(const QString& table, const QString& event = QStringLiteral("INSERT")) {
+        raw.execute(QStringLiteral("DROP TRIGGER \"refuse_%1_%2\"").arg(table, event));
+    }
+};
+
+// The exception of type Error that `operation` throws; a test failure when it throws none.
+template <typename Error, typename Operation> std::optional<Error> errorOf(Operation operation) {
+    try {
+        operation();
+    } catch (const Error& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error of the expected type was thrown";
+    return std::nullopt;
+}
+
+} // namespace marrowby::test
