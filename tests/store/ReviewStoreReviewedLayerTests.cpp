@@ -350,3 +350,11 @@ TEST_F(ReviewStoreReviewedLayer, AMutationThatFailsAtItsLastStepLeavesTheStoreAs
     EXPECT_EQ(wholeDay().size(), 2);
     EXPECT_EQ(count("ReviewedDispositionEntity"), 0);
 }
+
+TEST_F(ReviewStoreReviewedLayer, AnEmptyMutationTouchesNothingEvenWhenTheStoreIsLocked) {
+    // Another connection holds the write lock: any write, or even a read, would have to wait.
+    raw.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    apply(ReviewedLayerMutation{});
+    raw.execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(count("ReviewedWorkItemEntity"), 0);
+}
