@@ -38,8 +38,12 @@ AsyncStream<CapturePermissionState> AccessibilityPermissionMonitor::states() {
     auto [stream, continuation] = AsyncStream<CapturePermissionState>::make();
     // An earlier stream is left open but receives nothing more.
     m_continuation = continuation;
-    if (m_probe->isTrusted())
+    if (m_probe->isTrusted()) {
         m_state = CapturePermissionState::granted;
+        // Set directly rather than published, so end a running poll here: it would otherwise
+        // find "granted" unchanged on every round and never stop.
+        cancelPolling();
+    }
     continuation.yield(m_state);
     if (m_state != CapturePermissionState::granted)
         startPolling();

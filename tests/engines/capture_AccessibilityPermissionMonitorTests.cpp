@@ -65,6 +65,19 @@ TEST_F(PermissionMonitorTest, RequestAccessPromptsOnceAndWaitsForTrust) {
     EXPECT_EQ(states.takeBuffered(), QList<State>{State::granted});
 }
 
+TEST_F(PermissionMonitorTest, ANewSubscriptionThatFindsTrustEndsTheRunningPoll) {
+    auto first = monitor.states();
+    ASSERT_TRUE(monitor.isPolling());
+    probe->trusted = true;
+    auto second = monitor.states();
+    EXPECT_EQ(second.takeBuffered(), QList<State>{State::granted});
+    EXPECT_FALSE(monitor.isPolling());
+    const int checks = probe->checkCount;
+    clock->wakeAll();
+    EXPECT_EQ(probe->checkCount, checks) << "the old poll ends without probing";
+    EXPECT_EQ(clock->sleepingCount(), 0u);
+}
+
 TEST_F(PermissionMonitorTest, RequestAccessWhileGrantedDoesNothing) {
     probe->trusted = true;
     auto states = monitor.states();
