@@ -49,8 +49,7 @@ QString dateText(const QDate& date) {
     return text;
 }
 
-QString timestampText(Instant instant, const QTimeZone& zone) {
-    const QDateTime local = localDateTime(instant, zone);
+QString timestampText(const QDateTime& local) {
     const QTime time = local.time();
     QString text = dateText(local.date());
     text += u'T';
@@ -93,10 +92,11 @@ QStringList detailedRow(const ExportRequest& request, const ExportLine& line, Cs
     const ExportFieldSet& fields = request.fields;
     QStringList cells;
     cells.reserve(16);
-    cells.append(dateText(localDateTime(line.start, zone).date()));
+    const QDateTime start = localDateTime(line.start, zone);
+    cells.append(dateText(start.date()));
     if (fields.includesTimeOfDay) {
-        cells.append(timestampText(line.start, zone));
-        cells.append(timestampText(line.end, zone));
+        cells.append(timestampText(start));
+        cells.append(timestampText(localDateTime(line.end, zone)));
     }
     cells.append(line.clientName);
     cells.append(line.projectName);
@@ -197,7 +197,7 @@ QStringList csvDurationCells(const Decimal& actualSeconds, const Decimal& billed
 
 QString csvTimestamp(Instant instant, const QString& timeZoneIdentifier) {
     CsvZones zones;
-    return timestampText(instant, zones.zone(timeZoneIdentifier));
+    return timestampText(localDateTime(instant, zones.zone(timeZoneIdentifier)));
 }
 
 bool csvNeutralizedCell(const QString& cell) {

@@ -1,4 +1,5 @@
 #include "export/document/CurrencyText.h"
+#include "export/document/IcuLocale.h"
 
 #include <unicode/currunit.h>
 #include <unicode/numberformatter.h>
@@ -14,9 +15,8 @@ QString currencyText(const Decimal& amount, const QString& currencyCode, const Q
     const icu::CurrencyUnit unit(code.getTerminatedBuffer(), status);
     if (U_FAILURE(status) || currencyCode.size() != 3)
         return plain + u' ' + currencyCode;
-    const icu::Locale icuLocale(locale.name().toLatin1().constData());
     const std::string digits = plain.toStdString();
-    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(icuLocale)
+    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(icuLocale(locale))
                                         .unit(unit)
                                         .formatDecimal(icu::StringPiece(digits), status)
                                         .toString(status);

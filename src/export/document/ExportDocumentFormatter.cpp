@@ -2,6 +2,7 @@
 
 #include "domain/Graphemes.h"
 #include "export/document/CurrencyText.h"
+#include "export/document/IcuLocale.h"
 
 #include <QTimeZone>
 #include <unicode/dtptngen.h>
@@ -49,16 +50,16 @@ QString monthYearText(const QDate& date, const QLocale& locale) {
                QString::number(date.year());
     };
     UErrorCode status = U_ZERO_ERROR;
-    icu::Locale icuLocale(locale.name().toLatin1().constData());
-    icuLocale.setKeywordValue("calendar", "gregorian", status);
+    icu::Locale gregorian = icuLocale(locale);
+    gregorian.setKeywordValue("calendar", "gregorian", status);
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+        icu::DateTimePatternGenerator::createInstance(gregorian, status));
     if (U_FAILURE(status))
         return fallback();
     const icu::UnicodeString pattern = generator->getBestPattern(u"yMMMM", status);
-    icu::SimpleDateFormat format(pattern, icuLocale, status);
+    icu::SimpleDateFormat format(pattern, gregorian, status);
     auto calendar = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(),
-                                                             icuLocale, status);
+                                                             gregorian, status);
     if (U_FAILURE(status))
         return fallback();
     format.adoptCalendar(calendar.release());
