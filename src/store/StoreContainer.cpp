@@ -2,6 +2,7 @@
 
 #include "store/StoreError.h"
 #include "store/StoreLocation.h"
+#include "store/schema/SchemaMigration.h"
 #include "store/schema/SchemaSetup.h"
 
 #include <QFileInfo>
@@ -52,6 +53,14 @@ std::shared_ptr<StoreContainer> StoreContainer::openInMemory() {
 
 void StoreContainer::prepare() {
     try {
+        // A store this build cannot open is refused before a configured connection exists:
+        // switching the journal to the write-ahead log would already rewrite the file. The
+        // probe only reads; it may write so that, closing last, it removes the log files.
+        if (!m_inMemory && QFileInfo(m_location).size() > 0) {
+            SQLite::Database probe(m_location.toStdString(), SQLite::OPEN_READWRITE);
+            probe.setBusyTimeout(kBusyTimeoutMilliseconds);
+            openableSchemaVersion(probe);
+        }
         auto connection = openConnection();
         prepareStoreSchema(*connection);
         if (m_inMemory)

@@ -1,14 +1,106 @@
 #include "store/schema/SchemaMigration.h"
 
 #include "store/StoreError.h"
+#include "store/StoreTransaction.h"
+#include "store/schema/BrevantileMigrationPlan.h"
+#include "store/schema/SchemaMigrationError.h"
+#include "store/schema/SchemaSetup.h"
+#include "store/schema/StoreShape.h"
+
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <optional>
 
 namespace marrowby {
 
-void migrateToCurrentSchema(SQLite::Database&, int storedVersion) {
-    // The older schema versions and their stages are not described yet. Until they are, an
-    // older store is refused rather than read in a shape this code does not know; refusing
-    // leaves the file exactly as it was.
-    throw UnsupportedSchemaError(storedVersion);
+namespace {
+
+// Rebuilding a table that others refer to must not delete their rows (dropping a table with
+// foreign keys on deletes its children). The setting only changes outside a transaction.
+class ForeignKeysOff {
+public:
+    explicit ForeignKeysOff(SQLite::Database& connection)
+        : m_connection(connection),
+          m_wasOn(connection.execAndGet("PRAGMA foreign_keys").getInt() != 0) {
+        m_connection.exec("PRAGMA foreign_keys = OFF");
+    }
+    ~ForeignKeysOff() {
+        if (!m_wasOn)
+            return;
+        try {
+            m_connection.exec("PRAGMA foreign_keys = ON");
+        } catch (...) {
+            // The connection is closed with the failed open; nothing else uses it.
+        }
+    }
+    ForeignKeysOff(const ForeignKeysOff&) = delete;
+    ForeignKeysOff& operator=(const ForeignKeysOff&) = delete;
+
+private:
+    SQLite::Database& m_connection;
+    bool m_wasOn;
+};
+
+// The first table holding a row that refers to a missing row, if any.
+std::optional<QString> brokenReference(SQLite::Database& connection) {
+    SQLite::Statement check(connection, "PRAGMA foreign_key_check");
+    if (!check.executeStep())
+        return std::nullopt;
+    return QString::fromUtf8(check.getColumn(0).getText());
+}
+
+void runStage(SQLite::Database& connection, const LightweightStage& stage) {
+    std::optional<ForeignKeysOff> foreignKeysOff;
+    if (stage.needsForeignKeysOff())
+        foreignKeysOff.emplace(connection);
+    try {
+        writeTransaction(connection, [&] {
+            // Another connection may have carried the store on in the meantime.
+            if (storedSchemaVersion(connection) != stage.fromVersion)
+                return;
+            for (const QString& statement : stage.statements)
+                connection.exec(statement.toStdString());
+            if (stage.needsForeignKeysOff()) {
+                if (const auto table = brokenReference(connection))
+                    throw SchemaMigrationError(
+                        stage.fromVersion, stage.toVersion,
+                        QStringLiteral("a row of %1 refers to a row that does not exist.")
+                            .arg(*table));
+            }
+            connection.exec("PRAGMA user_version = " + std::to_string(stage.toVersion));
+        });
+    } catch (const SQLite::Exception& error) {
+        throw SchemaMigrationError(stage.fromVersion, stage.toVersion,
+                                   QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
+
+int openableSchemaVersion(SQLite::Database& connection) {
+    const int version = storedSchemaVersion(connection);
+    if (version == 0) {
+        // A store without a version is new only when it holds nothing at all; any other
+        // database file is not ours to reshape.
+        const int objects =
+            connection
+                .execAndGet("SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%'")
+                .getInt();
+        if (objects != 0)
+            throw UnsupportedSchemaError(version);
+        return version;
+    }
+    const SchemaVersionDescription* schema = BrevantileMigrationPlan::schema(version);
+    if (!schema || storeShape(connection) != schemaShape(*schema))
+        throw UnsupportedSchemaError(version);
+    return version;
+}
+
+void migrateToCurrentSchema(SQLite::Database& connection, int storedVersion) {
+    for (const auto& stage : BrevantileMigrationPlan::stages()) {
+        if (stage.fromVersion >= storedVersion)
+            runStage(connection, stage);
+    }
 }
 
 } // namespace marrowby

@@ -4,9 +4,17 @@
 
 namespace marrowby {
 
-// Carries a store written under schema version `storedVersion` (1 to 8) forward, one version
-// at a time, to the current schema, inside the caller's transaction, and records the new
-// version. Throws UnsupportedSchemaError when the store cannot be carried forward.
+// The schema version of the store behind `connection` when this build can open it: 0 for a
+// store that holds nothing at all, k (1 to 9) for a store whose tables have exactly the shape
+// of schema version k. Anything else (an unknown or newer version, another program's
+// database, tables of no known shape) throws UnsupportedSchemaError. Only reads.
+int openableSchemaVersion(SQLite::Database& connection);
+
+// Carries a store of schema version `storedVersion` (1 to 8) forward one version at a time,
+// through every stage of the migration plan, to the current schema. Each stage runs together
+// with its version bump in a transaction of its own, so a stage that fails (throwing
+// SchemaMigrationError) leaves the store at the version it began from. Must be called outside
+// any transaction.
 void migrateToCurrentSchema(SQLite::Database& connection, int storedVersion);
 
 } // namespace marrowby

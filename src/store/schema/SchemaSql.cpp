@@ -50,29 +50,34 @@ QString indexStatement(const QString& table, const QString& column) {
 
 } // namespace
 
+QStringList createEntityStatements(const SchemaVersionDescription& schema,
+                                   const EntityDescription& entity) {
+    QStringList statements;
+    QStringList columns;
+    for (const auto& attribute : entity.attributes)
+        columns.append(columnDefinition(entity, attribute));
+    const auto ownership = schema.ownerOf(entity.name);
+    if (ownership) {
+        if (!ownership->owner->uniqueAttribute)
+            throw std::logic_error("an owning entity needs a unique attribute");
+        columns.append(QStringLiteral("%1 TEXT REFERENCES %2 (%3) ON DELETE CASCADE")
+                           .arg(quotedIdentifier(ownership->relationship->inverse),
+                                quotedIdentifier(ownership->owner->name),
+                                quotedIdentifier(*ownership->owner->uniqueAttribute)));
+    }
+    statements.append(QStringLiteral("CREATE TABLE %1 (%2) STRICT")
+                          .arg(quotedIdentifier(entity.name), columns.join(QStringLiteral(", "))));
+    if (ownership)
+        statements.append(indexStatement(entity.name, ownership->relationship->inverse));
+    for (const auto& indexed : entity.indexedAttributes)
+        statements.append(indexStatement(entity.name, indexed));
+    return statements;
+}
+
 QStringList createSchemaStatements(const SchemaVersionDescription& schema) {
     QStringList statements;
-    for (const auto& entity : schema.models) {
-        QStringList columns;
-        for (const auto& attribute : entity.attributes)
-            columns.append(columnDefinition(entity, attribute));
-        const auto ownership = schema.ownerOf(entity.name);
-        if (ownership) {
-            if (!ownership->owner->uniqueAttribute)
-                throw std::logic_error("an owning entity needs a unique attribute");
-            columns.append(QStringLiteral("%1 TEXT REFERENCES %2 (%3) ON DELETE CASCADE")
-                               .arg(quotedIdentifier(ownership->relationship->inverse),
-                                    quotedIdentifier(ownership->owner->name),
-                                    quotedIdentifier(*ownership->owner->uniqueAttribute)));
-        }
-        statements.append(
-            QStringLiteral("CREATE TABLE %1 (%2) STRICT")
-                .arg(quotedIdentifier(entity.name), columns.join(QStringLiteral(", "))));
-        if (ownership)
-            statements.append(indexStatement(entity.name, ownership->relationship->inverse));
-        for (const auto& indexed : entity.indexedAttributes)
-            statements.append(indexStatement(entity.name, indexed));
-    }
+    for (const auto& entity : schema.models)
+        statements.append(createEntityStatements(schema, entity));
     return statements;
 }
 

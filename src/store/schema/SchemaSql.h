@@ -17,6 +17,10 @@ QString quotedIdentifier(const QString& name);
 // Every statement that creates the tables and indexes of `schema` in an empty store.
 QStringList createSchemaStatements(const SchemaVersionDescription& schema);
 
+// The statements of createSchemaStatements that create `entity`'s table and its indexes.
+QStringList createEntityStatements(const SchemaVersionDescription& schema,
+                                   const EntityDescription& entity);
+
 // The comma-separated, quoted column list of `entity`'s attributes in declaration order.
 QString columnList(const EntityDescription& entity);
 
