@@ -68,28 +68,40 @@ const std::optional<QString>& MatchSubject::foldedTitle() const {
     return *m_foldedTitle;
 }
 
-const QString& MatchSubject::composedBundleIdentifier() const {
-    if (!m_composedBundleIdentifier)
-        m_composedBundleIdentifier =
-            m_segment.application ? composed(m_segment.application->bundleIdentifier) : QString();
+const std::optional<QString>& MatchSubject::composedBundleIdentifier() const {
+    if (!m_composedBundleIdentifier) {
+        if (m_segment.application && !isAscii(m_segment.application->bundleIdentifier))
+            m_composedBundleIdentifier.emplace(
+                m_segment.application->bundleIdentifier.normalized(QString::NormalizationForm_C));
+        else
+            m_composedBundleIdentifier.emplace(std::nullopt);
+    }
     return *m_composedBundleIdentifier;
 }
 
 PreparedRuleMatch::PreparedRuleMatch(RuleMatch match) : m_match(std::move(match)) {
-    if (m_match.applicationBundleIdentifier())
-        m_composedBundleIdentifier = composed(*m_match.applicationBundleIdentifier());
+    if (m_match.applicationBundleIdentifier() && !isAscii(*m_match.applicationBundleIdentifier()))
+        m_composedBundleIdentifier =
+            m_match.applicationBundleIdentifier()->normalized(QString::NormalizationForm_C);
     if (m_match.titleContains())
         m_foldedFragment = foldedForMatching(*m_match.titleContains());
 }
 
 bool PreparedRuleMatch::matches(const MatchSubject& subject) const {
     const ActivitySegment& segment = subject.segment();
-    if (m_composedBundleIdentifier) {
+    if (const auto& bundle = m_match.applicationBundleIdentifier()) {
         if (!segment.application)
             return false;
-        if (segment.application->bundleIdentifier != *m_match.applicationBundleIdentifier() &&
-            subject.composedBundleIdentifier() != *m_composedBundleIdentifier)
-            return false;
+        if (segment.application->bundleIdentifier != *bundle) {
+            // Different texts can still be canonically equivalent, but only when one of them
+            // holds something besides ASCII.
+            const std::optional<QString>& other = subject.composedBundleIdentifier();
+            if (!m_composedBundleIdentifier && !other)
+                return false;
+            if (other.value_or(segment.application->bundleIdentifier) !=
+                m_composedBundleIdentifier.value_or(*bundle))
+                return false;
+        }
     }
     if (const auto& domain = m_match.browserDomain()) {
         if (!segment.browserDomain ||

@@ -34,13 +34,14 @@ public:
     const ActivitySegment& segment() const { return m_segment; }
     // The folded window or document title; nothing when the context carries no text.
     const std::optional<QString>& foldedTitle() const;
-    // The bundle identifier in composed form, for the canonical-equivalence comparison.
-    const QString& composedBundleIdentifier() const;
+    // The bundle identifier in composed form, for the canonical-equivalence comparison; for
+    // plain ASCII identifiers (nearly all) nothing, as exact comparison already decides.
+    const std::optional<QString>& composedBundleIdentifier() const;
 
 private:
     const ActivitySegment& m_segment;
     mutable std::optional<std::optional<QString>> m_foldedTitle;
-    mutable std::optional<QString> m_composedBundleIdentifier;
+    mutable std::optional<std::optional<QString>> m_composedBundleIdentifier;
 };
 
 // A rule condition prepared for testing many segments: its title fragment is folded once.
@@ -56,7 +57,7 @@ public:
 
 private:
     RuleMatch m_match;
-    std::optional<QString> m_composedBundleIdentifier;
+    std::optional<QString> m_composedBundleIdentifier; // only for non-ASCII identifiers
     std::optional<QString> m_foldedFragment;
 };
 
