@@ -4,7 +4,7 @@ namespace marrowby {
 
 icu::Locale icuLocale(const QLocale& locale) {
     if (locale.language() == QLocale::C)
-        return icu::Locale::getRoot();
+        return icu::Locale("en_US_POSIX");
     QString name = QLocale::languageToCode(locale.language());
     if (locale.script() != QLocale::AnyScript)
         name += u'_' + QLocale::scriptToCode(locale.script());

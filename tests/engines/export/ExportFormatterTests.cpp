@@ -130,5 +130,20 @@ TEST(ExportFormatterTest, PeriodTextFollowsTheCurrentLocale) {
     EXPECT_EQ(text(german), "2\u20136 März 2026");
 }
 
+TEST(ExportFormatterTest, LocaleTextsKeepTheLocalesScript) {
+    const QLocale saved;
+    const LocalDay day = dayOf("2026-03-02", "Europe/Berlin");
+    QLocale::setDefault(QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia));
+    const QString latin = exportPeriodText(day, day);
+    QLocale::setDefault(QLocale(QLocale::Serbian, QLocale::CyrillicScript, QLocale::Serbia));
+    const QString cyrillic = exportPeriodText(day, day);
+    QLocale::setDefault(QLocale::c());
+    const QString posix = exportPeriodText(day, day);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(text(latin), "2 mart 2026.");
+    EXPECT_EQ(text(cyrillic), "2 март 2026.");
+    EXPECT_EQ(text(posix), "2 March 2026");
+}
+
 } // namespace
 } // namespace marrowby
