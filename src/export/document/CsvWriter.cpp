@@ -13,7 +13,7 @@ namespace {
 // not know dates its rows in UTC.
 class CsvZones {
 public:
-    const QTimeZone& zone(const QString& identifier) {
+    QTimeZone zone(const QString& identifier) {
         auto found = m_zones.constFind(identifier);
         if (found == m_zones.constEnd()) {
             const QByteArray id = identifier.toUtf8();
@@ -88,7 +88,7 @@ QString optionalPlainText(const std::optional<Decimal>& value) {
 }
 
 QStringList detailedRow(const ExportRequest& request, const ExportLine& line, CsvZones& zones) {
-    const QTimeZone& zone = zones.zone(line.timeZoneIdentifier);
+    const QTimeZone zone = zones.zone(line.timeZoneIdentifier);
     const ExportFieldSet& fields = request.fields;
     QStringList cells;
     cells.reserve(16);
@@ -115,7 +115,7 @@ QStringList detailedRow(const ExportRequest& request, const ExportLine& line, Cs
 }
 
 QStringList summaryRow(const ExportRequest& request, const ExportSummaryRow& row, CsvZones& zones) {
-    const QTimeZone& zone = zones.zone(zoneOfDayID(row.dayID));
+    const QTimeZone zone = zones.zone(zoneOfDayID(row.dayID));
     const ExportFieldSet& fields = request.fields;
     QStringList cells;
     cells.reserve(16);
