@@ -95,10 +95,16 @@ TEST(SchemaHistory, EntitiesCarryOverUnchangedExceptTheExportSnapshot) {
                 << entity.name.toStdString() << " in version " << version;
         }
     }
-    // Version 9 is version 8 with the default rounding added at the end.
-    auto v9 = BrevantileSchemaV9::schema().models;
+    // Version 9 is version 8 with the default rounding added at the end; the indexes the
+    // store's reads need are not part of a version's shape.
+    const auto withoutIndexes = [](QList<EntityDescription> models) {
+        for (auto& entity : models)
+            entity.indexedAttributes.clear();
+        return models;
+    };
+    auto v9 = withoutIndexes(BrevantileSchemaV9::schema().models);
     EXPECT_EQ(v9.takeLast().name, QStringLiteral("BillingRoundingEntity"));
-    EXPECT_EQ(v9, BrevantileSchemaV8::schema().models);
+    EXPECT_EQ(v9, withoutIndexes(BrevantileSchemaV8::schema().models));
 }
 
 TEST(SchemaHistory, ExportSnapshotGainsFourFlagsThenMovesThem) {
@@ -211,4 +217,25 @@ TEST(SchemaHistory, UniqueAttributesOfEarlierVersionsHold) {
                               {QStringLiteral("utcOffsetSeconds"), 0}};
     store.insert(QStringLiteral("ActivitySegmentEntity"), segment);
     EXPECT_ANY_THROW(store.insert(QStringLiteral("ActivitySegmentEntity"), segment));
+}
+
+// The stages are worked out from the descriptions alone, so any pair of versions gets the
+// smallest step: an added index is only created, and no entity is ever dropped.
+TEST(MigrationPlan, StageBetweenDescriptionsChangesOnlyWhatDiffers) {
+    SchemaVersionDescription indexed = BrevantileSchemaV1::schema();
+    indexed.versionIdentifier = {2, 0, 0};
+    indexed.models.first().indexedAttributes.append(QStringLiteral("kindRaw"));
+    const auto stage = LightweightStage::between(BrevantileSchemaV1::schema(), indexed);
+    EXPECT_TRUE(stage.createdEntities.isEmpty());
+    EXPECT_TRUE(stage.rebuiltEntities.isEmpty());
+    EXPECT_EQ(stage.statements,
+              QStringList{QStringLiteral("CREATE INDEX \"ActivitySegmentEntity_kindRaw\" ON "
+                                         "\"ActivitySegmentEntity\" (\"kindRaw\")")});
+
+    EXPECT_THROW(
+        LightweightStage::between(BrevantileSchemaV2::schema(), BrevantileSchemaV1::schema()),
+        std::logic_error);
+    EXPECT_TRUE(
+        LightweightStage::between(BrevantileSchemaV9::schema(), BrevantileSchemaV9::schema())
+            .statements.isEmpty());
 }

@@ -45,6 +45,9 @@ StoreAtVersion::StoreAtVersion(const QString& path, int version)
     m_connection = std::make_unique<SQLite::Database>(path.toStdString(),
                                                       SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     m_connection->exec("PRAGMA foreign_keys = ON");
+    // Test stores need not survive a power cut; leaving out the syncs keeps row-by-row
+    // filling fast.
+    m_connection->exec("PRAGMA synchronous = OFF");
     SQLite::Transaction transaction(*m_connection);
     for (const QString& statement : createSchemaStatements(*m_schema))
         m_connection->exec(statement.toStdString());

@@ -44,8 +44,22 @@ LightweightStage LightweightStage::between(const SchemaVersionDescription& from,
             stage.statements.append(created);
             continue;
         }
-        if (createEntityStatements(from, *old) == created)
+        const QStringList before = createEntityStatements(from, *old);
+        if (before == created)
             continue;
+        // The same table with indexes added only needs the new indexes.
+        if (before.first() == created.first()) {
+            bool removesIndex = false;
+            for (const QString& statement : before)
+                removesIndex = removesIndex || !created.contains(statement);
+            if (!removesIndex) {
+                for (const QString& statement : created) {
+                    if (!before.contains(statement))
+                        stage.statements.append(statement);
+                }
+                continue;
+            }
+        }
 
         // The rows wait in a temporary copy while the table is created afresh, indexes and
         // all, under its own name, so the tables that refer to it keep referring to it.

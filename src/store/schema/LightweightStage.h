@@ -9,8 +9,9 @@ namespace marrowby {
 // One step of the store from one schema version to the next, worked out from nothing but the
 // difference between the two descriptions: an entity the newer version adds is created empty,
 // an entity whose table changed is rebuilt with its rows copied over column by column by name
-// (a column the newer version adds takes its declared default), and every other table is left
-// exactly as it is. No stage runs code of its own on the rows.
+// (a column the newer version adds takes its declared default), an index the newer version
+// adds to an unchanged table is created, and every other table is left exactly as it is. No
+// stage runs code of its own on the rows.
 struct LightweightStage {
     int fromVersion = 0;
     int toVersion = 0;
