@@ -338,3 +338,13 @@ TEST_F(WorkBlockBuilderTest, ReducedContextCountAndEmptyInput) {
     EXPECT_EQ(result.blocks[0].reducedContextSegmentCount, 1);
     EXPECT_EQ(build({}), WorkBlockBuilder::Result{});
 }
+
+TEST_F(WorkBlockBuilderTest, SegmentEndingBeforeItStartsLeavesNothingBehind) {
+    // Capture never records one; a damaged record must not take the review down with it.
+    const auto reversed = work(id(2), kA, 900, 600);
+    const auto result = build({work(id(1), kA, 0, 300), reversed, work(id(3), kA, 900, 1200)});
+    EXPECT_EQ(result.blocks.size(), 2);
+    for (const WorkBlock& block : result.blocks)
+        EXPECT_FALSE(block.sourceSegmentIDs().contains(id(2)));
+    EXPECT_TRUE(result.briefActivities.isEmpty());
+}
