@@ -2,7 +2,10 @@
 #include "support/RawRows.h"
 #include "support/StoreAtVersion.h"
 
+#include "store/BillingTables.h"
+#include "store/ExportSnapshotTables.h"
 #include "store/PersistentActivitySegmentRepository.h"
+#include "store/PersistentReviewStore.h"
 #include "store/StoreContainer.h"
 #include "store/StoreError.h"
 #include "store/schema/BrevantileMigrationPlan.h"
@@ -198,7 +201,7 @@ QMultiHash<QString, QVariantMap> representativeRows() {
                                    {"isBillable", false},
                                    {"itemDescription", null}});
     // Two slices of one segment: slices have no unique attribute.
-    add("ReviewedSourceSliceEntity", sliceRow(820'000'000.25, 820'001'000.0));
+    add("ReviewedSourceSliceEntity", sliceRow(820'000'000.25, 820'002'000.0));
     add("ReviewedSourceSliceEntity", sliceRow(820'002'000.0, 820'003'600.5));
     add("DayReviewApprovalEntity",
         {{"dayID", QStringLiteral("Europe/Berlin#819932400.0")},
@@ -284,43 +287,48 @@ bool hasEntity(int version, const char* entity) {
     return BrevantileMigrationPlan::schema(version)->entity(QString::fromLatin1(entity)) != nullptr;
 }
 
+// Writes a store of `version` holding the representative rows of its entities, limited to its
+// columns, and gives what each table must hold once it is opened: the same rows, with every
+// column a later version adds at its default.
+QHash<QString, QList<QVariantMap>> writeRepresentativeStore(const QString& file, int version) {
+    const auto canonical = representativeRows();
+    const auto& current = BrevantileSchemaV9::schema();
+    QHash<QString, QList<QVariantMap>> expected;
+    StoreAtVersion store(file, version);
+    for (const auto& entity : store.schema().models) {
+        const QStringList columns = tableColumns(store.schema(), entity);
+        const auto* now = current.entity(entity.name);
+        for (const QVariantMap& row : canonical.values(entity.name)) {
+            QVariantMap stored;
+            for (const QString& column : columns) {
+                EXPECT_TRUE(row.contains(column)) << column.toStdString();
+                stored.insert(column, row.value(column));
+            }
+            store.insert(entity.name, stored);
+            for (const auto& attribute : now->attributes) {
+                if (!stored.contains(attribute.name))
+                    stored.insert(attribute.name, attribute.defaultValue
+                                                      ? QVariant(attribute.defaultValue->boolean)
+                                                      : QVariant());
+            }
+            expected[entity.name].append(stored);
+        }
+    }
+    return expected;
+}
+
 } // namespace
 
 // Every version's store opens as a current one: each row keeps every value it held, columns the
 // newer versions add take their defaults, and the current operations read the rows.
 TEST(Migration, StoreOfEveryEarlierVersionOpensWithEveryRowIntact) {
-    const auto canonical = representativeRows();
     const auto& current = BrevantileSchemaV9::schema();
     for (int version = 1; version <= 8; ++version) {
         SCOPED_TRACE(QStringLiteral("version %1").arg(version).toStdString());
         QTemporaryDir directory;
         const QString file = directory.filePath(QStringLiteral("Marrowby.store"));
 
-        // What each table must hold afterwards, in the current shape.
-        QHash<QString, QList<QVariantMap>> expected;
-        {
-            StoreAtVersion store(file, version);
-            for (const auto& entity : store.schema().models) {
-                const QStringList columns = tableColumns(store.schema(), entity);
-                const auto* now = current.entity(entity.name);
-                for (const QVariantMap& row : canonical.values(entity.name)) {
-                    QVariantMap stored;
-                    for (const QString& column : columns) {
-                        ASSERT_TRUE(row.contains(column)) << column.toStdString();
-                        stored.insert(column, row.value(column));
-                    }
-                    store.insert(entity.name, stored);
-                    for (const auto& attribute : now->attributes) {
-                        if (!stored.contains(attribute.name))
-                            stored.insert(attribute.name,
-                                          attribute.defaultValue
-                                              ? QVariant(attribute.defaultValue->boolean)
-                                              : QVariant());
-                    }
-                    expected[entity.name].append(stored);
-                }
-            }
-        }
+        const auto expected = writeRepresentativeStore(file, version);
 
         const auto container = StoreContainer::openFile(file);
         RawRows raw(*container);
@@ -500,4 +508,135 @@ TEST(Migration, FailedStageLeavesTheStoreAtTheVersionItBegan) {
     EXPECT_EQ(storedSchemaVersion(raw.connection()), 9);
     EXPECT_EQ(raw.count(QStringLiteral("ExportSnapshotEntity")), 1);
     EXPECT_EQ(raw.count(QStringLiteral("ActivitySegmentEntity")), 1);
+}
+
+// The values the current store reads from a carried-forward store: decisions, reviewed work,
+// approvals and billing as they were stored; what did not exist yet reads as its absence (no
+// colour, no browser domain, no disposition, so included; no default rounding); snapshots from
+// before the four newer flags read as having included those fields.
+TEST(Migration, CarriedForwardRowsReadThroughTheCurrentStoreOperations) {
+    const DateInterval everything{Instant(819'000'000.0), Instant(821'000'000.0)};
+    const QUuid clientA = QUuid::fromString(kClientA);
+    const QUuid clientB = QUuid::fromString(kClientB);
+    const QUuid projectA = QUuid::fromString(kProjectA);
+    for (int version = 1; version <= 8; ++version) {
+        SCOPED_TRACE(QStringLiteral("version %1").arg(version).toStdString());
+        QTemporaryDir directory;
+        const QString file = directory.filePath(QStringLiteral("Marrowby.store"));
+        writeRepresentativeStore(file, version);
+        const auto container = StoreContainer::openFile(file);
+        PersistentReviewStore review(container);
+
+        QHash<QUuid, Client> clients;
+        for (const Client& client : awaitTask(review.fetchClients()))
+            clients.insert(client.id, client);
+        QHash<QUuid, Project> projects;
+        for (const Project& project : awaitTask(review.fetchProjects()))
+            projects.insert(project.id, project);
+        QHash<QUuid, AttributionRule> rules;
+        for (const AttributionRule& rule : awaitTask(review.fetchAttributionRules()))
+            rules.insert(rule.id, rule);
+        const auto exclusions = awaitTask(review.fetchExclusionRules());
+        const auto reviews = awaitTask(review.fetchSegmentReviews());
+        if (version == 1) {
+            EXPECT_TRUE(clients.isEmpty() && projects.isEmpty() && rules.isEmpty() &&
+                        exclusions.isEmpty() && reviews.isEmpty());
+        } else {
+            ASSERT_EQ(clients.size(), 2);
+            EXPECT_EQ(clients[clientA].name, QStringLiteral("Northwind"));
+            EXPECT_FALSE(clients[clientA].isArchived);
+            EXPECT_EQ(clients[clientA].color ? clients[clientA].color->hex() : QString(),
+                      version >= 8 ? QStringLiteral("#1A2B3C") : QString());
+            EXPECT_EQ(clients[clientB].name, QStringLiteral("Ölwerk"));
+            EXPECT_TRUE(clients[clientB].isArchived);
+            EXPECT_EQ(projects.value(projectA),
+                      (Project{projectA, clientA, QStringLiteral("Website"), true, false}));
+            EXPECT_EQ(projects.value(QUuid::fromString(kProjectOfNoClient)).clientID,
+                      QUuid::fromString(QStringLiteral("1C000000-0000-4000-8000-0000000000FF")));
+
+            ASSERT_TRUE(rules.contains(QUuid::fromString(kRuleA)) &&
+                        rules.contains(QUuid::fromString(kRuleB)));
+            const auto& first = *rules.constFind(QUuid::fromString(kRuleA));
+            EXPECT_TRUE(first.isEnabled);
+            EXPECT_EQ(first.priority, 3);
+            EXPECT_EQ(first.match.applicationBundleIdentifier(), QStringLiteral("org.kde.kate"));
+            EXPECT_EQ(first.match.browserDomain() ? first.match.browserDomain()->host() : QString(),
+                      version >= 6 ? QStringLiteral("docs.example.org") : QString());
+            EXPECT_EQ(first.billableOverride, std::nullopt);
+            const auto& second = *rules.constFind(QUuid::fromString(kRuleB));
+            EXPECT_FALSE(second.isEnabled);
+            EXPECT_EQ(second.match.titleContains(), QStringLiteral("invoice"));
+            EXPECT_EQ(second.billableOverride, std::optional<bool>(false));
+            ASSERT_EQ(exclusions.size(), 1);
+            EXPECT_EQ(exclusions.first().match.titleContains(), QStringLiteral("private"));
+
+            EXPECT_EQ(
+                reviews,
+                (QHash<QUuid, SegmentReview>{
+                    {QUuid::fromString(kSegmentA),
+                     SegmentReview{AttributionAssignment{clientA, projectA, true}, false, true}},
+                    {QUuid::fromString(kSegmentB), SegmentReview{std::nullopt, true, false}}}));
+        }
+
+        const auto items = awaitTask(review.reviewedItems(everything));
+        const auto approvals = awaitTask(review.approvals());
+        if (version < 3) {
+            EXPECT_TRUE(items.isEmpty() && approvals.isEmpty());
+        } else {
+            ASSERT_EQ(items.size(), 2);
+            for (const auto& item : items) {
+                if (item.id() == QUuid::fromString(kItemObserved)) {
+                    EXPECT_EQ(item.slices().size(), 2);
+                    EXPECT_EQ(item.description(), QStringLiteral("Invoices"));
+                    EXPECT_EQ(item.assignment(), (AttributionAssignment{clientA, projectA, true}));
+                    EXPECT_EQ(item.disposition(), ReviewedItemDisposition::included);
+                } else {
+                    EXPECT_TRUE(item.slices().isEmpty());
+                    EXPECT_EQ(item.description(), std::nullopt);
+                    // Before version 4 no item had a disposition: it reads as included.
+                    EXPECT_EQ(item.disposition(), version >= 4 ? ReviewedItemDisposition::ignored
+                                                               : ReviewedItemDisposition::included);
+                }
+            }
+            ASSERT_EQ(approvals.size(), 1);
+            EXPECT_EQ(approvals.first().day,
+                      (LocalDay{Instant(819'932'400.0), QStringLiteral("Europe/Berlin")}));
+            EXPECT_EQ(
+                approvals.first().revision.value,
+                QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"));
+            EXPECT_EQ(approvals.first().approvedAt, Instant(820'020'000.5));
+        }
+
+        const auto connection = container->openConnection();
+        const BillingSettings settings = billing_tables::readSettings(*connection);
+        EXPECT_EQ(settings.currency ? settings.currency->code() : QString(),
+                  version >= 5 ? QStringLiteral("EUR") : QString());
+        EXPECT_EQ(settings.defaultRounding, std::nullopt);
+        const auto clientBilling = billing_tables::readClientBilling(*connection);
+        const auto snapshots = export_snapshot_tables::snapshotsTouching(*connection, everything);
+        if (version < 5) {
+            EXPECT_TRUE(clientBilling.isEmpty() && snapshots.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(clientBilling.size(), 2);
+        EXPECT_EQ(clientBilling[clientA].hourlyRate->plainText(), QStringLiteral("87.5"));
+        EXPECT_EQ(clientBilling[clientA].rounding, RoundingPolicy::upToNextFifteenMinutes);
+        EXPECT_EQ(clientBilling[clientB].hourlyRate, std::nullopt);
+        EXPECT_EQ(billing_tables::readProjectBilling(*connection)[projectA].hourlyRate->plainText(),
+                  QStringLiteral("120.125"));
+
+        ASSERT_EQ(snapshots.size(), 1);
+        const bool flagsStored = version >= 7;
+        ExportFieldSet fields;
+        fields.includesDate = !flagsStored;
+        fields.includesClient = true;
+        fields.includesProject = !flagsStored;
+        fields.includesDuration = !flagsStored;
+        fields.includesTimeOfDay = true;
+        fields.includesBillableState = true;
+        EXPECT_EQ(snapshots.first().fields, fields);
+        EXPECT_EQ(snapshots.first().lines.size(), 2);
+        EXPECT_EQ(snapshots.first().days.size(), 1);
+        EXPECT_EQ(snapshots.first().clientFilterName, QStringLiteral("Northwind"));
+    }
 }
