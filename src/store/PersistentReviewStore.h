@@ -2,6 +2,7 @@
 
 #include "domain/ClientReferences.h"
 #include "store/AttributionRuleRepository.h"
+#include "store/BillingRepository.h"
 #include "store/ClientDirectoryRepository.h"
 #include "store/FirstWorkContextRepository.h"
 #include "store/ReviewedRecordRepository.h"
@@ -28,7 +29,8 @@ class PersistentReviewStore final : public ClientDirectoryRepository,
                                     public AttributionRuleRepository,
                                     public SegmentReviewRepository,
                                     public ReviewedRecordRepository,
-                                    public FirstWorkContextRepository {
+                                    public FirstWorkContextRepository,
+                                    public BillingRepository {
 public:
     explicit PersistentReviewStore(std::shared_ptr<StoreContainer> container);
     ~PersistentReviewStore() override;
@@ -78,6 +80,21 @@ public:
     // writes, removal of consumed segment reviews, then the approval. An empty mutation reads
     // and writes nothing.
     QCoro::Task<void> applyReviewedLayerMutation(ReviewedLayerMutation mutation) override;
+
+    // Billing settings, client and project billing (PersistentReviewStoreBilling.cpp). Each
+    // write is one save; the seed looks up and saves in that same one step.
+    QCoro::Task<BillingSettings> billingSettings() override;
+    QCoro::Task<void> saveBillingSettings(BillingSettings settings) override;
+    QCoro::Task<QHash<QUuid, ClientBillingDefaults>> clientBilling() override;
+    QCoro::Task<QHash<QUuid, ProjectBillingOverrides>> projectBilling() override;
+    QCoro::Task<void> saveClientBilling(ClientBillingDefaults defaults, QUuid clientID) override;
+    QCoro::Task<void> saveProjectBilling(ProjectBillingOverrides overrides,
+                                         QUuid projectID) override;
+    QCoro::Task<BillingSettings> seedBillingCurrency(QLocale locale) override;
+
+    // The export history (PersistentReviewStoreExports.cpp).
+    QCoro::Task<QList<ExportSnapshot>> exportSnapshots(DateInterval interval) override;
+    QCoro::Task<void> recordExportSnapshot(ExportSnapshot snapshot) override;
 
 private:
     // Steps that run only inside the operations above, on the worker; none of them saves.
