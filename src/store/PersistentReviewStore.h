@@ -17,9 +17,10 @@ namespace marrowby {
 class StoreContainer;
 
 // The store object behind every stored record except recorded segments: clients and projects,
-// rules, segment reviews, the reviewed layer and the first work context. It owns one connection
-// to the shared store and one serial worker; every operation runs whole on that worker, so the
-// operations of this store never interleave, and only values leave it.
+// rules, segment reviews, the reviewed layer, the first work context, billing and the export
+// history. It owns one connection to the shared store and one serial worker; every operation
+// runs whole on that worker, so the operations of this store never interleave, and only values
+// leave it.
 //
 // Every write is one save: refusals are raised before anything changes, and any failure after
 // the first change rolls the whole operation back before its error reaches the caller.
