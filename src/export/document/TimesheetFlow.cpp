@@ -20,6 +20,12 @@ bool isLineEndOrSpace(QChar c) {
     return c.isSpace();
 }
 
+// The cells that carry a total row's title.
+bool isLabelCell(TimesheetCell cell) {
+    return cell == TimesheetCell::date || cell == TimesheetCell::account ||
+           cell == TimesheetCell::project;
+}
+
 QString trimmed(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -195,6 +201,10 @@ void TimesheetFlow::addRow(const TimesheetRowData& row, const ColumnGeometry& ge
     const double height = isRow ? geometry.rowHeight(row, m_measurer) : m_metrics.totalHeight;
     const double lineHeight = isRow ? m_metrics.rowLineHeight : m_metrics.totalHeight;
     const double textTop = isRow ? top + m_metrics.rowPadding : top;
+    // A total's title stands once, in its first label column: repeated in the client and
+    // project column it would print "Total Total", and "Reviewed total" is wider than the date
+    // column, so the two copies would run into each other.
+    bool titlePlaced = false;
     for (qsizetype i = 0; i < geometry.columns.size(); ++i) {
         const TimesheetColumn& column = geometry.columns.at(i);
         const QString text = row.cellText(column.cell);
@@ -203,6 +213,11 @@ void TimesheetFlow::addRow(const TimesheetRowData& row, const ColumnGeometry& ge
         // Totals have no rate: a sum of differently priced rows has none.
         if (!isRow && column.cell == TimesheetCell::rate)
             continue;
+        if (!isRow && isLabelCell(column.cell)) {
+            if (titlePlaced)
+                continue;
+            titlePlaced = true;
+        }
         const QStringList lines =
             column.isFlexible()
                 ? wrapTimesheetText(text, {TimesheetWeight::regular, column.tabular, size},

@@ -264,10 +264,9 @@ TEST_F(TimesheetLayoutTest, DetailedDocumentWithoutLinesHasTitleReviewedTotalAnd
                          TimesheetBlockKind::title, TimesheetBlockKind::subtitle,
                          TimesheetBlockKind::generated, TimesheetBlockKind::documentTotal,
                          TimesheetBlockKind::footer}));
-    EXPECT_EQ(
-        pageStrings(page),
-        (QStringList{"Timesheet", "4–8 March 2024", "Generated 9 March 2024", "Reviewed total",
-                     "Reviewed total", "0m", "€0.00", "Prepared with Marrowby", "Page 1 of 1"}));
+    EXPECT_EQ(pageStrings(page), (QStringList{"Timesheet", "4–8 March 2024",
+                                              "Generated 9 March 2024", "Reviewed total", "0m",
+                                              "€0.00", "Prepared with Marrowby", "Page 1 of 1"}));
     EXPECT_EQ(result.headerLine, QStringLiteral("Timesheet · 4–8 March 2024"));
     EXPECT_EQ(page.blocks[4].label, QStringLiteral("Page 1 of 1"));
 }
@@ -315,14 +314,12 @@ TEST_F(TimesheetLayoutTest, DetailedSectionsHaveHeadingsRowsTotalsAndTheReviewed
 
     const auto totals = blocksOf(result, TimesheetBlockKind::sectionTotal);
     ASSERT_EQ(totals.size(), 2);
-    EXPECT_EQ(stringsIn(page, totals[0]), (QStringList{"Total", "Total", "2h 00m", "€300.00"}));
-    EXPECT_EQ(stringsIn(page, totals[1]),
-              (QStringList{"Total", "Total", "30m", "— (rate not set)"}));
+    EXPECT_EQ(stringsIn(page, totals[0]), (QStringList{"Total", "2h 00m", "€300.00"}));
+    EXPECT_EQ(stringsIn(page, totals[1]), (QStringList{"Total", "30m", "— (rate not set)"}));
 
     const auto documentTotal = blocksOf(result, TimesheetBlockKind::documentTotal);
     ASSERT_EQ(documentTotal.size(), 1);
-    EXPECT_EQ(stringsIn(page, documentTotal[0]),
-              (QStringList{"Reviewed total", "Reviewed total", "2h 30m", "—"}));
+    EXPECT_EQ(stringsIn(page, documentTotal[0]), (QStringList{"Reviewed total", "2h 30m", "—"}));
     const auto note = blocksOf(result, TimesheetBlockKind::note);
     ASSERT_EQ(note.size(), 1);
     EXPECT_EQ(note[0].label, QStringLiteral("1 billable entry has no rate, so the amount is "
@@ -399,8 +396,7 @@ TEST_F(TimesheetLayoutTest, SummarizedTableHasOneRowPerClientAndProjectAndEndsWi
     EXPECT_TRUE(blocksOf(result, TimesheetBlockKind::note).isEmpty());
     const auto totals = blocksOf(result, TimesheetBlockKind::sectionTotal);
     ASSERT_EQ(totals.size(), 1);
-    EXPECT_EQ(stringsIn(result.pages[0], totals[0]),
-              (QStringList{"Total", "Total", "2h 45m", "—"}));
+    EXPECT_EQ(stringsIn(result.pages[0], totals[0]), (QStringList{"Total", "2h 45m", "—"}));
 
     const QList<TimesheetRowData> rows = timesheetRowData(document, formatter);
     ASSERT_EQ(rows.size(), 2);
@@ -442,6 +438,26 @@ TEST_F(TimesheetLayoutTest, SingleClientHeadingsAndColumnTitleNameTheProjectOnly
     EXPECT_EQ(blocksOf(result, TimesheetBlockKind::columnHeader)[0].label,
               QStringLiteral("Date Project Description Duration Rate Amount"));
     EXPECT_TRUE(pageStrings(result.pages[0]).contains(QStringLiteral("Website")));
+}
+
+TEST_F(TimesheetLayoutTest, TotalTitleStandsOnceInTheFirstLabelColumn) {
+    // Spelled out in the date and the account column, "Reviewed total" (wider than the 64-point
+    // date column) would run into its own copy.
+    const auto titleTexts = [&](const ExportFieldSet& fields) {
+        const TimesheetLayout result = layout(docs.document(twoClients(), fields));
+        const TimesheetBlock total = blocksOf(result, TimesheetBlockKind::documentTotal)[0];
+        QList<TimesheetTextLine> titles;
+        for (const TimesheetText& text : result.pages[0].texts) {
+            if (text.top == total.top && text.lines[0].string == QStringLiteral("Reviewed total"))
+                titles.append(text.lines[0]);
+        }
+        return titles;
+    };
+    EXPECT_EQ(titleTexts(TimesheetDocuments::allFields()),
+              (QList<TimesheetTextLine>{{"Reviewed total", 48, 64}}));
+    ExportFieldSet withoutDate = TimesheetDocuments::allFields();
+    withoutDate.includesDate = false;
+    EXPECT_EQ(titleTexts(withoutDate), (QList<TimesheetTextLine>{{"Reviewed total", 48, 110}}));
 }
 
 TEST_F(TimesheetLayoutTest, WithoutRateAndAmountFieldsTotalsHaveNoAmountAndThereIsNoNote) {
