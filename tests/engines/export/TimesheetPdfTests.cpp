@@ -6,6 +6,7 @@
 #include "engines/export/TimesheetTestDocuments.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -144,6 +145,11 @@ TEST_F(TimesheetPdfTest, EveryLayoutPageBecomesAPdfPageOfThePapersSize) {
         ASSERT_GE(laidOut.pages.size(), 3);
         const QByteArray pdf = renderTimesheetPDF(laidOut);
         ASSERT_TRUE(pdf.startsWith("%PDF-"));
+        const QSizeF size = timesheetPageSize(c.paper);
+        EXPECT_EQ(pdf.count(QByteArrayLiteral("/MediaBox [0 0 ") +
+                            QByteArray::number(size.width(), 'f', 6) + ' ' +
+                            QByteArray::number(size.height(), 'f', 6) + ']'),
+                  laidOut.pages.size());
         const QString path = save(pdf, rawValue(c.paper) + QStringLiteral(".pdf"));
 
         const auto info = runTool(QStringLiteral("pdfinfo"),
@@ -221,6 +227,38 @@ TEST_F(TimesheetPdfTest, TextsAreDrawnWhereTheLayoutPutThem) {
         EXPECT_GE(box[1], 841.89 - 30 - 0.5);
         EXPECT_LE(box[3], 841.89 - 30 + 9 * 1.35 + 0.5);
     }
+}
+
+TEST_F(TimesheetPdfTest, SecondaryTextsAreLighterThanTheTitleAndRows) {
+    const TimesheetLayout laidOut = layout(longDocument(), TimesheetPaper::a4);
+    const QString path = save(renderTimesheetPDF(laidOut), QStringLiteral("inks.pdf"));
+    const QString prefix = directory.filePath(QStringLiteral("inks"));
+    const auto rendered =
+        runTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("144"),
+                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                 QStringLiteral("1"), QStringLiteral("-singlefile"), path, prefix});
+    SKIP_WITHOUT(rendered, "pdftoppm");
+    const QImage page(prefix + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+
+    // The darkest grey inside a block's box, at 2 pixels a point.
+    const auto darkest = [&](const TimesheetBlock& block) {
+        int level = 255;
+        for (int y = int(block.top * 2); y < int((block.top + block.height) * 2); ++y) {
+            for (int x = 0; x < page.width(); ++x)
+                level = std::min(level, qGray(page.pixel(x, y)));
+        }
+        return level;
+    };
+    const auto& blocks = laidOut.pages[0].blocks;
+    const int title = darkest(blocks[0]);
+    const int subtitle = darkest(blocks[1]);
+    const int firstRow = darkest(test::blocksOf(laidOut, TimesheetBlockKind::row)[0]);
+    EXPECT_NEAR(title, 0.11 * 255, 12);
+    EXPECT_NEAR(firstRow, 0.11 * 255, 12);
+    EXPECT_NEAR(subtitle, 0.42 * 255, 20);
+    EXPECT_NEAR(darkest(blocks.back()), 0.42 * 255, 20); // the footer
 }
 
 // A device that takes nothing.
