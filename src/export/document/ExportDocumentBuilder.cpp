@@ -1,81 +1,17 @@
 #include "export/document/ExportDocumentBuilder.h"
 
+#include "billing/BilledTime.h"
+
 #include <QTimeZone>
 #include <algorithm>
-#include <cmath>
 
 namespace marrowby {
 
 namespace {
 
-const Decimal kSecondsPerHour(3600);
-
-// Tracked seconds of an item: the interval rounded to whole seconds, halves away from zero.
-// The interval is the only double in the computation; it becomes a decimal once it is whole.
+// Tracked seconds of an item: its interval rounded to whole seconds.
 Decimal actualSecondsOf(const ReviewedWorkItem& item) {
-    const double seconds = item.end() - item.start();
-    if (!(seconds > 0))
-        return Decimal();
-    return Decimal(static_cast<long long>(std::llround(seconds)));
-}
-
-// Billed seconds of one line: the tracked seconds in whole units of the policy, to the nearest
-// unit or up to the next one. Applied to each line on its own, never to sums.
-Decimal billedSecondsOf(const Decimal& actual, RoundingPolicy policy) {
-    if (actual <= Decimal())
-        return Decimal();
-    int unit = 0;
-    Decimal::Rounding mode = Decimal::Rounding::plain;
-    switch (policy) {
-    case RoundingPolicy::exact:
-        return actual;
-    case RoundingPolicy::nearestSixMinutes:
-        unit = 360;
-        break;
-    case RoundingPolicy::upToNextSixMinutes:
-        unit = 360;
-        mode = Decimal::Rounding::up;
-        break;
-    case RoundingPolicy::nearestFifteenMinutes:
-        unit = 900;
-        break;
-    case RoundingPolicy::upToNextFifteenMinutes:
-        unit = 900;
-        mode = Decimal::Rounding::up;
-        break;
-    }
-    return (actual / Decimal(unit)).rounded(0, mode) * Decimal(unit);
-}
-
-struct RateAndRounding {
-    std::optional<Decimal> hourlyRate;
-    RoundingPolicy rounding = RoundingPolicy::exact;
-};
-
-// The project's rate when it sets one, else its client's; the first rounding set by the
-// project, the client or the settings, else exact. A rate of zero is a rate.
-RateAndRounding resolvedBilling(const AttributionAssignment& assignment,
-                                const QHash<QUuid, ClientBillingDefaults>& clientBilling,
-                                const QHash<QUuid, ProjectBillingOverrides>& projectBilling,
-                                const BillingSettings& settings) {
-    const auto project = projectBilling.constFind(assignment.projectID);
-    const auto client = clientBilling.constFind(assignment.clientID);
-    const bool hasProject = project != projectBilling.constEnd();
-    const bool hasClient = client != clientBilling.constEnd();
-
-    RateAndRounding resolved;
-    if (hasProject && project->hourlyRate)
-        resolved.hourlyRate = project->hourlyRate;
-    else if (hasClient)
-        resolved.hourlyRate = client->hourlyRate;
-
-    if (hasProject && project->rounding)
-        resolved.rounding = *project->rounding;
-    else if (hasClient && client->rounding)
-        resolved.rounding = *client->rounding;
-    else if (settings.defaultRounding)
-        resolved.rounding = *settings.defaultRounding;
-    return resolved;
+    return trackedSecondsOf(item.end() - item.start());
 }
 
 struct BuildContext {
@@ -89,7 +25,7 @@ struct BuildContext {
 ExportLine exportLine(const ReviewedWorkItem& item, const QString& dayID,
                       const BuildContext& context) {
     const AttributionAssignment& assignment = item.assignment();
-    const RateAndRounding billing = resolvedBilling(assignment, context.clientBilling,
+    const ResolvedBilling billing = resolvedBilling(assignment, context.clientBilling,
                                                     context.projectBilling, context.settings);
     ExportLine line;
     line.dayID = dayID;
@@ -111,10 +47,7 @@ ExportLine exportLine(const ReviewedWorkItem& item, const QString& dayID,
     if (line.hourlyRate && currency)
         line.currencyCode = currency->code();
     if (line.isBillable && line.hourlyRate && currency) {
-        // Hours first, then the rate: the order fixes the 38-digit rounding of the result.
-        line.amount = line.billedSeconds > Decimal()
-                          ? *line.hourlyRate * (line.billedSeconds / kSecondsPerHour)
-                          : Decimal();
+        line.amount = billedAmount(*line.hourlyRate, line.billedSeconds);
     }
     return line;
 }
