@@ -1,0 +1,162 @@
+#include "review/engine/DayReading.h"
+
+#include "billing/BilledTime.h"
+#include "domain/AssignmentDirectory.h"
+#include "review/engine/AttributionEngine.h"
+#include "review/engine/ExclusionEngine.h"
+#include "review/engine/ReadyToBillEligibility.h"
+#include "review/engine/ReviewedItemsFromBlocks.h"
+#include "review/engine/WorkBlockBuilder.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace marrowby {
+
+namespace {
+
+// The start of the calendar day after the one holding `dayStart`, in the calendar's zone;
+// nothing when the calendar cannot form it.
+std::optional<Instant> dayEnd(Instant dayStart, const CalendarContext& calendar) {
+    const QDate date = calendar.date(dayStart);
+    if (!date.isValid())
+        return std::nullopt;
+    const QDateTime next = date.addDays(1).startOfDay(calendar.timeZone());
+    if (!next.isValid())
+        return std::nullopt;
+    return Instant::fromDateTime(next);
+}
+
+// Identifier to name; the first entry of a repeated identifier keeps its slot.
+template <typename Entry> QHash<QUuid, QString> namesByID(const QList<Entry>& entries) {
+    QHash<QUuid, QString> names;
+    names.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        if (!names.contains(entry.id))
+            names.insert(entry.id, entry.name);
+    }
+    return names;
+}
+
+std::optional<QString> nameOf(const QHash<QUuid, QString>& names, const QUuid& id) {
+    const auto found = names.constFind(id);
+    if (found == names.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+} // namespace
+
+ReviewedDayLine reviewedLine(const ReviewedWorkItem& item, const QHash<QUuid, QString>& clientNames,
+                             const QHash<QUuid, QString>& projectNames,
+                             const QHash<QUuid, ClientBillingDefaults>& clientBilling,
+                             const QHash<QUuid, ProjectBillingOverrides>& projectBilling,
+                             const BillingSettings& settings) {
+    const AttributionAssignment& assignment = item.assignment();
+    const ResolvedBilling billing =
+        resolvedBilling(assignment, clientBilling, projectBilling, settings);
+    ReviewedDayLine line;
+    line.clientID = assignment.clientID;
+    line.projectID = assignment.projectID;
+    line.clientName = nameOf(clientNames, assignment.clientID);
+    line.projectName = nameOf(projectNames, assignment.projectID);
+    line.trackedSeconds = trackedSecondsOf(item.end() - item.start());
+    line.billedSeconds = billedSecondsOf(line.trackedSeconds, billing.rounding);
+    line.isBillable = assignment.isBillable;
+    line.isReviewed = true;
+    if (assignment.isBillable && billing.hourlyRate && settings.currency)
+        line.amount = billedAmount(*billing.hourlyRate, line.billedSeconds);
+    return line;
+}
+
+ReviewedDayLine blockLine(const WorkBlock& block, const QHash<QUuid, QString>& clientNames,
+                          const QHash<QUuid, QString>& projectNames) {
+    ReviewedDayLine line;
+    if (const std::optional<AttributionAssignment> assignment = effectiveAssignment(block)) {
+        line.clientID = assignment->clientID;
+        line.projectID = assignment->projectID;
+        line.clientName = nameOf(clientNames, assignment->clientID);
+        line.projectName = nameOf(projectNames, assignment->projectID);
+        line.isBillable = assignment->isBillable;
+    }
+    line.trackedSeconds = trackedSecondsOf(block.end - block.start);
+    line.billedSeconds = line.trackedSeconds;
+    line.isReviewed = false;
+    return line;
+}
+
+DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContext& calendar,
+                            std::optional<QString> ownBundleIdentifier) {
+    const QHash<QUuid, QString> clientNames = namesByID(inputs.clients);
+    const QHash<QUuid, QString> projectNames = namesByID(inputs.projects);
+    const WorkBlockBuilder builder(
+        calendar,
+        AttributionEngine(AttributionEngine::precedenceOrder(inputs.attributionRules),
+                          AssignmentDirectory(inputs.clients, inputs.projects)),
+        ExclusionEngine(ExclusionEngine::precedenceOrder(inputs.exclusionRules)),
+        std::move(ownBundleIdentifier));
+
+    QList<LocalDay> days = inputs.days;
+    std::stable_sort(days.begin(), days.end(),
+                     [](const LocalDay& a, const LocalDay& b) { return a.start < b.start; });
+
+    DayReadingResult result;
+    for (const LocalDay& day : std::as_const(days)) {
+        const std::optional<Instant> end = dayEnd(day.start, calendar);
+        if (!end)
+            continue;
+
+        QList<ActivitySegment> segments;
+        for (const ActivitySegment& segment : inputs.segments) {
+            if (segment.start < *end && segment.end > day.start)
+                segments.append(segment);
+        }
+        QList<ReviewedWorkItem> items;
+        for (const ReviewedWorkItem& item : inputs.reviewedItems) {
+            if (item.day().start == day.start &&
+                item.day().timeZoneIdentifier == day.timeZoneIdentifier)
+                items.append(item);
+        }
+        if (segments.isEmpty() && items.isEmpty())
+            continue;
+
+        const QString key = day.id();
+        for (const ExportSnapshot& snapshot : inputs.exportSnapshots) {
+            if (snapshot.coversDay(key)) {
+                result.latestExportByDay.insert(key, snapshot);
+                break;
+            }
+        }
+
+        const QList<WorkBlock> blocks =
+            builder.build(segments, inputs.reviews, inputs.reviewedItems).blocks;
+        const ReviewedDayRevision revision = dayRevision(items, blocks);
+        const auto approval = inputs.approvals.constFind(key);
+        const bool isReady =
+            approval != inputs.approvals.constEnd() && approval->revision.value == revision.value;
+
+        QList<ReviewedDayLine> lines;
+        for (const ReviewedWorkItem& item : std::as_const(items)) {
+            if (item.disposition() != ReviewedItemDisposition::included)
+                continue;
+            lines.append(reviewedLine(item, clientNames, projectNames, inputs.clientBilling,
+                                      inputs.projectBilling, inputs.billingSettings));
+        }
+        for (const WorkBlock& block : blocks) {
+            if (!block.review.isIgnored)
+                lines.append(blockLine(block, clientNames, projectNames));
+        }
+
+        std::optional<QString> reason;
+        if (!isReady)
+            reason =
+                ReadyToBillEligibility::reasonText(ReadyToBillEligibility::evaluate(blocks, items));
+
+        result.readings.append(ReviewedDayReading{day, revision, isReady, std::move(items),
+                                                  std::move(lines), inputs.billingSettings.currency,
+                                                  std::move(reason)});
+    }
+    return result;
+}
+
+} // namespace marrowby

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "billing/BillingSettings.h"
+#include "billing/ClientBillingDefaults.h"
+#include "billing/ExportSnapshot.h"
+#include "billing/ProjectBillingOverrides.h"
+#include "domain/ActivitySegment.h"
+#include "domain/AttributionRule.h"
+#include "domain/Client.h"
+#include "domain/ExclusionRule.h"
+#include "domain/LocalDay.h"
+#include "domain/Project.h"
+#include "domain/ReviewedDayApproval.h"
+#include "domain/ReviewedWorkItem.h"
+#include "domain/SegmentReview.h"
+#include "domain/WorkBlock.h"
+#include "review/engine/InterruptionStitching.h"
+#include "review/engine/ReviewedDayReading.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+namespace marrowby {
+
+// What a day reading reads, as loaded from the store. Callers that need no money leave the
+// billing fields empty and the snapshots out; the clients screen passes no segments and no
+// rules, so its readings carry reviewed lines only.
+struct DayReadingInputs {
+    QList<LocalDay> days; // no two with the same key text
+    // At least the period the days cover; a segment across midnight belongs to both days.
+    QList<ActivitySegment> segments;
+    QHash<QUuid, SegmentReview> reviews;
+    QList<ReviewedWorkItem> reviewedItems;         // at least the period the days cover
+    QHash<QString, ReviewedDayApproval> approvals; // by day key text
+    QList<AttributionRule> attributionRules;       // in any order
+    QList<ExclusionRule> exclusionRules;           // in any order
+    QList<Client> clients;                         // archived ones included
+    QList<Project> projects;                       // archived ones included
+    QHash<QUuid, ClientBillingDefaults> clientBilling;
+    QHash<QUuid, ProjectBillingOverrides> projectBilling;
+    BillingSettings billingSettings;
+    QList<ExportSnapshot> exportSnapshots; // newest first, as the billing store gives them
+};
+
+struct DayReadingResult {
+    // One reading per day with at least one overlapping segment or one reviewed item, by day
+    // start.
+    QList<ReviewedDayReading> readings;
+    // For each read day some snapshot covers, the first covering snapshot in the given order
+    // (with the store's order, the day's latest export), by day key text.
+    QHash<QString, ExportSnapshot> latestExportByDay;
+
+    bool operator==(const DayReadingResult&) const = default;
+};
+
+// The readings of the given days. Pure: the rule orders, the names and the block builder are
+// made once per call, and each day filters the full segment and item lists. Days the calendar
+// cannot end, and days without segments or reviewed items, get no reading.
+//
+// `ownBundleIdentifier` is this program's own application identifier, which interruption
+// stitching treats as an interruption; tests pass nothing to treat it as ordinary work.
+DayReadingResult
+dayReading(const DayReadingInputs& inputs, const CalendarContext& calendar,
+           std::optional<QString> ownBundleIdentifier = marrowby::ownBundleIdentifier());
+
+// The line of an included reviewed item: billed under the first rounding set by its project,
+// its client or the settings, priced when billable, a rate is found and a currency is set.
+ReviewedDayLine reviewedLine(const ReviewedWorkItem& item, const QHash<QUuid, QString>& clientNames,
+                             const QHash<QUuid, QString>& projectNames,
+                             const QHash<QUuid, ClientBillingDefaults>& clientBilling,
+                             const QHash<QUuid, ProjectBillingOverrides>& projectBilling,
+                             const BillingSettings& settings);
+
+// The line of a derived block not set aside: billed as tracked, never priced.
+ReviewedDayLine blockLine(const WorkBlock& block, const QHash<QUuid, QString>& clientNames,
+                          const QHash<QUuid, QString>& projectNames);
+
+} // namespace marrowby
