@@ -1,0 +1,182 @@
+#include "billing/BillingCurrency.h"
+#include "domain/ReviewedWorkItem.h"
+#include "review/engine/DayReading.h"
+#include "review/engine/MultiDayReadings.h"
+
+#include <benchmark/benchmark.h>
+#include <random>
+
+using namespace marrowby;
+
+namespace {
+
+constexpr int kDays = 31;
+constexpr int kSegmentsPerDay = 2'000;
+constexpr int kReviewedItemsPerDay = 100;
+constexpr int kApplications = 30;
+constexpr int kRules = 60;
+constexpr int kClients = 8;
+constexpr int kProjectsPerClient = 3;
+
+QUuid numberedID(quint32 kind, quint64 n) {
+    return QUuid::fromString(QStringLiteral("%1-0000-4000-8000-%2")
+                                 .arg(kind, 8, 16, QLatin1Char('0'))
+                                 .arg(n, 12, 16, QLatin1Char('0')));
+}
+
+// A month of busy days (March 2026 in Berlin, across the change to summer time): thousands of
+// short segments a day, a hundred reviewed items a day, rules, rates, roundings and a few
+// exports. Built once, with a fixed seed, so every run reads the same month.
+struct BusyMonth {
+    CalendarContext calendar{QTimeZone(QByteArrayLiteral("Europe/Berlin"))};
+    DayReadingInputs inputs;
+
+    BusyMonth() {
+        std::mt19937 random(20260301);
+        auto pick = [&](int bound) { return int(random() % unsigned(bound)); };
+
+        for (int c = 0; c < kClients; ++c) {
+            const QUuid clientID = numberedID(0xC, c);
+            inputs.clients.append(
+                Client{clientID, QStringLiteral("Client %1").arg(c), false, std::nullopt});
+            if (c % 3 != 2)
+                inputs.clientBilling.insert(
+                    clientID,
+                    ClientBillingDefaults{Decimal(80 + 10 * c),
+                                          c % 2 ? std::optional(RoundingPolicy::upToNextSixMinutes)
+                                                : std::nullopt});
+            for (int p = 0; p < kProjectsPerClient; ++p) {
+                const QUuid projectID = numberedID(0xA, c * 10 + p);
+                inputs.projects.append(Project{projectID, clientID,
+                                               QStringLiteral("Project %1.%2").arg(c).arg(p),
+                                               p != 2, false});
+                if (p == 1)
+                    inputs.projectBilling.insert(
+                        projectID, ProjectBillingOverrides{*Decimal::fromPlainText(u"87.50"),
+                                                           RoundingPolicy::nearestFifteenMinutes});
+            }
+        }
+        inputs.billingSettings = {BillingCurrency::fromText(u"EUR"),
+                                  RoundingPolicy::nearestSixMinutes};
+
+        QStringList applications;
+        for (int a = 0; a < kApplications; ++a)
+            applications << QStringLiteral("org.example.Application%1").arg(a);
+        const QStringList titles{QStringLiteral("Quarterly report"), QStringLiteral("Inbox"),
+                                 QStringLiteral("Design review"), QStringLiteral("Budget"),
+                                 QStringLiteral("Release plan")};
+        for (int r = 0; r < kRules; ++r) {
+            const int client = pick(kClients);
+            const std::optional<QString> title =
+                r % 3 == 0 ? std::optional(titles[pick(int(titles.size()))]) : std::nullopt;
+            inputs.attributionRules.append(AttributionRule{
+                numberedID(0xB, r), true, pick(20),
+                *RuleMatch::make(applications[pick(kApplications)], std::nullopt, title),
+                numberedID(0xC, client), numberedID(0xA, client * 10 + pick(kProjectsPerClient)),
+                std::nullopt});
+        }
+        inputs.exclusionRules.append(
+            ExclusionRule{numberedID(0xE, 0), true, 0,
+                          *RuleMatch::make(std::nullopt, std::nullopt, QStringLiteral("Private"))});
+
+        const LocalDay first = calendar.dayOfDate(QDate(2026, 3, 1));
+        const LocalDay last = calendar.dayOfDate(QDate(2026, 3, kDays));
+        inputs.days = localDaysBetween(first, last, calendar);
+
+        qint64 segmentNumber = 0;
+        qint64 itemNumber = 0;
+        for (const LocalDay& day : std::as_const(inputs.days)) {
+            // Segments end to end from 07:00, mostly work, now and then idle or a gap.
+            Instant cursor = day.start + 7 * 3600.0;
+            QList<ActivitySegment> daySegments;
+            for (int s = 0; s < kSegmentsPerDay; ++s) {
+                ActivitySegment segment;
+                segment.id = numberedID(0x5E6, segmentNumber++);
+                segment.start = cursor;
+                segment.end = cursor + double(4 + pick(30)) + pick(1000) / 1000.0;
+                segment.timeZone = SegmentTimeZone{QStringLiteral("Europe/Berlin"), 3600};
+                const int roll = pick(100);
+                if (roll < 4) {
+                    segment.kind = ActivityKind::idle;
+                } else if (roll < 6) {
+                    segment.kind = ActivityKind::gap;
+                    segment.gapReason = GapReason::noObservation;
+                } else {
+                    const int a = roll < 70 ? pick(5) : pick(kApplications);
+                    segment.application = ApplicationIdentity{applications[a], applications[a]};
+                    segment.context = FocusedContext::windowTitle(titles[pick(int(titles.size()))]);
+                    segment.evidence = ContextEvidence::applicationAndWindow;
+                }
+                daySegments.append(segment);
+                cursor = segment.end;
+            }
+            for (int s = 0; s < kSegmentsPerDay; s += 13)
+                inputs.reviews.insert(
+                    daySegments[s].id,
+                    SegmentReview{AttributionAssignment{numberedID(0xC, s % kClients),
+                                                        numberedID(0xA, (s % kClients) * 10), true},
+                                  false, true});
+            // Reviewed items over whole segments spread through the day.
+            for (int i = 0; i < kReviewedItemsPerDay; ++i) {
+                const ActivitySegment& source =
+                    daySegments[i * (kSegmentsPerDay / kReviewedItemsPerDay) + 3];
+                const int client = pick(kClients);
+                inputs.reviewedItems.append(ReviewedWorkItem(
+                    numberedID(0x17E, itemNumber++), day, source.start, source.end,
+                    ReviewedItemOrigin::observedReviewed,
+                    AttributionAssignment{numberedID(0xC, client),
+                                          numberedID(0xA, client * 10 + pick(kProjectsPerClient)),
+                                          i % 4 != 0},
+                    std::nullopt, {ReviewedSourceSlice{source.id, source.start, source.end}},
+                    i % 9 ? ReviewedItemDisposition::included : ReviewedItemDisposition::ignored,
+                    calendar));
+            }
+            inputs.segments.append(daySegments);
+        }
+
+        // An export of each week, newest first.
+        for (int week = 3; week >= 0; --week) {
+            ExportSnapshot snapshot;
+            snapshot.id = numberedID(0x5A, week);
+            for (int d = week * 7; d < std::min(kDays, week * 7 + 7); ++d) {
+                const LocalDay& day = inputs.days[d];
+                snapshot.days.append(
+                    ExportDayRevision{day.id(), day.start, day.timeZoneIdentifier, QString()});
+            }
+            inputs.exportSnapshots.append(snapshot);
+        }
+    }
+};
+
+const BusyMonth& busyMonth() {
+    static const BusyMonth month;
+    return month;
+}
+
+// The records screen's read of a month: every day's reading, then each day's totals, all
+// clients together and for one client.
+void BM_ReadMonthIntoReadingsAndTotals(benchmark::State& state) {
+    const BusyMonth& month = busyMonth();
+    const QUuid client = numberedID(0xC, 1);
+    qsizetype readings = 0, lines = 0;
+    for (auto _ : state) {
+        const DayReadingResult result = dayReading(month.inputs, month.calendar);
+        Decimal billed;
+        for (const ReviewedDayReading& reading : result.readings) {
+            billed += combineDayLines(reading, std::nullopt, std::nullopt).billedSeconds;
+            benchmark::DoNotOptimize(combineDayLines(reading, client, std::nullopt));
+        }
+        readings = result.readings.size();
+        lines = 0;
+        for (const ReviewedDayReading& reading : result.readings)
+            lines += reading.lines.size();
+        benchmark::DoNotOptimize(billed);
+    }
+    state.counters["readings"] = double(readings);
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_ReadMonthIntoReadingsAndTotals)->Unit(benchmark::kMillisecond)->Repetitions(9);
+
+} // namespace
+
+BENCHMARK_MAIN();
