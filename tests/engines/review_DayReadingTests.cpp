@@ -233,6 +233,14 @@ TEST_F(DayReadingTest, DaysWithoutLinesStillGetAReading) {
     const QList<ReviewedDayReading> excluded = read();
     ASSERT_EQ(excluded.size(), 1);
     EXPECT_TRUE(excluded.first().lines.isEmpty());
+
+    // Brief activity is no block: it neither gives a line nor counts as work to make ready.
+    inputs.exclusionRules.clear();
+    inputs.segments = {work(id(10), kEditor, 0, 30)};
+    const ReviewedDayReading brief = read().first();
+    EXPECT_TRUE(brief.lines.isEmpty());
+    EXPECT_EQ(brief.revision, dayRevision({}, {}));
+    EXPECT_EQ(brief.notReadyReason, sentence(ReadyToBillBlocker::noIncludedWork));
 }
 
 TEST_F(DayReadingTest, ReadsOnlyDaysWithActivityInDayOrderWithTheirLatestExport) {
