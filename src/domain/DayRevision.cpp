@@ -1,6 +1,7 @@
 #include "domain/DayRevision.h"
 
 #include "domain/TextFormats.h"
+#include "domain/TimedOrder.h"
 
 #include <QCryptographicHash>
 #include <algorithm>
@@ -53,14 +54,7 @@ QString line(const ReviewedInterval& interval) {
 
 QString ReviewedDayRevision::canonicalText(const QList<ReviewedInterval>& intervals) {
     QList<ReviewedInterval> sorted = intervals;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ReviewedInterval& a, const ReviewedInterval& b) {
-                         if (a.start != b.start)
-                             return a.start < b.start;
-                         if (a.end != b.end)
-                             return a.end < b.end;
-                         return uuidText(a.id) < uuidText(b.id);
-                     });
+    std::stable_sort(sorted.begin(), sorted.end(), timedMembersLess<ReviewedInterval>);
     QStringList lines;
     for (const ReviewedInterval& interval : std::as_const(sorted))
         lines << line(interval);

@@ -3,17 +3,14 @@
 #include "domain/CaptureText.h"
 #include "domain/EditRefusal.h"
 #include "domain/TextFormats.h"
+#include "domain/TimedOrder.h"
 
 #include <algorithm>
 
 namespace marrowby {
 
 bool sliceOrderLess(const ReviewedSourceSlice& a, const ReviewedSourceSlice& b) {
-    if (a.start != b.start)
-        return a.start < b.start;
-    if (a.end != b.end)
-        return a.end < b.end;
-    return uuidText(a.segmentID) < uuidText(b.segmentID);
+    return timedOrderLess(a.start, a.end, a.segmentID, b.start, b.end, b.segmentID);
 }
 
 QString problemName(ReviewedItemProblem problem) {

@@ -1,6 +1,7 @@
 #include "store/PersistentActivitySegmentRepository.h"
 
 #include "domain/TextFormats.h"
+#include "domain/TimedOrder.h"
 #include "store/ActivitySegmentEntity.h"
 #include "store/SegmentBrowserDomainEntity.h"
 #include "store/SqlValues.h"
@@ -28,14 +29,6 @@ QString overlapCondition() {
 void bindInterval(SQLite::Statement& statement, const DateInterval& interval) {
     statement.bind(":intervalStart", interval.start.secondsSinceReferenceDate);
     statement.bind(":intervalEnd", interval.end.secondsSinceReferenceDate);
-}
-
-bool segmentOrder(const ActivitySegment& a, const ActivitySegment& b) {
-    if (a.start != b.start)
-        return a.start < b.start;
-    if (a.end != b.end)
-        return a.end < b.end;
-    return uuidTextLess(a.id, b.id);
 }
 
 } // namespace
@@ -128,7 +121,7 @@ PersistentActivitySegmentRepository::segments(DateInterval interval) {
                                                  ? std::nullopt
                                                  : std::optional<BrowserDomain>(*domain)));
             }
-            std::sort(segments.begin(), segments.end(), segmentOrder);
+            std::sort(segments.begin(), segments.end(), timedMembersLess<ActivitySegment>);
             return segments;
         });
     });

@@ -1,6 +1,7 @@
 #include "store/PersistentReviewStore.h"
 
 #include "domain/TextFormats.h"
+#include "domain/TimedOrder.h"
 #include "store/ReviewStoreStatements.h"
 #include "store/ReviewedLayerRecords.h"
 #include "store/SqlValues.h"
@@ -21,14 +22,6 @@ QString overlapCondition() {
 void bindInterval(SQLite::Statement& statement, const DateInterval& interval) {
     statement.bind(":intervalStart", interval.start.secondsSinceReferenceDate);
     statement.bind(":intervalEnd", interval.end.secondsSinceReferenceDate);
-}
-
-bool itemOrder(const ReviewedWorkItem& a, const ReviewedWorkItem& b) {
-    if (a.start() != b.start())
-        return a.start() < b.start();
-    if (a.end() != b.end())
-        return a.end() < b.end();
-    return uuidTextLess(a.id(), b.id());
 }
 
 std::optional<DayReviewApprovalEntity> approvalRow(SQLite::Database& connection,
@@ -224,7 +217,7 @@ QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateIn
                 items.append(row.toDomain(id ? stored.value(*id, ReviewedItemDisposition::included)
                                              : ReviewedItemDisposition::included));
             }
-            std::sort(items.begin(), items.end(), itemOrder);
+            std::sort(items.begin(), items.end(), timedAccessorsLess<ReviewedWorkItem>);
             return items;
         });
     });

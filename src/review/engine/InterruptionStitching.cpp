@@ -2,6 +2,7 @@
 
 #include "domain/Loggers.h"
 #include "domain/TextFormats.h"
+#include "domain/TimedOrder.h"
 #include "review/engine/StableDerivedID.h"
 
 #include <algorithm>
@@ -91,11 +92,7 @@ InterruptionKind interruptionKind(const std::optional<ApplicationIdentity>& appl
 }
 
 bool segmentPrecedes(const ActivitySegment& a, const ActivitySegment& b) {
-    if (a.start != b.start)
-        return a.start < b.start;
-    if (a.end != b.end)
-        return a.end < b.end;
-    return uuidTextLess(a.id, b.id);
+    return timedMembersLess(a, b);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "review/engine/ReviewedCoverage.h"
 
 #include "domain/TextFormats.h"
+#include "domain/TimedOrder.h"
 
 #include <algorithm>
 
@@ -90,11 +91,7 @@ QSet<QUuid> fullyCoveredSegmentIDs(const QList<ReviewedWorkItem>& items,
 }
 
 bool reviewedItemPrecedes(const ReviewedWorkItem& a, const ReviewedWorkItem& b) {
-    if (a.start() != b.start())
-        return a.start() < b.start();
-    if (a.end() != b.end())
-        return a.end() < b.end();
-    return uuidTextLess(a.id(), b.id());
+    return timedAccessorsLess(a, b);
 }
 
 QSet<QUuid> overlappingReviewedItemIDs(const QList<ReviewedWorkItem>& items) {

@@ -114,7 +114,7 @@ ReviewedLayerMutation ReviewedMerge::mutation(const QList<ReviewSubject>& rows,
 bool ReviewedMerge::subjectPrecedes(const ReviewSubject& a, const ReviewSubject& b) {
     if (a.start() != b.start())
         return a.start() < b.start();
-    return uuidText(a.id()) < uuidText(b.id());
+    return uuidTextLess(a.id(), b.id());
 }
 
 bool ReviewedMerge::hasStructuralGap(Instant holeStart, Instant holeEnd,

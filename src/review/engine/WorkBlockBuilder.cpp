@@ -1,6 +1,7 @@
 #include "review/engine/WorkBlockBuilder.h"
 
 #include "domain/TextFormats.h"
+#include "domain/TimedOrder.h"
 #include "review/engine/ReviewedCoverage.h"
 #include "review/engine/StableDerivedID.h"
 
@@ -181,13 +182,7 @@ public:
     // Lineage order: start, end, then identifier text.
     void sortEntries(QList<qsizetype>& entries) const {
         std::stable_sort(entries.begin(), entries.end(), [&](qsizetype a, qsizetype b) {
-            const ActivitySegment& x = entry(a).segment;
-            const ActivitySegment& y = entry(b).segment;
-            if (x.start != y.start)
-                return x.start < y.start;
-            if (x.end != y.end)
-                return x.end < y.end;
-            return uuidTextLess(x.id, y.id);
+            return timedMembersLess(entry(a).segment, entry(b).segment);
         });
     }
 
@@ -297,14 +292,6 @@ private:
     }
 };
 
-bool briefActivityPrecedes(const BriefActivity& a, const BriefActivity& b) {
-    if (a.start != b.start)
-        return a.start < b.start;
-    if (a.end != b.end)
-        return a.end < b.end;
-    return uuidTextLess(a.id, b.id);
-}
-
 } // namespace
 
 WorkBlockBuilder::WorkBlockBuilder(CalendarContext calendarContext, AttributionEngine engine,
@@ -399,7 +386,8 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
             result.blocks.append(assembly.makeBlock(run));
         }
     }
-    std::sort(result.briefActivities.begin(), result.briefActivities.end(), briefActivityPrecedes);
+    std::sort(result.briefActivities.begin(), result.briefActivities.end(),
+              timedMembersLess<BriefActivity>);
     return result;
 }
 
