@@ -1,32 +1,12 @@
 #include "store/schema/BrevantileSchemaV9.h"
 
+#include "store/schema/SchemaDescriptionBuilders.h"
+
 namespace marrowby {
 
 namespace {
 
-AttributeDescription required(const char* name, AttributeType type) {
-    return {QString::fromLatin1(name), type, false, std::nullopt};
-}
-
-AttributeDescription optional(const char* name, AttributeType type) {
-    return {QString::fromLatin1(name), type, true, std::nullopt};
-}
-
-AttributeDescription defaultTrue(const char* name) {
-    return {QString::fromLatin1(name), AttributeType::boolean, false, AttributeDefault{true}};
-}
-
-EntityDescription entity(const char* name, QList<AttributeDescription> attributes,
-                         bool firstIsUnique = true) {
-    EntityDescription description;
-    description.name = QString::fromLatin1(name);
-    description.attributes = std::move(attributes);
-    if (firstIsUnique)
-        description.uniqueAttribute = description.attributes.first().name;
-    return description;
-}
-
-using T = AttributeType;
+using namespace schema_builders;
 
 SchemaVersionDescription makeSchema() {
     SchemaVersionDescription schema;
