@@ -8,6 +8,8 @@ function(marrowby_layer target)
   set(sources)
   foreach(dir IN LISTS L_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+    # The application's entry point is built into the executable, not a layer.
+    list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
     if(L_SKIP_MODELS)
       list(FILTER found EXCLUDE REGEX "Model\\.(cpp|h)$")
     endif()
