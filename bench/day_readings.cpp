@@ -1,12 +1,13 @@
+#include "BenchData.h"
 #include "billing/BillingCurrency.h"
 #include "domain/ReviewedWorkItem.h"
 #include "review/engine/DayReading.h"
 #include "review/engine/MultiDayReadings.h"
 
 #include <benchmark/benchmark.h>
-#include <random>
 
 using namespace marrowby;
+using namespace marrowby::bench;
 
 namespace {
 
@@ -18,12 +19,6 @@ constexpr int kRules = 60;
 constexpr int kClients = 8;
 constexpr int kProjectsPerClient = 3;
 
-QUuid numberedID(quint32 kind, quint64 n) {
-    return QUuid::fromString(QStringLiteral("%1-0000-4000-8000-%2")
-                                 .arg(kind, 8, 16, QLatin1Char('0'))
-                                 .arg(n, 12, 16, QLatin1Char('0')));
-}
-
 // A month of busy days (March 2026 in Berlin, across the change to summer time): thousands of
 // short segments a day, a hundred reviewed items a day, rules, rates, roundings and a few
 // exports. Built once, with a fixed seed, so every run reads the same month.
@@ -32,8 +27,7 @@ struct BusyMonth {
     DayReadingInputs inputs;
 
     BusyMonth() {
-        std::mt19937 random(20260301);
-        auto pick = [&](int bound) { return int(random() % unsigned(bound)); };
+        SeededPick pick(20260301);
 
         for (int c = 0; c < kClients; ++c) {
             const QUuid clientID = numberedID(0xC, c);
@@ -59,9 +53,7 @@ struct BusyMonth {
         inputs.billingSettings = {BillingCurrency::fromText(u"EUR"),
                                   RoundingPolicy::nearestSixMinutes};
 
-        QStringList applications;
-        for (int a = 0; a < kApplications; ++a)
-            applications << QStringLiteral("org.example.Application%1").arg(a);
+        const QStringList applications = numberedApplications(kApplications);
         const QStringList titles{QStringLiteral("Quarterly report"), QStringLiteral("Inbox"),
                                  QStringLiteral("Design review"), QStringLiteral("Budget"),
                                  QStringLiteral("Release plan")};
@@ -96,12 +88,7 @@ struct BusyMonth {
                 segment.end = cursor + double(4 + pick(30)) + pick(1000) / 1000.0;
                 segment.timeZone = SegmentTimeZone{QStringLiteral("Europe/Berlin"), 3600};
                 const int roll = pick(100);
-                if (roll < 4) {
-                    segment.kind = ActivityKind::idle;
-                } else if (roll < 6) {
-                    segment.kind = ActivityKind::gap;
-                    segment.gapReason = GapReason::noObservation;
-                } else {
+                if (!makeIdleOrGap(segment, roll)) {
                     const int a = roll < 70 ? pick(5) : pick(kApplications);
                     segment.application = ApplicationIdentity{applications[a], applications[a]};
                     segment.context = FocusedContext::windowTitle(titles[pick(int(titles.size()))]);

@@ -1,12 +1,13 @@
+#include "BenchData.h"
 #include "domain/ReviewedWorkItem.h"
 #include "review/engine/AttributionEngine.h"
 #include "review/engine/ExclusionEngine.h"
 #include "review/engine/WorkBlockBuilder.h"
 
 #include <benchmark/benchmark.h>
-#include <random>
 
 using namespace marrowby;
+using namespace marrowby::bench;
 
 namespace {
 
@@ -17,12 +18,6 @@ constexpr int kRules = 200;
 constexpr int kExclusionRules = 5;
 constexpr int kClients = 10;
 constexpr int kProjectsPerClient = 3;
-
-QUuid numberedID(quint32 kind, quint64 n) {
-    return QUuid::fromString(QStringLiteral("%1-0000-4000-8000-%2")
-                                 .arg(kind, 8, 16, QLatin1Char('0'))
-                                 .arg(n, 12, 16, QLatin1Char('0')));
-}
 
 // A heavy recorded day: thousands of short segments over many applications, a good part of it
 // already reviewed, and a long rules list. Built once, with a fixed seed, so every run measures
@@ -38,8 +33,7 @@ struct HeavyDay {
     QList<ReviewedWorkItem> items;
 
     HeavyDay() {
-        std::mt19937 random(20260310);
-        auto pick = [&](int bound) { return int(random() % unsigned(bound)); };
+        SeededPick pick(20260310);
 
         for (int c = 0; c < kClients; ++c) {
             clients.append(Client{numberedID(0xC, c), QStringLiteral("Client %1").arg(c), c == 9,
@@ -50,9 +44,7 @@ struct HeavyDay {
                                         false});
         }
 
-        QStringList applications;
-        for (int a = 0; a < kApplications; ++a)
-            applications << QStringLiteral("org.example.Application%1").arg(a);
+        QStringList applications = numberedApplications(kApplications);
         // A few desktop agents, so stitching has interruptions to handle.
         applications[37] = QStringLiteral("org.gnome.Shell");
         applications[38] = QStringLiteral("dunst");
@@ -111,12 +103,7 @@ struct HeavyDay {
             segment.end = cursor + double(3 + pick(30)) + pick(1000) / 1000.0;
             segment.timeZone = SegmentTimeZone{QStringLiteral("Europe/Berlin"), 3600};
             const int roll = pick(100);
-            if (roll < 4) {
-                segment.kind = ActivityKind::idle;
-            } else if (roll < 6) {
-                segment.kind = ActivityKind::gap;
-                segment.gapReason = GapReason::noObservation;
-            } else {
+            if (!makeIdleOrGap(segment, roll)) {
                 // A handful of applications get most of the time, as on a real day.
                 const int a = roll < 70 ? pick(6) : pick(kApplications);
                 segment.application = ApplicationIdentity{applications[a], applications[a]};

@@ -1,13 +1,13 @@
 #include "store/PersistentActivitySegmentRepository.h"
 #include "store/StoreContainer.h"
+#include "support/AwaitTask.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <exception>
 
 using namespace marrowby;
+using marrowby::test::awaitTask;
 
 namespace {
 
@@ -15,33 +15,6 @@ constexpr int kSegmentsSaved = 10'000;
 constexpr int kBatchSize = 50;
 constexpr int kSegmentsPerDay = 2'000;
 constexpr double kDayStart = 820'000'000.0;
-
-// Runs a store task to its end on this thread's event loop.
-template <typename T> T await(QCoro::Task<T> task) {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    bool finished = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>)
-                co_await task;
-            else
-                result.emplace(co_await task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        finished = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!finished)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
 
 // Segments laid end to end, `kSegmentsPerDay` to a day, as capture records them.
 QList<ActivitySegment> recordedSegments(int count) {
@@ -75,7 +48,7 @@ void saveTenThousandInBatchesOfFifty(benchmark::State& state) {
         auto repository = std::make_unique<PersistentActivitySegmentRepository>(container);
         state.ResumeTiming();
         for (int i = 0; i < kSegmentsSaved; i += kBatchSize)
-            await(repository->saveSegments(segments.mid(i, kBatchSize)));
+            awaitTask(repository->saveSegments(segments.mid(i, kBatchSize)));
         state.PauseTiming();
         repository.reset();
         container.reset();
@@ -89,12 +62,12 @@ void readOneDayOfTwoThousand(benchmark::State& state) {
     QTemporaryDir directory;
     auto container = StoreContainer::openFile(directory.filePath(QStringLiteral("Marrowby.store")));
     PersistentActivitySegmentRepository repository(container);
-    await(repository.saveSegments(recordedSegments(kSegmentsSaved)));
+    awaitTask(repository.saveSegments(recordedSegments(kSegmentsSaved)));
     // The third of five recorded days.
     const DateInterval day{Instant(kDayStart + 2 * 86'400.0), Instant(kDayStart + 3 * 86'400.0)};
     qsizetype read = 0;
     for (auto _ : state) {
-        const auto segments = await(repository.segments(day));
+        const auto segments = awaitTask(repository.segments(day));
         read = segments.size();
         benchmark::DoNotOptimize(segments);
     }
