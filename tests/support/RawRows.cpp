@@ -1,6 +1,7 @@
 #include "support/RawRows.h"
 
 #include "store/ActivitySegmentEntity.h"
+#include "support/RowInsertion.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -16,30 +17,6 @@ std::string quoted(const QString& name) {
     return "\"" + name.toStdString() + "\"";
 }
 
-void bindVariant(SQLite::Statement& statement, int index, const QVariant& value) {
-    if (!value.isValid() || value.isNull()) {
-        statement.bind(index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        statement.bind(index, value.toBool() ? 1 : 0);
-        break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        statement.bind(index, static_cast<int64_t>(value.toLongLong()));
-        break;
-    case QMetaType::Double:
-        statement.bind(index, value.toDouble());
-        break;
-    default:
-        statement.bind(index, value.toString().toStdString());
-        break;
-    }
-}
-
 QVariant columnVariant(const SQLite::Column& column) {
     if (column.isNull())
         return {};
@@ -53,18 +30,7 @@ QVariant columnVariant(const SQLite::Column& column) {
 } // namespace
 
 void RawRows::insert(const QString& table, const QVariantMap& columns) {
-    std::string names;
-    std::string placeholders;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-        names += (names.empty() ? "" : ", ") + quoted(it.key());
-        placeholders += placeholders.empty() ? "?" : ", ?";
-    }
-    SQLite::Statement statement(*m_connection, "INSERT INTO " + quoted(table) + " (" + names +
-                                                   ") VALUES (" + placeholders + ")");
-    int index = 1;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-        bindVariant(statement, index++, it.value());
-    statement.exec();
+    insertRow(*m_connection, table, columns);
 }
 
 QList<QVariantMap> RawRows::rows(const QString& table, const QString& orderBy) {
