@@ -2,17 +2,13 @@
 
 #include "billing/RateText.h"
 #include "domain/TextFormats.h"
+#include "store/RecordRows.h"
 #include "store/SqlValues.h"
 #include "store/StoreError.h"
-#include "store/schema/BrevantileSchemaV9.h"
 
 namespace marrowby {
 
 namespace {
-
-const EntityDescription& entityNamed(const char* name) {
-    return *BrevantileSchemaV9::schema().entity(QString::fromLatin1(name));
-}
 
 // A billing row has no identifier of its own to report, so each failure gets a new one.
 PersistenceError unreadable(const char* field) {

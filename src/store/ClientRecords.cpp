@@ -2,25 +2,13 @@
 
 #include "domain/CaptureText.h"
 #include "domain/TextFormats.h"
+#include "store/RecordRows.h"
 #include "store/SqlValues.h"
 #include "store/StoreError.h"
-#include "store/schema/BrevantileSchemaV9.h"
 
 namespace marrowby {
 
 namespace {
-
-const EntityDescription& entityNamed(const char* name) {
-    return *BrevantileSchemaV9::schema().entity(QString::fromLatin1(name));
-}
-
-// Without a readable identifier the failure could not name its row.
-QUuid rowID(const QString& text) {
-    const auto id = uuidFromText(text);
-    if (!id)
-        throw PersistenceError::unreadableRecord(QUuid(), QStringLiteral("id"));
-    return *id;
-}
 
 QString cleanedName(const QString& stored, const QUuid& id, const char* field) {
     auto name = normalizedContextText(stored);

@@ -1,22 +1,14 @@
 #include "store/ReviewedLayerRecords.h"
 
 #include "domain/TextFormats.h"
+#include "store/RecordRows.h"
 #include "store/SqlValues.h"
 #include "store/StoreError.h"
-#include "store/schema/BrevantileSchemaV9.h"
 
 #include <QTimeZone>
 #include <algorithm>
 
 namespace marrowby {
-
-namespace {
-
-const EntityDescription& entityNamed(const char* name) {
-    return *BrevantileSchemaV9::schema().entity(QString::fromLatin1(name));
-}
-
-} // namespace
 
 // Slices.
 

@@ -1,24 +1,13 @@
 #include "store/RuleRecords.h"
 
 #include "domain/TextFormats.h"
+#include "store/RecordRows.h"
 #include "store/SqlValues.h"
 #include "store/StoreError.h"
-#include "store/schema/BrevantileSchemaV9.h"
 
 namespace marrowby {
 
 namespace {
-
-const EntityDescription& entityNamed(const char* name) {
-    return *BrevantileSchemaV9::schema().entity(QString::fromLatin1(name));
-}
-
-QUuid rowID(const QString& text) {
-    const auto id = uuidFromText(text);
-    if (!id)
-        throw PersistenceError::unreadableRecord(QUuid(), QStringLiteral("id"));
-    return *id;
-}
 
 RuleMatch storedMatch(const QUuid& id, const QHash<QUuid, BrowserDomain>& domains,
                       const std::optional<QString>& applicationBundleIdentifier,
@@ -31,6 +20,26 @@ RuleMatch storedMatch(const QUuid& id, const QHash<QUuid, BrowserDomain>& domain
     if (!match)
         throw PersistenceError::unreadableRecord(id, QString::fromLatin1(field));
     return std::move(*match);
+}
+
+// Both rule tables open with the same columns: id, isEnabled, priority, then the match's
+// applicationBundleIdentifier and titleContains. `column` and `parameter` move past them.
+template <typename RuleRow>
+void readRuleColumns(RuleRow& row, const SQLite::Statement& statement, int& column) {
+    row.id = textValue(statement.getColumn(column++));
+    row.isEnabled = statement.getColumn(column++).getInt64() != 0;
+    row.priority = statement.getColumn(column++).getInt64();
+    row.applicationBundleIdentifier = optionalTextValue(statement.getColumn(column++));
+    row.titleContains = optionalTextValue(statement.getColumn(column++));
+}
+
+template <typename RuleRow>
+void bindRuleColumns(const RuleRow& row, SQLite::Statement& statement, int& parameter) {
+    bindText(statement, parameter++, row.id);
+    bindBool(statement, parameter++, row.isEnabled);
+    bindInt64(statement, parameter++, row.priority);
+    bindText(statement, parameter++, row.applicationBundleIdentifier);
+    bindText(statement, parameter++, row.titleContains);
 }
 
 } // namespace
@@ -50,11 +59,7 @@ AttributionRuleEntity AttributionRuleEntity::fromRow(const SQLite::Statement& st
                                                      int firstColumn) {
     int column = firstColumn;
     AttributionRuleEntity row;
-    row.id = textValue(statement.getColumn(column++));
-    row.isEnabled = statement.getColumn(column++).getInt64() != 0;
-    row.priority = statement.getColumn(column++).getInt64();
-    row.applicationBundleIdentifier = optionalTextValue(statement.getColumn(column++));
-    row.titleContains = optionalTextValue(statement.getColumn(column++));
+    readRuleColumns(row, statement, column);
     row.clientID = textValue(statement.getColumn(column++));
     row.projectID = textValue(statement.getColumn(column++));
     row.billableOverride = optionalBoolValue(statement.getColumn(column++));
@@ -63,11 +68,7 @@ AttributionRuleEntity AttributionRuleEntity::fromRow(const SQLite::Statement& st
 
 void AttributionRuleEntity::bind(SQLite::Statement& statement) const {
     int parameter = 1;
-    bindText(statement, parameter++, id);
-    bindBool(statement, parameter++, isEnabled);
-    bindInt64(statement, parameter++, priority);
-    bindText(statement, parameter++, applicationBundleIdentifier);
-    bindText(statement, parameter++, titleContains);
+    bindRuleColumns(*this, statement, parameter);
     bindText(statement, parameter++, clientID);
     bindText(statement, parameter++, projectID);
     bindBool(statement, parameter++, billableOverride);
@@ -102,21 +103,13 @@ ExclusionRuleEntity ExclusionRuleEntity::fromRow(const SQLite::Statement& statem
                                                  int firstColumn) {
     int column = firstColumn;
     ExclusionRuleEntity row;
-    row.id = textValue(statement.getColumn(column++));
-    row.isEnabled = statement.getColumn(column++).getInt64() != 0;
-    row.priority = statement.getColumn(column++).getInt64();
-    row.applicationBundleIdentifier = optionalTextValue(statement.getColumn(column++));
-    row.titleContains = optionalTextValue(statement.getColumn(column++));
+    readRuleColumns(row, statement, column);
     return row;
 }
 
 void ExclusionRuleEntity::bind(SQLite::Statement& statement) const {
     int parameter = 1;
-    bindText(statement, parameter++, id);
-    bindBool(statement, parameter++, isEnabled);
-    bindInt64(statement, parameter++, priority);
-    bindText(statement, parameter++, applicationBundleIdentifier);
-    bindText(statement, parameter++, titleContains);
+    bindRuleColumns(*this, statement, parameter);
 }
 
 ExclusionRule ExclusionRuleEntity::toDomain(const QHash<QUuid, BrowserDomain>& domains) const {
