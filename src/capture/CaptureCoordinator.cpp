@@ -285,16 +285,23 @@ QCoro::Task<> CaptureCoordinator::forwardStream(std::weak_ptr<CaptureCoordinator
     }
 }
 
+QCoro::Task<std::shared_ptr<CaptureCoordinator>>
+CaptureCoordinator::nextPoll(std::weak_ptr<CaptureCoordinator> weak,
+                             std::shared_ptr<ContinuousClockSleeping> sleeper, double interval,
+                             CancellationToken token) {
+    if (token.isCancelled())
+        co_return std::shared_ptr<CaptureCoordinator>();
+    co_await sleeper->sleep(interval);
+    if (token.isCancelled())
+        co_return std::shared_ptr<CaptureCoordinator>();
+    co_return weak.lock();
+}
+
 QCoro::Task<> CaptureCoordinator::idlePollProducer(std::weak_ptr<CaptureCoordinator> weak,
                                                    std::shared_ptr<ContinuousClockSleeping> sleeper,
                                                    double interval, CancellationToken token) {
     for (;;) {
-        if (token.isCancelled())
-            co_return;
-        co_await sleeper->sleep(interval);
-        if (token.isCancelled())
-            co_return;
-        auto self = weak.lock();
+        auto self = co_await nextPoll(weak, sleeper, interval, token);
         if (!self)
             co_return;
         if (!self->m_inputContinuation)
@@ -312,12 +319,7 @@ CaptureCoordinator::browserPollProducer(std::weak_ptr<CaptureCoordinator> weak,
                                         std::shared_ptr<ContinuousClockSleeping> sleeper,
                                         double interval, CancellationToken token) {
     for (;;) {
-        if (token.isCancelled())
-            co_return;
-        co_await sleeper->sleep(interval);
-        if (token.isCancelled())
-            co_return;
-        auto self = weak.lock();
+        auto self = co_await nextPoll(weak, sleeper, interval, token);
         if (!self)
             co_return;
         co_await self->sampleBrowserDomain(token);

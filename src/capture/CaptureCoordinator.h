@@ -198,6 +198,12 @@ private:
     static QCoro::Task<> forwardStream(std::weak_ptr<CaptureCoordinator> weak,
                                        AsyncStream<Element> stream, CancellationToken token,
                                        MakeInput makeInput);
+    // Sleeps one `interval`; then the coordinator when it still runs, null when the producer
+    // was cancelled (before or during the sleep) or the coordinator is gone.
+    static QCoro::Task<std::shared_ptr<CaptureCoordinator>>
+    nextPoll(std::weak_ptr<CaptureCoordinator> weak,
+             std::shared_ptr<ContinuousClockSleeping> sleeper, double interval,
+             CancellationToken token);
     static QCoro::Task<> idlePollProducer(std::weak_ptr<CaptureCoordinator> weak,
                                           std::shared_ptr<ContinuousClockSleeping> sleeper,
                                           double interval, CancellationToken token);
