@@ -25,11 +25,6 @@ QString touchingCondition() {
                           "\"rangeEndDate\" >= :intervalStart");
 }
 
-void bindInterval(SQLite::Statement& statement, const DateInterval& interval) {
-    statement.bind(":intervalStart", interval.start.secondsSinceReferenceDate);
-    statement.bind(":intervalEnd", interval.end.secondsSinceReferenceDate);
-}
-
 // An INSERT of every attribute of a child entity followed by its owner's identifier.
 QString childInsertStatement(const EntityDescription& child) {
     QStringList placeholders;

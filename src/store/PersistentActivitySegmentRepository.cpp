@@ -22,15 +22,6 @@ std::string sql(const QString& text) {
     return text.toStdString();
 }
 
-QString overlapCondition() {
-    return QStringLiteral("\"start\" < :intervalEnd AND \"end\" > :intervalStart");
-}
-
-void bindInterval(SQLite::Statement& statement, const DateInterval& interval) {
-    statement.bind(":intervalStart", interval.start.secondsSinceReferenceDate);
-    statement.bind(":intervalEnd", interval.end.secondsSinceReferenceDate);
-}
-
 } // namespace
 
 PersistentActivitySegmentRepository::PersistentActivitySegmentRepository(

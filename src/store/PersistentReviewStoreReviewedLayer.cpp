@@ -15,15 +15,6 @@ using namespace review_store;
 
 namespace {
 
-QString overlapCondition() {
-    return QStringLiteral("\"start\" < :intervalEnd AND \"end\" > :intervalStart");
-}
-
-void bindInterval(SQLite::Statement& statement, const DateInterval& interval) {
-    statement.bind(":intervalStart", interval.start.secondsSinceReferenceDate);
-    statement.bind(":intervalEnd", interval.end.secondsSinceReferenceDate);
-}
-
 std::optional<DayReviewApprovalEntity> approvalRow(SQLite::Database& connection,
                                                    const QString& dayID) {
     SQLite::Statement select(connection, selectAll(DayReviewApprovalEntity::description(),

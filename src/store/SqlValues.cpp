@@ -61,4 +61,13 @@ std::optional<bool> optionalBoolValue(const SQLite::Column& column) {
     return column.getInt64() != 0;
 }
 
+void bindInterval(SQLite::Statement& statement, const DateInterval& interval) {
+    statement.bind(":intervalStart", interval.start.secondsSinceReferenceDate);
+    statement.bind(":intervalEnd", interval.end.secondsSinceReferenceDate);
+}
+
+QString overlapCondition() {
+    return QStringLiteral("\"start\" < :intervalEnd AND \"end\" > :intervalStart");
+}
+
 } // namespace marrowby

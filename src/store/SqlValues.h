@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/DateInterval.h"
 #include "domain/Instant.h"
 
 #include <QString>
@@ -22,6 +23,11 @@ void bindInstant(SQLite::Statement& statement, int index, Instant instant);
 void bindBool(SQLite::Statement& statement, int index, bool value);
 void bindBool(SQLite::Statement& statement, int index, std::optional<bool> value);
 void bindInt64(SQLite::Statement& statement, int index, qint64 value);
+
+// Binds an interval to the named parameters ":intervalStart" and ":intervalEnd".
+void bindInterval(SQLite::Statement& statement, const DateInterval& interval);
+// Rows whose "start" and "end" overlap the bound interval (both comparisons strict).
+QString overlapCondition();
 
 QString textValue(const SQLite::Column& column);
 std::optional<QString> optionalTextValue(const SQLite::Column& column);
