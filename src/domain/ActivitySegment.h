@@ -50,7 +50,9 @@ struct FocusedContext {
     QString text; // empty for `none`
 
     static FocusedContext none() { return {}; }
-    static FocusedContext windowTitle(QString title) { return {Kind::windowTitle, std::move(title)}; }
+    static FocusedContext windowTitle(QString title) {
+        return {Kind::windowTitle, std::move(title)};
+    }
     static FocusedContext documentTitle(QString title) {
         return {Kind::documentTitle, std::move(title)};
     }

@@ -6,7 +6,9 @@
 
 namespace marrowby {
 
-static bool isWhiteSpaceOrNewline(QChar c) { return c.isSpace(); }
+static bool isWhiteSpaceOrNewline(QChar c) {
+    return c.isSpace();
+}
 
 static QString trimmedWhiteSpaceAndNewlines(const QString& text) {
     qsizetype begin = 0;

@@ -13,14 +13,17 @@ struct CaptureRuntimeState {
     std::optional<Instant> until; // only for `paused`; absent means until the user resumes
 
     static CaptureRuntimeState active() { return {Kind::active, std::nullopt}; }
-    static CaptureRuntimeState paused(std::optional<Instant> until) { return {Kind::paused, until}; }
+    static CaptureRuntimeState paused(std::optional<Instant> until) {
+        return {Kind::paused, until};
+    }
     static CaptureRuntimeState stopped() { return {Kind::stopped, std::nullopt}; }
     bool operator==(const CaptureRuntimeState&) const = default;
 };
 
 inline size_t qHash(const CaptureRuntimeState& state, size_t seed = 0) {
     seed = qHash(int(state.kind), seed);
-    return state.kind == CaptureRuntimeState::Kind::paused ? qHashOptional(state.until, seed) : seed;
+    return state.kind == CaptureRuntimeState::Kind::paused ? qHashOptional(state.until, seed)
+                                                           : seed;
 }
 
 enum class CapturePermissionState { notGranted, awaitingUserAction, granted, revoked };

@@ -12,9 +12,9 @@ Instant Instant::systemNow() {
 }
 
 QDateTime Instant::toDateTime() const {
-    // Truncates to the millisecond (towards the past), so the calendar day of an instant never moves forward, which is all QDateTime can hold.
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(unixSeconds() * 1000.0)),
-                                          Qt::UTC);
+    // Truncates to the millisecond (towards the past), so the calendar day of an instant never
+    // moves forward, which is all QDateTime can hold.
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(unixSeconds() * 1000.0)), Qt::UTC);
 }
 
 } // namespace marrowby

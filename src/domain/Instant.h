@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QHash>
+#include <QTimeZone>
 #include <compare>
 
 namespace marrowby {

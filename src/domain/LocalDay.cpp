@@ -25,7 +25,9 @@ QTimeZone CalendarContext::timeZone() const {
     return m_autoUpdating ? QTimeZone::systemTimeZone() : m_zone;
 }
 
-static Instant instantOf(const QDateTime& dateTime) { return Instant::fromDateTime(dateTime); }
+static Instant instantOf(const QDateTime& dateTime) {
+    return Instant::fromDateTime(dateTime);
+}
 
 QDate CalendarContext::date(Instant instant) const {
     return instant.toDateTime().toTimeZone(timeZone()).date();
@@ -49,9 +51,13 @@ LocalDay CalendarContext::addingDays(const LocalDay& day, int days) const {
     return dayOfDate(date(day.start).addDays(days));
 }
 
-LocalDay CalendarContext::nextDay(const LocalDay& day) const { return addingDays(day, 1); }
+LocalDay CalendarContext::nextDay(const LocalDay& day) const {
+    return addingDays(day, 1);
+}
 
-LocalDay CalendarContext::previousDay(const LocalDay& day) const { return addingDays(day, -1); }
+LocalDay CalendarContext::previousDay(const LocalDay& day) const {
+    return addingDays(day, -1);
+}
 
 int CalendarContext::secondsFromGMT(Instant instant) const {
     return timeZone().offsetFromUtc(instant.toDateTime());

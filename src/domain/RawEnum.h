@@ -46,6 +46,8 @@ template <typename T> size_t qHashOptional(const std::optional<T>& value, size_t
 
 #define MARROWBY_RAW_TEXTS(Enum, ...)                                                              \
     template <> struct RawTexts<Enum> {                                                            \
-        static constexpr std::string_view values[] = {__VA_ARGS__};                                           \
+        static constexpr std::string_view values[] = {__VA_ARGS__};                                \
     };                                                                                             \
-    inline size_t qHash(Enum value, size_t seed = 0) { return qHash(rawValue(value), seed); }
+    inline size_t qHash(Enum value, size_t seed = 0) {                                             \
+        return qHash(rawValue(value), seed);                                                       \
+    }

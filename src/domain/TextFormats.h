@@ -17,6 +17,8 @@ QString uuidText(const QUuid& id);
 std::optional<QUuid> uuidFromText(const QString& text);
 
 // Compares two identifiers the way every "ties by identifier" rule does: by their text.
-inline bool uuidTextLess(const QUuid& a, const QUuid& b) { return uuidText(a) < uuidText(b); }
+inline bool uuidTextLess(const QUuid& a, const QUuid& b) {
+    return uuidText(a) < uuidText(b);
+}
 
 } // namespace marrowby

@@ -10,7 +10,8 @@ TEST(RawValues, MatchExactlyAndCaseSensitively) {
     EXPECT_FALSE(fromRawValue<GapReason>(u"systemsleep"));
     EXPECT_FALSE(fromRawValue<GapReason>(u" systemSleep"));
     EXPECT_FALSE(fromRawValue<CapturePermissionState>(u"Granted"));
-    EXPECT_EQ(rawValue(ContextEvidence::applicationAndWindow), QStringLiteral("applicationAndWindow"));
+    EXPECT_EQ(rawValue(ContextEvidence::applicationAndWindow),
+              QStringLiteral("applicationAndWindow"));
     EXPECT_EQ(allCases<ActivityKind>(),
               (std::vector{ActivityKind::work, ActivityKind::idle, ActivityKind::gap}));
     for (auto reason : allCases<GapReason>())
@@ -18,11 +19,18 @@ TEST(RawValues, MatchExactlyAndCaseSensitively) {
 }
 
 TEST(ActivitySegment, EqualityTakesEveryField) {
-    ActivitySegment a{QUuid::createUuid(), Instant(0), Instant(60), ActivityKind::work,
-                      ApplicationIdentity{QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal")},
-                      FocusedContext::windowTitle(QStringLiteral("build")), std::nullopt,
-                      ContextEvidence::applicationAndWindow, SegmentOrigin::observed,
-                      SegmentTimeZone{QStringLiteral("Europe/Berlin"), 3600}, std::nullopt};
+    ActivitySegment a{
+        QUuid::createUuid(),
+        Instant(0),
+        Instant(60),
+        ActivityKind::work,
+        ApplicationIdentity{QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal")},
+        FocusedContext::windowTitle(QStringLiteral("build")),
+        std::nullopt,
+        ContextEvidence::applicationAndWindow,
+        SegmentOrigin::observed,
+        SegmentTimeZone{QStringLiteral("Europe/Berlin"), 3600},
+        std::nullopt};
     ActivitySegment b = a;
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));

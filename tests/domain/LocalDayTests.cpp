@@ -10,9 +10,8 @@ using marrowby::test::instantAt;
 
 TEST(DoubleText, WritesShortestRoundTripDigitsWithAFractionalPart) {
     const std::pair<double, const char*> cases[] = {
-        {0.0, "0.0"},         {86400.0, "86400.0"}, {-86400.0, "-86400.0"},
-        {1.5, "1.5"},         {0.1, "0.1"},         {1e16, "10000000000000000.0"},
-        {123.456, "123.456"}, {-0.25, "-0.25"},
+        {0.0, "0.0"}, {86400.0, "86400.0"},          {-86400.0, "-86400.0"}, {1.5, "1.5"},
+        {0.1, "0.1"}, {1e16, "10000000000000000.0"}, {123.456, "123.456"},   {-0.25, "-0.25"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(doubleText(value), QString::fromLatin1(text)) << value;

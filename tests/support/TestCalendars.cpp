@@ -3,7 +3,8 @@
 namespace marrowby::test {
 
 CalendarContext calendarIn(const char* zone) {
-    return CalendarContext(QTimeZone(QByteArray(zone)), QLocale(QLocale::English, QLocale::UnitedStates));
+    return CalendarContext(QTimeZone(QByteArray(zone)),
+                           QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 Instant instantAt(const char* isoDateTime, const char* zone) {

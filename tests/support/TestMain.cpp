@@ -12,8 +12,8 @@ using TestApplication = QGuiApplication;
 // Every test runs with a Qt application on the main thread (event loops for tasks, fonts
 // for drawing), the en_US locale and the Europe/Berlin zone unless a test pins another.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     if (qgetenv("TZ").isEmpty())
         qputenv("TZ", "Europe/Berlin");
     TestApplication app(argc, argv);
