@@ -3,12 +3,9 @@
 
 #include "engines/export/TimesheetTestDocuments.h"
 #include "support/FixedWidthTextMeasurer.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
-
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
 
 namespace marrowby {
 namespace {

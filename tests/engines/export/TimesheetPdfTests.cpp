@@ -5,17 +5,15 @@
 
 #include "engines/export/TimesheetTestDocuments.h"
 
+#include "support/QtPrinters.h"
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-static void PrintTo(const QString& text, std::ostream* out) {
-    *out << text.toStdString();
-}
+#include <gtest/gtest.h>
 
 namespace marrowby {
 namespace {
