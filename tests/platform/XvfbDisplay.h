@@ -1,11 +1,10 @@
 #pragma once
 
+#include "BackgroundProcess.h"
 #include "platform/linux/X11Connection.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <QString>
 #include <xcb/xcb.h>
 
@@ -21,50 +20,30 @@ namespace marrowby::test {
 class XvfbDisplay {
 public:
     XvfbDisplay() {
-        m_process.setProgram(QStringLiteral("Xvfb"));
-        m_process.setArguments(
+        const auto display = m_process.startAndReadFirstLine(
+            QStringLiteral("Xvfb"),
             {"-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten", "tcp", "-noreset"});
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start();
-        if (!m_process.waitForStarted(5000)) {
-            m_failure = QStringLiteral("Xvfb could not be started: ") + m_process.errorString();
+        if (!display)
             return;
-        }
-        QByteArray output;
-        const QDeadlineTimer deadline(10000);
-        while (!output.contains('\n') && !deadline.hasExpired() &&
-               m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(200);
-            output += m_process.readAllStandardOutput();
-        }
         bool ok = false;
-        const int number = output.trimmed().toInt(&ok);
+        const int number = display->toInt(&ok);
         if (!ok) {
-            m_failure = QStringLiteral("Xvfb did not report its display: ") +
-                        QString::fromLocal8Bit(m_process.readAllStandardError());
+            m_process.setFailure(QStringLiteral("Xvfb did not report its display: ") +
+                                 m_process.standardError());
             return;
         }
         m_name = QStringLiteral(":%1").arg(number);
-    }
-    ~XvfbDisplay() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(2000);
-        }
     }
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
     bool isRunning() const { return !m_name.isEmpty(); }
     const QString& name() const { return m_name; }
-    const QString& failure() const { return m_failure; }
+    const QString& failure() const { return m_process.failure(); }
 
 private:
-    QProcess m_process;
+    BackgroundProcess m_process;
     QString m_name;
-    QString m_failure;
 };
 
 // Plays the window manager and the applications on a test display: creates windows, sets
