@@ -12,6 +12,7 @@
 #include "store/schema/BrevantileSchemaV9.h"
 #include "store/schema/SchemaMigrationError.h"
 #include "store/schema/SchemaSetup.h"
+#include "store/schema/SchemaSql.h"
 #include "store/schema/StoreShape.h"
 
 #include <QFileInfo>
@@ -242,16 +243,6 @@ QMultiHash<QString, QVariantMap> representativeRows() {
     add("ClientAppearanceEntity",
         {{"clientID", kClientA}, {"colorHex", QStringLiteral("#1A2B3C")}});
     return rows;
-}
-
-// The columns of `entity`'s table under `schema`, the owner column included.
-QStringList tableColumns(const SchemaVersionDescription& schema, const EntityDescription& entity) {
-    QStringList columns;
-    for (const auto& attribute : entity.attributes)
-        columns.append(attribute.name);
-    if (const auto ownership = schema.ownerOf(entity.name))
-        columns.append(ownership->relationship->inverse);
-    return columns;
 }
 
 QString valueText(const QVariant& value) {

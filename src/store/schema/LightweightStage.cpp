@@ -8,16 +8,6 @@ namespace marrowby {
 
 namespace {
 
-// The columns of `entity`'s table under `schema`: its attributes, then a child's owner column.
-QStringList tableColumns(const SchemaVersionDescription& schema, const EntityDescription& entity) {
-    QStringList columns;
-    for (const auto& attribute : entity.attributes)
-        columns.append(attribute.name);
-    if (const auto ownership = schema.ownerOf(entity.name))
-        columns.append(ownership->relationship->inverse);
-    return columns;
-}
-
 QString quotedList(const QStringList& names) {
     QStringList quoted;
     for (const QString& name : names)

@@ -115,4 +115,13 @@ QString upsertStatement(const EntityDescription& entity) {
                 : QStringLiteral("UPDATE SET ") + assignments.join(QStringLiteral(", ")));
 }
 
+QStringList tableColumns(const SchemaVersionDescription& schema, const EntityDescription& entity) {
+    QStringList columns;
+    for (const auto& attribute : entity.attributes)
+        columns.append(attribute.name);
+    if (const auto ownership = schema.ownerOf(entity.name))
+        columns.append(ownership->relationship->inverse);
+    return columns;
+}
+
 } // namespace marrowby

@@ -24,6 +24,9 @@ QStringList createEntityStatements(const SchemaVersionDescription& schema,
 // The comma-separated, quoted column list of `entity`'s attributes in declaration order.
 QString columnList(const EntityDescription& entity);
 
+// The columns of `entity`'s table under `schema`: its attributes, then a child's owner column.
+QStringList tableColumns(const SchemaVersionDescription& schema, const EntityDescription& entity);
+
 // INSERT of every attribute of `entity`, in declaration order, one placeholder each.
 QString insertStatement(const EntityDescription& entity);
 
