@@ -1,22 +1,24 @@
-# marrowby_layer(<target> DIRS <dir>... [EXCLUDE_DIRS <dir>...] [MODEL_DIRS <dir>...] [SKIP_MODELS]
-#                DEPS <target>...)
-# Collects the layer's sources from the given folders (not recursing). Files named
-# "*Model.*" in MODEL_DIRS belong to the app-model layer; SKIP_MODELS leaves them out of
-# a view layer that shares those folders.
+# marrowby_layer(<target> DIRS <dir>... [GLOB_DIRS <pattern>...] DEPS <target>...)
+# Collects the layer's sources from the given folders (not recursing into subfolders).
+# GLOB_DIRS patterns such as "src/*/model" add every folder they match, so a feature's
+# model/ and view/ folders join their layers without being listed here.
 function(marrowby_layer target)
-  cmake_parse_arguments(L "SKIP_MODELS" "" "DIRS;EXCLUDE_DIRS;MODEL_DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "DIRS;GLOB_DIRS;DEPS" ${ARGN})
+  set(dirs ${L_DIRS})
+  foreach(pattern IN LISTS L_GLOB_DIRS)
+    file(GLOB matched LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/${pattern})
+    foreach(dir IN LISTS matched)
+      if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${dir})
+        list(APPEND dirs ${dir})
+      endif()
+    endforeach()
+  endforeach()
   set(sources)
-  foreach(dir IN LISTS L_DIRS)
+  foreach(dir IN LISTS dirs)
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
     # The application's entry point is built into the executable, not a layer.
     list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
-    if(L_SKIP_MODELS)
-      list(FILTER found EXCLUDE REGEX "Model\\.(cpp|h)$")
-    endif()
-    list(APPEND sources ${found})
-  endforeach()
-  foreach(dir IN LISTS L_MODEL_DIRS)
-    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*Model.cpp ${PROJECT_SOURCE_DIR}/${dir}/*Model.h)
     list(APPEND sources ${found})
   endforeach()
   set(cpp_sources ${sources})

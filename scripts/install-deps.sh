@@ -8,7 +8,8 @@ packages=(
   libboost-dev libicu-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxcb-dpms0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-liberation2 poppler-utils dbus
+  libssl-dev
+  xvfb xauth openbox xdotool x11-utils fonts-liberation2 poppler-utils dbus adwaita-icon-theme
 )
 missing=()
 for p in "${packages[@]}"; do

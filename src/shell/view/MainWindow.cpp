@@ -1,4 +1,4 @@
-#include "app/shell/MainWindow.h"
+#include "shell/view/MainWindow.h"
 
 #include <QGuiApplication>
 
