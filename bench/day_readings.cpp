@@ -19,7 +19,7 @@ constexpr int kApplications = 30;
 constexpr int kRules = 60;
 constexpr int kClients = 8;
 constexpr int kProjectsPerClient = 3;
-constexpr const char* kExpectedDigest = "";
+constexpr const char* kExpectedDigest = "d548eb0ad60ea6aa";
 
 // A month of busy days (March 2026 in Berlin, across the change to summer time): thousands of
 // short segments a day, a hundred reviewed items a day, rules, rates, roundings and a few
@@ -170,7 +170,7 @@ void BM_ReadMonthIntoReadingsAndTotals(benchmark::State& state) {
     for (const ReviewedDayReading& reading : std::as_const(result.readings))
         digest << result.latestExportByDay.value(reading.day.id()).id;
     state.SetLabel(digest.text().toStdString());
-    if (*kExpectedDigest && digest.text() != QLatin1String(kExpectedDigest))
+    if (digest.text() != QLatin1String(kExpectedDigest))
         state.SkipWithError("the month read differently");
 }
 BENCHMARK(BM_ReadMonthIntoReadingsAndTotals)->Unit(benchmark::kMillisecond)->Repetitions(9);

@@ -19,7 +19,7 @@ constexpr int kRules = 200;
 constexpr int kExclusionRules = 5;
 constexpr int kClients = 10;
 constexpr int kProjectsPerClient = 3;
-constexpr const char* kExpectedDigest = "";
+constexpr const char* kExpectedDigest = "31dc3d2c4a49d6dd";
 
 // A heavy recorded day: thousands of short segments over many applications, a good part of it
 // already reviewed, and a long rules list. Built once, with a fixed seed, so every run measures
@@ -174,7 +174,7 @@ void BM_BuildHeavyDay(benchmark::State& state) {
     Digest digest;
     digest << result.blocks << result.briefActivities << result.excludedSegmentIDs;
     state.SetLabel(digest.text().toStdString());
-    if (*kExpectedDigest && digest.text() != QLatin1String(kExpectedDigest))
+    if (digest.text() != QLatin1String(kExpectedDigest))
         state.SkipWithError("the day built differently");
 }
 BENCHMARK(BM_BuildHeavyDay)->Unit(benchmark::kMillisecond)->Repetitions(9);

@@ -107,18 +107,18 @@ void readOneDay(benchmark::State& state, PersistentActivitySegmentRepository& re
     state.SetLabel(digest.text().toStdString());
     if (segments.size() != kSegmentsPerDay)
         state.SkipWithError("the day did not hold the expected segments");
-    else if (*expectedDigest && digest.text() != QLatin1String(expectedDigest))
+    else if (digest.text() != QLatin1String(expectedDigest))
         state.SkipWithError("the day read differently");
 }
 
 // The third of five recorded days.
 void readOneDayOfTwoThousand(benchmark::State& state) {
-    readOneDay(state, storeOf(kSegmentsSaved), 2, "");
+    readOneDay(state, storeOf(kSegmentsSaved), 2, "1d09a1ecc8c1806e");
 }
 
 // A day in the middle of a year of recorded days: the read must not grow with the store.
 void readOneDayFromAYear(benchmark::State& state) {
-    readOneDay(state, storeOf(kYearOfSegments), 182, "");
+    readOneDay(state, storeOf(kYearOfSegments), 182, "e997c40afd10725a");
 }
 
 } // namespace
