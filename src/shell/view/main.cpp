@@ -1,4 +1,7 @@
+#include "app/AppNavigation.h"
+#include "design/SymbolCatalog.h"
 #include "shell/view/MainWindow.h"
+#include "shell/view/Screens.h"
 
 #include <QApplication>
 
@@ -8,8 +11,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Marrowby"));
     QApplication::setOrganizationDomain(QStringLiteral("tamberwick.dev"));
     QGuiApplication::setDesktopFileName(QStringLiteral("dev.tamberwick.marrowby"));
+    QApplication::setWindowIcon(marrowby::SymbolCatalog::appIcon());
 
-    marrowby::MainWindow window;
+    marrowby::AppNavigation navigation;
+    const marrowby::ScreenContext screens{navigation};
+    marrowby::MainWindow window(navigation);
+    marrowby::installScreens(window, screens);
     window.show();
     return app.exec();
 }
