@@ -2,11 +2,13 @@
 
 namespace marrowby {
 
+class AppEnvironment;
 class AppNavigation;
 class MainWindow;
 
 // What the screens are built from: the process-wide objects they share.
 struct ScreenContext {
+    AppEnvironment& environment;
     AppNavigation& navigation;
 };
 
