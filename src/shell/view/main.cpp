@@ -1,4 +1,5 @@
 #include "app/AppEnvironment.h"
+#include "app/AppNavigation.h"
 #include "app/AppPreferences.h"
 #include "app/AppTermination.h"
 #include "app/ApplicationActivation.h"
@@ -7,6 +8,7 @@
 #include "app/UserDefaults.h"
 #include "capture/BootClockSleeper.h"
 #include "capture/UserDefaultsCapturePauseStore.h"
+#include "design/SymbolCatalog.h"
 #include "platform/linux/DesktopEntryResolver.h"
 #include "platform/linux/LogindBoundaryProvider.h"
 #include "platform/linux/TimedatedTimeZoneChangeProvider.h"
@@ -15,6 +17,7 @@
 #include "platform/linux/X11IdleProvider.h"
 #include "platform/linux/X11WindowTitleReader.h"
 #include "shell/view/MainWindow.h"
+#include "shell/view/Screens.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Marrowby"));
     QApplication::setOrganizationDomain(QStringLiteral("tamberwick.dev"));
     QGuiApplication::setDesktopFileName(QStringLiteral("dev.tamberwick.marrowby"));
+    QApplication::setWindowIcon(SymbolCatalog::appIcon());
 
     // One copy owns the store: a second launch brings the first forward and leaves.
     const bool hosted = isRunningUnderTests();
@@ -80,7 +84,10 @@ int main(int argc, char** argv) {
                      &AppTermination::requestTermination);
     app.setQuitOnLastWindowClosed(AppTermination::quitsAfterLastWindowClosed());
 
-    MainWindow window;
+    AppNavigation navigation;
+    const ScreenContext screens{environment, navigation};
+    MainWindow window(navigation);
+    installScreens(window, screens);
     window.show();
     QObject::connect(&activation, &ApplicationActivationService::activationRequested, &window,
                      [&window] {
