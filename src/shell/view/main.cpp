@@ -16,6 +16,7 @@
 #include "platform/linux/X11FrontmostProvider.h"
 #include "platform/linux/X11IdleProvider.h"
 #include "platform/linux/X11WindowTitleReader.h"
+#include "shell/view/AppShell.h"
 #include "shell/view/MainWindow.h"
 #include "shell/view/Screens.h"
 
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     const ScreenContext screens{environment, navigation};
     MainWindow window(navigation);
     installScreens(window, screens);
+    AppShell shell(window, environment, navigation,
+                   {[&termination] { termination.requestTermination(); }, {}});
     window.show();
     QObject::connect(&activation, &ApplicationActivationService::activationRequested, &window,
                      [&window] {
