@@ -14,9 +14,12 @@
 #include "platform/linux/X11FrontmostProvider.h"
 #include "platform/linux/X11IdleProvider.h"
 #include "platform/linux/X11WindowTitleReader.h"
+#include "shell/view/ApplicationMenus.h"
 #include "shell/view/MainWindow.h"
+#include "shell/view/TrayMenu.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <unistd.h>
 
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marrowby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Marrowby"));
+    QApplication::setApplicationVersion(QStringLiteral(MARROWBY_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("tamberwick.dev"));
     QGuiApplication::setDesktopFileName(QStringLiteral("dev.tamberwick.marrowby"));
 
@@ -81,13 +85,31 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(AppTermination::quitsAfterLastWindowClosed());
 
     MainWindow window;
+    auto bringForward = [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    };
+    auto quit = [&termination] { termination.requestTermination(); };
+    ApplicationMenus menus(
+        window, environment, [&](ApplicationCommand command, std::optional<TimedPauseOption>) {
+            switch (command) {
+            case ApplicationCommand::quit:
+                quit();
+                break;
+            case ApplicationCommand::about:
+                QMessageBox::about(
+                    &window, QStringLiteral("About Marrowby"),
+                    QStringLiteral("Marrowby %1").arg(QCoreApplication::applicationVersion()));
+                break;
+            default:
+                break;
+            }
+        });
+    TrayMenu tray(environment, {bringForward, nullptr, quit});
     window.show();
     QObject::connect(&activation, &ApplicationActivationService::activationRequested, &window,
-                     [&window] {
-                         window.showNormal();
-                         window.raise();
-                         window.activateWindow();
-                     });
+                     bringForward);
 
     const int status = app.exec();
     // Past the deadline capture may still be writing to a store that stopped answering;

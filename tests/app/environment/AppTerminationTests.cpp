@@ -5,10 +5,7 @@
 #include "domain/Loggers.h"
 #include "store/StoreContainer.h"
 #include "support/AwaitTask.h"
-#include "support/FakeAccessibilityTrustProbe.h"
-#include "support/FakeCaptureClock.h"
-#include "support/FakeCaptureProviders.h"
-#include "support/InMemoryPreferences.h"
+#include "support/FakeEnvironmentServices.h"
 #include "support/TestCalendars.h"
 
 #include <gtest/gtest.h>
@@ -103,26 +100,11 @@ TEST_F(TerminationFixture, QuittingWithoutAnEnvironmentEndsAtOnceSilently) {
 }
 
 TEST_F(TerminationFixture, QuittingFlushesTheRunningCaptureOnce) {
-    auto frontmost = std::make_shared<FakeFrontmostProvider>(clock);
-    auto trust = std::make_shared<FakeAccessibilityTrustProbe>();
-    AppEnvironment::Services services;
-    services.openStore = [](bool) { return StoreContainer::openInMemory(); };
-    services.makeCaptureProviders = [&] {
-        return AppEnvironment::CaptureProviders{frontmost,
-                                                std::make_shared<FakeFocusedWindowProvider>(),
-                                                std::make_shared<FakeBoundaryProvider>(),
-                                                std::make_shared<FakeIdleProvider>(clock), nullptr};
-    };
-    services.trustProbe = trust;
-    services.timeSource = clock;
-    services.sleeper = clock;
-    services.pauseStore = std::make_shared<InMemoryCapturePauseStore>();
-    services.preferences =
-        std::make_shared<AppPreferences>(std::make_shared<InMemoryPreferences>());
-    AppEnvironment environment({true, true, QLocale()}, services);
+    FakeEnvironmentServices fakes(clock);
+    AppEnvironment environment({true, true, QLocale()}, fakes.services());
     pumpEvents();
-    frontmost->activate({QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")},
-                        100);
+    fakes.frontmost->activate(
+        {QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")}, 100);
     clock->advance(60);
 
     int terminated = 0;
