@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "capture/CaptureCoordinator.h"
+#include "design/SymbolCatalog.h"
 #include "shell/model/MenuBarState.h"
 
 #include <QCursor>
@@ -106,8 +107,8 @@ void TrayMenu::updateIcon() {
 }
 
 QIcon TrayMenu::normalIcon() {
-    return QIcon::fromTheme(QStringLiteral("dev.tamberwick.marrowby"),
-                            QIcon::fromTheme(QStringLiteral("x-office-calendar")));
+    const QIcon symbol = SymbolCatalog::icon(QStringLiteral("calendar.day.timeline.left"));
+    return symbol.isNull() ? SymbolCatalog::icon(QStringLiteral("calendar")) : symbol;
 }
 
 QIcon TrayMenu::pausedIcon(const QIcon& icon) {

@@ -8,6 +8,7 @@
 #include "support/FakeEnvironmentServices.h"
 #include "support/TestCalendars.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace marrowby {
@@ -111,9 +112,9 @@ TEST_F(TerminationFixture, QuittingFlushesTheRunningCaptureOnce) {
     AppTermination termination(clock, [&] { ++terminated; });
     termination.requestTermination();
     termination.requestTermination(); // a second quit while flushing is ignored
-    for (int step = 0; step < 20 && terminated == 0; ++step)
-        clock->advance(0.1);
-    pumpEvents();
+    // The store saves on its own thread in real time; the fake deadline never passes here.
+    QSignalSpy finished(&termination, &AppTermination::terminationFinished);
+    EXPECT_TRUE(finished.wait(10000));
     EXPECT_EQ(terminated, 1);
     EXPECT_FALSE(termination.deadlineExpired());
     EXPECT_EQ(persistenceLines(), QStringList{kPersisted});
