@@ -1,21 +1,18 @@
 #include "shell/model/MenuBarState.h"
 
-#include "domain/CaptureText.h"
+namespace marrowby::MenuBarState {
 
-namespace marrowby {
-
-QList<MenuBarState::Row> MenuBarState::rows(const CaptureStatus& status) {
+QList<Row> rows(const CaptureStatus& status) {
     QList<Row> rows{Row::openReview};
     rows.append(status.runtime.kind == CaptureRuntimeState::Kind::paused ? Row::resume
                                                                          : Row::pause);
     if (status.permission != CapturePermissionState::granted)
         rows.append(Row::restoreAccess);
-    rows.append(Row::settings);
-    rows.append(Row::quit);
+    rows.append({Row::settings, Row::quit});
     return rows;
 }
 
-QString MenuBarState::title(Row row) {
+QString title(Row row, const QString& appDisplayName) {
     switch (row) {
     case Row::openReview:
         return QStringLiteral("Open Review");
@@ -24,13 +21,26 @@ QString MenuBarState::title(Row row) {
     case Row::resume:
         return QStringLiteral("Resume");
     case Row::restoreAccess:
-        return QStringLiteral("Restore Access\u2026");
+        // No settings page grants window access here: the row checks access again.
+        return QStringLiteral("Check Again");
     case Row::settings:
         return QStringLiteral("Settings\u2026");
     case Row::quit:
-        return QStringLiteral("Quit ") + appDisplayName();
+        return QStringLiteral("Quit ") + appDisplayName;
     }
     return {};
 }
 
-} // namespace marrowby
+QList<WindowRow> windowRows() {
+    return {WindowRow::statusLine, WindowRow::pauseOrResume, WindowRow::pauseForLengths};
+}
+
+bool pauseOrResumePauses(const CaptureStatus& status) {
+    return status.runtime.kind == CaptureRuntimeState::Kind::active;
+}
+
+QString pauseOrResumeTitle(const CaptureStatus& status) {
+    return pauseOrResumePauses(status) ? QStringLiteral("Pause") : QStringLiteral("Resume");
+}
+
+} // namespace marrowby::MenuBarState

@@ -1,22 +1,32 @@
 #pragma once
 
 #include "domain/CaptureStatus.h"
+#include "shell/model/TimedPauseOption.h"
 
 #include <QList>
 #include <QString>
 
 namespace marrowby {
 
-// The capture menu's action rows, shared by the tray menu, the sidebar's capture line and the
-// window's Capture menu.
-struct MenuBarState {
-    enum class Row { openReview, pause, resume, restoreAccess, settings, quit };
+// The rows of the tray menu and of the main window's Capture menu, decided from capture's
+// status alone; the views rebuild their menus from these each time they open.
+namespace MenuBarState {
 
-    // "Open Review", then "Resume" while paused or "Pause" otherwise, "Restore Access…" while
-    // window access is not granted, then "Settings…" and "Quit".
-    static QList<Row> rows(const CaptureStatus& status);
-    // The row's title; "Quit " is followed by the application's name.
-    static QString title(Row row);
-};
+enum class Row { openReview, pause, resume, restoreAccess, settings, quit };
+enum class WindowRow { statusLine, pauseOrResume, pauseForLengths };
+
+// Open Review; Resume while paused, else Pause; Check Again unless window access is
+// granted; Settings…; Quit.
+QList<Row> rows(const CaptureStatus& status);
+QString title(Row row, const QString& appDisplayName = QStringLiteral("Marrowby"));
+
+// The Capture menu: the status line, Pause or Resume, and "Pause for…".
+QList<WindowRow> windowRows();
+// "Pause" while capture is active; "Resume" while paused or stopped.
+QString pauseOrResumeTitle(const CaptureStatus& status);
+bool pauseOrResumePauses(const CaptureStatus& status);
+inline const QString pauseForLengthsTitle = QStringLiteral("Pause for\u2026");
+
+} // namespace MenuBarState
 
 } // namespace marrowby

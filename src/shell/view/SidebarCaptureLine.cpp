@@ -6,6 +6,7 @@
 #include "design/Palette.h"
 #include "design/SymbolCatalog.h"
 #include "design/TextStyle.h"
+#include "domain/CaptureText.h"
 #include "shell/model/CapturePresentation.h"
 #include "shell/model/MenuBarState.h"
 
@@ -52,36 +53,37 @@ void SidebarCaptureLine::rebuildMenu() {
     QMenu* rows = menu();
     rows->clear();
     for (const MenuBarState::Row row : MenuBarState::rows(m_environment.captureStatus())) {
+        const QString title = MenuBarState::title(row, appDisplayName());
         switch (row) {
         case MenuBarState::Row::openReview:
-            rows->addAction(MenuBarState::title(row), this,
+            rows->addAction(title, this,
                             [this] { m_navigation.navigate(SidebarDestination::review); });
             break;
         case MenuBarState::Row::pause: {
-            QMenu* pause = rows->addMenu(MenuBarState::title(row));
+            QMenu* pause = rows->addMenu(title);
             for (const TimedPauseOption option : allCases<TimedPauseOption>())
                 pause->addAction(timedPauseOptionTitle(option), this,
                                  [this, option] { m_environment.pauseCaptureForOption(option); });
             break;
         }
         case MenuBarState::Row::resume:
-            rows->addAction(MenuBarState::title(row), this,
-                            [this] { m_environment.resumeCapture(); });
+            rows->addAction(title, this, [this] { m_environment.resumeCapture(); });
             break;
         case MenuBarState::Row::restoreAccess:
-            rows->addAction(MenuBarState::title(row), this, [this] {
-                // Without capture there is nobody to ask.
-                if (const std::shared_ptr<CaptureCoordinator> coordinator =
-                        m_environment.coordinator()) {
-                    [[maybe_unused]] QCoro::Task<> asking =
-                        coordinator->requestAccessibilityAccess();
+            rows->addAction(title, this, [this] {
+                // Without capture there is nobody to ask. The task keeps the coordinator.
+                auto ask = [](std::shared_ptr<CaptureCoordinator> coordinator) -> QCoro::Task<> {
+                    co_await coordinator->requestAccessibilityAccess();
+                };
+                if (std::shared_ptr<CaptureCoordinator> coordinator = m_environment.coordinator()) {
+                    [[maybe_unused]] QCoro::Task<> asking = ask(std::move(coordinator));
                 }
             });
             break;
         case MenuBarState::Row::settings:
             break; // the settings live in the window's own menu
         case MenuBarState::Row::quit:
-            rows->addAction(MenuBarState::title(row), this, [this] {
+            rows->addAction(title, this, [this] {
                 if (m_quit)
                     m_quit();
             });

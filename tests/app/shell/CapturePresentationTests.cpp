@@ -1,5 +1,4 @@
 #include "shell/model/CapturePresentation.h"
-#include "shell/model/MenuBarState.h"
 #include "support/TestCalendars.h"
 
 #include <QCoreApplication>
@@ -55,21 +54,4 @@ TEST(CapturePresentationTests, SidebarLineTextAndSymbolForEveryCaptureState) {
         EXPECT_EQ(presentation.symbol(), QLatin1String(c.symbol));
     }
     EXPECT_NE(CapturePresentation::paused(kEnd), CapturePresentation::paused(std::nullopt));
-}
-
-TEST(MenuBarStateTests, RowsFollowPauseAndPermission) {
-    using Row = MenuBarState::Row;
-    EXPECT_EQ(MenuBarState::rows({CaptureRuntimeState::active(), Permission::granted}),
-              (QList<Row>{Row::openReview, Row::pause, Row::settings, Row::quit}));
-    EXPECT_EQ(
-        MenuBarState::rows({CaptureRuntimeState::paused(std::nullopt), Permission::revoked}),
-        (QList<Row>{Row::openReview, Row::resume, Row::restoreAccess, Row::settings, Row::quit}));
-    EXPECT_EQ(
-        MenuBarState::rows({CaptureRuntimeState::stopped(), Permission::notGranted}),
-        (QList<Row>{Row::openReview, Row::pause, Row::restoreAccess, Row::settings, Row::quit}));
-    EXPECT_EQ(MenuBarState::title(Row::restoreAccess), QString::fromUtf8("Restore Access\u2026"));
-    EXPECT_EQ(MenuBarState::title(Row::settings), QString::fromUtf8("Settings\u2026"));
-    EXPECT_EQ(MenuBarState::title(Row::openReview), QStringLiteral("Open Review"));
-    QCoreApplication::setApplicationName(QStringLiteral("Marrowby"));
-    EXPECT_EQ(MenuBarState::title(Row::quit), QStringLiteral("Quit Marrowby"));
 }

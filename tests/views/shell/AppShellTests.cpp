@@ -138,7 +138,7 @@ TEST_F(AppShellTest, CaptureLineShowsTheStatusAndItsMenuActs) {
     for (QAction* action : line->menu()->actions())
         titles.append(action->text());
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Open Review"), QStringLiteral("Pause"),
-                                   QString::fromUtf8("Restore Access\u2026"),
+                                   QStringLiteral("Check Again"),
                                    QStringLiteral("Quit ") + appDisplayName()}));
     QStringList pauses;
     for (QAction* action : line->menu()->actions().at(1)->menu()->actions())
