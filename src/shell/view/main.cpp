@@ -16,6 +16,7 @@
 #include "platform/linux/X11FrontmostProvider.h"
 #include "platform/linux/X11IdleProvider.h"
 #include "platform/linux/X11WindowTitleReader.h"
+#include "shell/view/AppShell.h"
 #include "shell/view/ApplicationMenus.h"
 #include "shell/view/HiddenTrayIconBar.h"
 #include "shell/view/MainWindow.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
             &window, [displayPower] { return displayPower->isDisplayAsleep(); }),
         environment.timeSource(), std::make_shared<TaskMenuBarNoticeWake>(sleeper), sleeper);
     window.addToolBar(Qt::TopToolBarArea, new HiddenTrayIconBar(trayNotice, &window));
+    AppShell shell(window, environment, navigation, {quit, {}});
     window.show();
     QObject::connect(&activation, &ApplicationActivationService::activationRequested, &window,
                      bringForward);
