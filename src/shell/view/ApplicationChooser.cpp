@@ -1,7 +1,7 @@
 #include "shell/view/ApplicationChooser.h"
 
 #include "platform/linux/DesktopEntryResolver.h"
-#include "shell/model/WorkspaceApplicationNaming.h"
+#include "shell/model/DesktopFileChoice.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -25,8 +25,7 @@ std::optional<QString> chooseApplicationBundleIdentifier(QWidget* parent) {
     dialog.setWindowModality(Qt::WindowModal);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return WorkspaceApplicationNaming::bundleIdentifierOfDesktopFile(
-        dialog.selectedFiles().first());
+    return bundleIdentifierOfDesktopFile(dialog.selectedFiles().first());
 }
 
 } // namespace marrowby

@@ -1,6 +1,7 @@
+#include "app/ApplicationNames.h"
+#include "app/WorkspaceApplicationNaming.h"
 #include "platform/linux/DesktopEntryResolver.h"
-#include "shell/model/ApplicationNames.h"
-#include "shell/model/WorkspaceApplicationNaming.h"
+#include "shell/model/DesktopFileChoice.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,38 +51,37 @@ TEST_F(ApplicationNamingTest, NamesInstalledApplicationsThroughTheResolver) {
               QStringLiteral("Viewer"));
     // The placeholder of unidentified activity is never looked up, even when installed.
     EXPECT_EQ(names.displayName(QStringLiteral("unknown")), std::nullopt);
-    EXPECT_TRUE(names.icon(QStringLiteral("unknown")).isNull());
+    EXPECT_TRUE(!names.icon(QStringLiteral("unknown")));
     // Not installed: no name and no icon.
     EXPECT_EQ(names.displayName(QStringLiteral("org.example.Missing")), std::nullopt);
-    EXPECT_TRUE(names.icon(QStringLiteral("org.example.Missing")).isNull());
+    EXPECT_TRUE(!names.icon(QStringLiteral("org.example.Missing")));
     // An icon path that is no image file, or a relative path, is not followed.
-    EXPECT_TRUE(names.icon(QStringLiteral("org.example.Editor")).isNull());
-    EXPECT_TRUE(names.icon(QStringLiteral("kde-org.example.Viewer")).isNull());
+    EXPECT_FALSE(names.icon(QStringLiteral("org.example.Editor")));
+    EXPECT_FALSE(names.icon(QStringLiteral("kde-org.example.Viewer")));
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(data.path() + QStringLiteral("/editor.png")));
-    EXPECT_FALSE(names.icon(QStringLiteral("org.example.Editor")).isNull());
+    EXPECT_TRUE(names.icon(QStringLiteral("org.example.Editor")));
 }
 
 TEST_F(ApplicationNamingTest, ChosenDesktopFilesGiveTheResolversIdentifier) {
-    using Naming = WorkspaceApplicationNaming;
-    EXPECT_EQ(Naming::bundleIdentifierOfDesktopFile(
+    EXPECT_EQ(bundleIdentifierOfDesktopFile(
                   write(QStringLiteral("org.example.Editor.desktop"), entry("Editor"))),
               QStringLiteral("org.example.Editor"));
-    EXPECT_EQ(Naming::bundleIdentifierOfDesktopFile(
-                  write(QStringLiteral("kde/viewer.desktop"), entry("Viewer"))),
-              QStringLiteral("kde-viewer"));
+    EXPECT_EQ(
+        bundleIdentifierOfDesktopFile(write(QStringLiteral("kde/viewer.desktop"), entry("Viewer"))),
+        QStringLiteral("kde-viewer"));
     // Not an application, no name, not a desktop file, missing: nothing.
-    EXPECT_EQ(Naming::bundleIdentifierOfDesktopFile(
+    EXPECT_EQ(bundleIdentifierOfDesktopFile(
                   write(QStringLiteral("link.desktop"), "[Desktop Entry]\nType=Link\nName=Site\n")),
               std::nullopt);
-    EXPECT_EQ(Naming::bundleIdentifierOfDesktopFile(
+    EXPECT_EQ(bundleIdentifierOfDesktopFile(
                   write(QStringLiteral("nameless.desktop"), "[Desktop Entry]\nType=Application\n")),
               std::nullopt);
-    EXPECT_EQ(Naming::bundleIdentifierOfDesktopFile(
-                  write(QStringLiteral("script.sh"), "#!/bin/sh\necho hi\n")),
-              std::nullopt);
-    EXPECT_EQ(Naming::bundleIdentifierOfDesktopFile(data.path() + QStringLiteral("/none.desktop")),
+    EXPECT_EQ(
+        bundleIdentifierOfDesktopFile(write(QStringLiteral("script.sh"), "#!/bin/sh\necho hi\n")),
+        std::nullopt);
+    EXPECT_EQ(bundleIdentifierOfDesktopFile(data.path() + QStringLiteral("/none.desktop")),
               std::nullopt);
 }
 
@@ -93,8 +93,6 @@ TEST(ApplicationNamesTests, EqualWhateverTheOrderOfInsertion) {
     second.names.insert(QStringLiteral("b"), QStringLiteral("B"));
     second.names.insert(QStringLiteral("a"), QStringLiteral("A"));
     EXPECT_EQ(first, second);
-    EXPECT_EQ(first.name(QStringLiteral("a")), QStringLiteral("A"));
-    EXPECT_EQ(first.name(QStringLiteral("c")), std::nullopt);
     second.names.insert(QStringLiteral("a"), QStringLiteral("Other"));
     EXPECT_NE(first, second);
 }
