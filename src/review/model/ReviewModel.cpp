@@ -1,5 +1,6 @@
 #include "review/model/ReviewModel.h"
 
+#include "app/AssignIfChanged.h"
 #include "app/WorkspaceApplicationNaming.h"
 #include "domain/EditRefusal.h"
 #include "review/engine/ExclusionEngine.h"
@@ -53,21 +54,13 @@ ReviewModel::ReviewModel(CalendarContext calendarContext, std::shared_ptr<const 
 
 ReviewModel::~ReviewModel() = default;
 
-template <typename T, typename Signal>
-void ReviewModel::update(T& field, const T& value, Signal changed) {
-    if (field == value)
-        return;
-    field = value;
-    emit(this->*changed)();
-}
-
 bool ReviewModel::canEdit() const {
     return !m_editing && m_loadedDay && *m_loadedDay == m_selectedDay;
 }
 
 void ReviewModel::setSelectedDay(const LocalDay& day) {
     const bool could = canEdit();
-    update(m_selectedDay, day, &ReviewModel::selectedDayChanged);
+    assignIfChanged(this, m_selectedDay, day, &ReviewModel::selectedDayChanged);
     if (could != canEdit())
         emit canEditChanged();
 }
@@ -87,23 +80,23 @@ void ReviewModel::setEditing(bool editing) {
 }
 
 void ReviewModel::setProblemMessage(const std::optional<QString>& text) {
-    update(m_problemMessage, text, &ReviewModel::problemMessageChanged);
+    assignIfChanged(this, m_problemMessage, text, &ReviewModel::problemMessageChanged);
 }
 
 void ReviewModel::setCorrectionNotice(const std::optional<QString>& text) {
-    update(m_correctionNotice, text, &ReviewModel::correctionNoticeChanged);
+    assignIfChanged(this, m_correctionNotice, text, &ReviewModel::correctionNoticeChanged);
 }
 
 void ReviewModel::setEditNotice(const std::optional<QString>& text) {
-    update(m_editNotice, text, &ReviewModel::editNoticeChanged);
+    assignIfChanged(this, m_editNotice, text, &ReviewModel::editNoticeChanged);
 }
 
 void ReviewModel::setSelectedSubjectIDs(const QSet<QUuid>& ids) {
-    update(m_selectedSubjectIDs, ids, &ReviewModel::selectedSubjectIDsChanged);
+    assignIfChanged(this, m_selectedSubjectIDs, ids, &ReviewModel::selectedSubjectIDsChanged);
 }
 
 void ReviewModel::setRuleSuggestion(const std::optional<RuleSuggestion>& suggestion) {
-    update(m_ruleSuggestion, suggestion, &ReviewModel::ruleSuggestionChanged);
+    assignIfChanged(this, m_ruleSuggestion, suggestion, &ReviewModel::ruleSuggestionChanged);
 }
 
 QString ReviewModel::storeFailureText(std::exception_ptr error) {
@@ -122,9 +115,8 @@ QString ReviewModel::storeFailureText(std::exception_ptr error) {
 
 // --- Loading --------------------------------------------------------------------------------
 
-QCoro::Task<void>
-ReviewModel::refreshObservedApplications(ActivitySegmentRepository* segmentsRepository,
-                                         ReviewStoreAccess store) {
+QCoro::Task<void> ReviewModel::refreshObservedApplications(
+    std::shared_ptr<ActivitySegmentRepository> segmentsRepository, ReviewStoreAccess store) {
     QPointer<ReviewModel> self(this);
     m_segmentsRepository = segmentsRepository;
     m_store = store;
@@ -138,7 +130,8 @@ ReviewModel::refreshObservedApplications(ActivitySegmentRepository* segmentsRepo
         if (!self)
             co_return;
     }
-    update(m_observedApplications, observed, &ReviewModel::observedApplicationsChanged);
+    assignIfChanged(this, m_observedApplications, observed,
+                    &ReviewModel::observedApplicationsChanged);
     co_await reload();
 }
 
@@ -149,7 +142,8 @@ QCoro::Task<void> ReviewModel::reload() {
 
     LoadedDay loaded;
     loaded.day = requested;
-    ActivitySegmentRepository* segmentsRepository = m_segmentsRepository;
+    // Copies, so the stores stay alive and unchanged for this load even if replaced meanwhile.
+    const std::shared_ptr<ActivitySegmentRepository> segmentsRepository = m_segmentsRepository;
     const ReviewStoreAccess store = m_store;
     if (!segmentsRepository || !store.isConnected()) {
         storeLoadedDay(std::move(loaded));
@@ -196,13 +190,13 @@ QCoro::Task<void> ReviewModel::reload() {
 
 void ReviewModel::storeLoadedDay(LoadedDay day) {
     m_segments = std::move(day.segments);
-    update(m_clients, day.clients, &ReviewModel::clientsChanged);
-    update(m_projects, day.projects, &ReviewModel::projectsChanged);
-    update(m_rules, day.rules, &ReviewModel::rulesChanged);
-    update(m_reviewedItems, day.reviewedItems, &ReviewModel::reviewedItemsChanged);
-    update(m_approval, day.approval, &ReviewModel::approvalChanged);
+    assignIfChanged(this, m_clients, day.clients, &ReviewModel::clientsChanged);
+    assignIfChanged(this, m_projects, day.projects, &ReviewModel::projectsChanged);
+    assignIfChanged(this, m_rules, day.rules, &ReviewModel::rulesChanged);
+    assignIfChanged(this, m_reviewedItems, day.reviewedItems, &ReviewModel::reviewedItemsChanged);
+    assignIfChanged(this, m_approval, day.approval, &ReviewModel::approvalChanged);
     m_exclusionRules = std::move(day.exclusionRules);
-    update(m_reviews, day.reviews, &ReviewModel::reviewsChanged);
+    assignIfChanged(this, m_reviews, day.reviews, &ReviewModel::reviewsChanged);
     setProblemMessage(std::nullopt);
     setCorrectionNotice(std::nullopt);
     setLoadedDay(day.day);
@@ -246,8 +240,8 @@ void ReviewModel::refreshApplicationNames() {
         if (segment.application)
             identifiers << segment.application->bundleIdentifier;
     }
-    update(m_names, resolveApplicationNames(identifiers, known, *m_naming),
-           &ReviewModel::namesChanged);
+    assignIfChanged(this, m_names, resolveApplicationNames(identifiers, known, *m_naming),
+                    &ReviewModel::namesChanged);
 }
 
 AttributionEngine ReviewModel::attributionEngine() const {
@@ -260,7 +254,7 @@ void ReviewModel::rebuild() {
         m_calendarContext, attributionEngine(),
         ExclusionEngine(ExclusionEngine::precedenceOrder(m_exclusionRules)));
     const WorkBlockBuilder::Result built = builder.build(m_segments, m_reviews, m_reviewedItems);
-    update(m_workBlocks, built.blocks, &ReviewModel::workBlocksChanged);
+    assignIfChanged(this, m_workBlocks, built.blocks, &ReviewModel::workBlocksChanged);
 
     QList<ReviewTimelineItem> rows;
     rows.reserve(m_reviewedItems.size() + built.blocks.size());
@@ -273,8 +267,8 @@ void ReviewModel::rebuild() {
             rows << ReviewTimelineItem::evidence(segment);
     }
     std::sort(rows.begin(), rows.end(), ReviewTimelineItem::timelineOrder);
-    update(m_items, buildTimelineItems(built.briefActivities, std::move(rows)),
-           &ReviewModel::itemsChanged);
+    assignIfChanged(this, m_items, buildTimelineItems(built.briefActivities, std::move(rows)),
+                    &ReviewModel::itemsChanged);
 
     QList<ReviewSubject> subjects;
     for (const ReviewTimelineItem& row : m_items) {
@@ -283,20 +277,21 @@ void ReviewModel::rebuild() {
         else if (const WorkBlock* block = row.workBlock())
             subjects << ReviewSubject::derived(*block);
     }
-    update(m_subjects, subjects, &ReviewModel::subjectsChanged);
+    assignIfChanged(this, m_subjects, subjects, &ReviewModel::subjectsChanged);
 
     const LocalDay day = m_loadedDay.value_or(m_selectedDay);
-    update(m_summary,
-           WorkReviewSummary(day, m_segments, built.blocks, m_reviewedItems, built.briefActivities,
-                             m_calendarContext),
-           &ReviewModel::summaryChanged);
-    update(m_eligibility, ReadyToBillEligibility::evaluate(built.blocks, m_reviewedItems),
-           &ReviewModel::eligibilityChanged);
+    assignIfChanged(this, m_summary,
+                    WorkReviewSummary(day, m_segments, built.blocks, m_reviewedItems,
+                                      built.briefActivities, m_calendarContext),
+                    &ReviewModel::summaryChanged);
+    assignIfChanged(this, m_eligibility,
+                    ReadyToBillEligibility::evaluate(built.blocks, m_reviewedItems),
+                    &ReviewModel::eligibilityChanged);
     const ReviewedDayRevision revision = dayRevision(m_reviewedItems, built.blocks);
     const ReviewedDayStatus status = m_approval && m_approval->revision == revision
                                          ? ReviewedDayStatus::ready
                                          : ReviewedDayStatus::notReady;
-    update(m_dayStatus, status, &ReviewModel::dayStatusChanged);
+    assignIfChanged(this, m_dayStatus, status, &ReviewModel::dayStatusChanged);
 }
 
 QList<ReviewTimelineItem>
@@ -326,7 +321,8 @@ ReviewModel::buildTimelineItems(const QList<BriefActivity>& briefActivities,
         else
             unhosted << brief;
     }
-    update(m_briefActivityByHostRow, hosted, &ReviewModel::briefActivityByHostRowChanged);
+    assignIfChanged(this, m_briefActivityByHostRow, hosted,
+                    &ReviewModel::briefActivityByHostRowChanged);
     if (unhosted.isEmpty())
         return rows;
     for (const BriefActivity& brief : unhosted)

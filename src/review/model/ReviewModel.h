@@ -155,8 +155,9 @@ public:
 
     // Keeps the stores for later loads and edits (null parts leave the model unconnected),
     // refreshes the observed applications and reloads the selected day.
-    QCoro::Task<void> refreshObservedApplications(ActivitySegmentRepository* segmentsRepository,
-                                                  ReviewStoreAccess store);
+    QCoro::Task<void>
+    refreshObservedApplications(std::shared_ptr<ActivitySegmentRepository> segmentsRepository,
+                                ReviewStoreAccess store);
     // Loads the selected day (segments, clients, projects, rules, exclusion rules, segment
     // reviews, reviewed items, approval, one call after the other) and rebuilds. A result for a
     // day that is no longer selected is dropped; a failure sets `problemMessage` and leaves the
@@ -372,7 +373,7 @@ private:
     ApplicationNames m_names;
     QList<ObservedApplication> m_observedApplications;
 
-    ActivitySegmentRepository* m_segmentsRepository = nullptr;
+    std::shared_ptr<ActivitySegmentRepository> m_segmentsRepository;
     ReviewStoreAccess m_store;
     QList<ActivitySegment> m_segments;
     QList<ExclusionRule> m_exclusionRules;

@@ -98,7 +98,8 @@ QCoro::Task<void> ReviewModel::applyMutation(ReviewedLayerMutation mutation,
         co_return;
     QPointer<ReviewModel> self(this);
     try {
-        co_await m_store.reviewedRecords->applyReviewedLayerMutation(std::move(mutation));
+        const ReviewStoreAccess store = m_store; // stays alive for the save
+        co_await store.reviewedRecords->applyReviewedLayerMutation(std::move(mutation));
     } catch (...) {
         if (self)
             setProblemMessage(storeFailureText(std::current_exception()));
@@ -361,7 +362,8 @@ QCoro::Task<void> ReviewModel::saveRule(AttributionRule rule) {
     EditScope scope(this);
     QPointer<ReviewModel> self(this);
     try {
-        co_await m_store.rules->saveAttributionRule(std::move(rule));
+        const ReviewStoreAccess store = m_store;
+        co_await store.rules->saveAttributionRule(std::move(rule));
     } catch (...) {
         if (self)
             setProblemMessage(storeFailureText(std::current_exception()));

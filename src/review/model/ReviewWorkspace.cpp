@@ -1,5 +1,6 @@
 #include "review/model/ReviewWorkspace.h"
 
+#include "app/AssignIfChanged.h"
 #include "review/model/ReviewModel.h"
 
 #include <QPointer>
@@ -19,17 +20,11 @@ ReviewWorkspace::ReviewWorkspace(ReviewModel* model, QObject* parent)
 }
 
 void ReviewWorkspace::setReviewOnScreen(bool onScreen) {
-    if (m_isReviewOnScreen == onScreen)
-        return;
-    m_isReviewOnScreen = onScreen;
-    emit isReviewOnScreenChanged();
+    assignIfChanged(this, m_isReviewOnScreen, onScreen, &ReviewWorkspace::isReviewOnScreenChanged);
 }
 
 void ReviewWorkspace::setSearchText(const QString& text) {
-    if (m_searchText == text)
-        return;
-    m_searchText = text;
-    emit searchTextChanged();
+    assignIfChanged(this, m_searchText, text, &ReviewWorkspace::searchTextChanged);
 }
 
 void ReviewWorkspace::requestSearchFocus() {
@@ -38,17 +33,12 @@ void ReviewWorkspace::requestSearchFocus() {
 }
 
 void ReviewWorkspace::setSheet(const std::optional<ReviewSheet>& sheet) {
-    if (m_sheet == sheet)
-        return;
-    m_sheet = sheet;
-    emit sheetChanged();
+    assignIfChanged(this, m_sheet, sheet, &ReviewWorkspace::sheetChanged);
 }
 
 void ReviewWorkspace::setInspectorPresented(bool presented) {
-    if (m_isInspectorPresented == presented)
-        return;
-    m_isInspectorPresented = presented;
-    emit isInspectorPresentedChanged();
+    assignIfChanged(this, m_isInspectorPresented, presented,
+                    &ReviewWorkspace::isInspectorPresentedChanged);
 }
 
 void ReviewWorkspace::toggleInspector() {
@@ -57,17 +47,12 @@ void ReviewWorkspace::toggleInspector() {
 }
 
 void ReviewWorkspace::setRuleSuggestionDismissed(bool dismissed) {
-    if (m_isRuleSuggestionDismissed == dismissed)
-        return;
-    m_isRuleSuggestionDismissed = dismissed;
-    emit isRuleSuggestionDismissedChanged();
+    assignIfChanged(this, m_isRuleSuggestionDismissed, dismissed,
+                    &ReviewWorkspace::isRuleSuggestionDismissedChanged);
 }
 
 void ReviewWorkspace::setCommandNotice(const std::optional<QString>& text) {
-    if (m_commandNotice == text)
-        return;
-    m_commandNotice = text;
-    emit commandNoticeChanged();
+    assignIfChanged(this, m_commandNotice, text, &ReviewWorkspace::commandNoticeChanged);
 }
 
 ReviewCommandAvailability ReviewWorkspace::commandAvailability() const {

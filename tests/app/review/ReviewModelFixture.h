@@ -69,8 +69,10 @@ protected:
     // Hands the stores to the model and loads the test day.
     void connectStores() {
         model.selectDay(day);
-        awaitTask(model.refreshObservedApplications(memory.segments.get(),
-                                                    ReviewStoreAccess::of(&observed)));
+        // The store outlives the model here, so the model need not keep it alive.
+        const std::shared_ptr<ActivitySegmentRepository> segments(
+            memory.segments.get(), [](ActivitySegmentRepository*) {});
+        awaitTask(model.refreshObservedApplications(segments, ReviewStoreAccess::of(&observed)));
         observed.calls.clear();
     }
     void reload() { awaitTask(model.reload()); }

@@ -156,3 +156,23 @@ TEST_F(ReviewModelLoadingTest, AStaleApprovalLeavesTheDayNotReady) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReviewModelLoadingTest, AStoreHandedOverSharedStaysAliveForLaterLoads) {
+    save({work(id(1), kA, 0, 600)});
+    auto shared = std::make_shared<PersistentReviewStore>(memory.container);
+    const std::shared_ptr<ActivitySegmentRepository> segments(memory.segments.get(),
+                                                              [](ActivitySegmentRepository*) {});
+    model.selectDay(day);
+    awaitTask(model.refreshObservedApplications(segments, ReviewStoreAccess::of(shared)));
+    const std::weak_ptr<PersistentReviewStore> watched = shared;
+    shared.reset();
+    ASSERT_FALSE(watched.expired());
+    select({model.subjects().first().id()});
+    awaitTask(model.toggleIgnored());
+    EXPECT_EQ(model.problemMessage(), std::nullopt);
+    EXPECT_EQ(model.workBlocks()[0].resolution(), WorkBlock::Resolution::ignored);
+}
+
+} // namespace
