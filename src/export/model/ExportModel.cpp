@@ -1,19 +1,9 @@
 #include "export/model/ExportModel.h"
 
+#include "app/AssignIfChanged.h"
 #include "export/document/ExportDocumentBuilder.h"
 
 namespace marrowby {
-
-namespace {
-
-// Stores the new value always; tells whether it differed from the old one.
-template <typename T> bool assign(T& field, T value) {
-    const bool changed = !(field == value);
-    field = std::move(value);
-    return changed;
-}
-
-} // namespace
 
 const QString ExportModel::kStaleNotice =
     QStringLiteral("The reviewed work changed while this preview was open. The preview has been "
@@ -46,95 +36,80 @@ ExportModel::ExportModel(Passkey, LocalDay rangeStart, LocalDay rangeEnd,
 ExportModel::~ExportModel() = default;
 
 void ExportModel::setStep(ExportStep step) {
-    if (assign(m_step, std::move(step)))
-        emit stepChanged();
+    assignIfChanged(this, m_step, std::move(step), &ExportModel::stepChanged);
 }
 
 void ExportModel::setDocument(ExportDocumentModel document) {
-    if (assign(m_document, std::optional<ExportDocumentModel>(std::move(document))))
-        emit documentChanged();
+    assignIfChanged(this, m_document, std::optional<ExportDocumentModel>(std::move(document)),
+                    &ExportModel::documentChanged);
 }
 
 void ExportModel::setProblemMessage(std::optional<QString> message) {
-    if (assign(m_problemMessage, std::move(message)))
-        emit problemMessageChanged();
+    assignIfChanged(this, m_problemMessage, std::move(message),
+                    &ExportModel::problemMessageChanged);
 }
 
 void ExportModel::setStaleNotice(std::optional<QString> notice) {
-    if (assign(m_staleNotice, std::move(notice)))
-        emit staleNoticeChanged();
+    assignIfChanged(this, m_staleNotice, std::move(notice), &ExportModel::staleNoticeChanged);
 }
 
 void ExportModel::setIsDelivering(bool delivering) {
-    if (assign(m_isDelivering, delivering))
-        emit isDeliveringChanged();
+    assignIfChanged(this, m_isDelivering, delivering, &ExportModel::isDeliveringChanged);
 }
 
 void ExportModel::setFormatKind(ExportFormatKind kind) {
-    if (assign(m_formatKind, kind))
-        emit formatKindChanged();
+    assignIfChanged(this, m_formatKind, kind, &ExportModel::formatKindChanged);
     rebuildPreview();
 }
 
 void ExportModel::setMode(ExportMode mode) {
     const ExportMode oldMode = m_mode;
-    if (assign(m_mode, mode)) {
-        emit modeChanged();
+    if (assignIfChanged(this, m_mode, mode, &ExportModel::modeChanged))
         applyModeDefaults(oldMode);
-    }
 }
 
 void ExportModel::setFields(ExportFieldSet fields) {
-    if (assign(m_fields, fields))
-        emit fieldsChanged();
+    assignIfChanged(this, m_fields, fields, &ExportModel::fieldsChanged);
     rebuildPreview();
 }
 
 void ExportModel::setCoversMultipleClients(bool covers) {
-    if (assign(m_coversMultipleClients, covers))
-        emit coversMultipleClientsChanged();
+    assignIfChanged(this, m_coversMultipleClients, covers,
+                    &ExportModel::coversMultipleClientsChanged);
 }
 
 void ExportModel::setHasRates(bool hasRates) {
-    if (assign(m_hasRates, hasRates))
-        emit hasRatesChanged();
+    assignIfChanged(this, m_hasRates, hasRates, &ExportModel::hasRatesChanged);
 }
 
 void ExportModel::setClientFilterID(std::optional<QUuid> id) {
-    if (assign(m_clientFilterID, id))
-        emit clientFilterIDChanged();
+    assignIfChanged(this, m_clientFilterID, id, &ExportModel::clientFilterIDChanged);
     rebuildPreview();
 }
 
 void ExportModel::setProjectFilterID(std::optional<QUuid> id) {
-    if (assign(m_projectFilterID, id))
-        emit projectFilterIDChanged();
+    assignIfChanged(this, m_projectFilterID, id, &ExportModel::projectFilterIDChanged);
     rebuildPreview();
 }
 
 void ExportModel::setRangeStart(LocalDay day) {
-    if (assign(m_rangeStart, std::move(day)))
-        emit rangeStartChanged();
+    assignIfChanged(this, m_rangeStart, std::move(day), &ExportModel::rangeStartChanged);
 }
 
 void ExportModel::setRangeEnd(LocalDay day) {
-    if (assign(m_rangeEnd, std::move(day)))
-        emit rangeEndChanged();
+    assignIfChanged(this, m_rangeEnd, std::move(day), &ExportModel::rangeEndChanged);
 }
 
 void ExportModel::setClients(QList<Client> clients) {
-    if (assign(m_clients, std::move(clients)))
-        emit clientsChanged();
+    assignIfChanged(this, m_clients, std::move(clients), &ExportModel::clientsChanged);
 }
 
 void ExportModel::setProjects(QList<Project> projects) {
-    if (assign(m_projects, std::move(projects)))
-        emit projectsChanged();
+    assignIfChanged(this, m_projects, std::move(projects), &ExportModel::projectsChanged);
 }
 
 void ExportModel::setBillingSettings(BillingSettings settings) {
-    if (assign(m_billingSettings, settings))
-        emit billingSettingsChanged();
+    assignIfChanged(this, m_billingSettings, settings, &ExportModel::billingSettingsChanged);
 }
 
 ExportRequest ExportModel::request() const {

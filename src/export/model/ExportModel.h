@@ -91,7 +91,11 @@ public:
 
     // The stores the period is read from and the export recorded in. Loading needs the review
     // roles and billing; the segment store is optional.
-    void attachStores(DayReadingRepositories stores) { m_stores = stores; }
+    // `owners` are kept alive with the model, so a store replaced meanwhile stays usable.
+    void attachStores(DayReadingRepositories stores, QList<std::shared_ptr<void>> owners = {}) {
+        m_stores = stores;
+        m_storeOwners = std::move(owners);
+    }
 
     // Stores the earlier day (by start) first, then reloads; equal starts keep the order given.
     QCoro::Task<void> setPeriod(LocalDay first, LocalDay second);
@@ -205,6 +209,7 @@ private:
     QList<Project> m_projects;
     BillingSettings m_billingSettings;
     DayReadingRepositories m_stores;
+    QList<std::shared_ptr<void>> m_storeOwners;
     QList<ExportDayInput> m_inputs;
     QHash<QUuid, Client> m_clientsByID;
     QHash<QUuid, Project> m_projectsByID;

@@ -1,0 +1,61 @@
+#include "export/view/ExportPresenter.h"
+
+#include "app/AppEnvironment.h"
+#include "app/AppNavigation.h"
+#include "export/model/SystemExportDeliverer.h"
+#include "store/PersistentReviewStore.h"
+
+#include "export/view/FileDialogSaveLocation.h"
+#include <QPointer>
+
+namespace marrowby {
+
+namespace {
+
+ExportSheet* openSheet(QWidget* parent, const ExportOpening& opening, DayReadingRepositories stores,
+                       QList<std::shared_ptr<void>> owners,
+                       ExportSheet::ReviewDayOpener openReviewDay) {
+    auto savePanel = std::make_shared<FileDialogSaveLocation>();
+    auto model =
+        ExportModel::create(opening.rangeStart, opening.rangeEnd, CalendarContext::autoUpdating(),
+                            std::make_shared<SystemExportDeliverer>(savePanel));
+    // The filter setters build a first preview from empty inputs before anything is read.
+    model->setClientFilterID(opening.clientFilterID);
+    model->setProjectFilterID(opening.projectFilterID);
+    auto* sheet = new ExportSheet(model, std::move(openReviewDay), parent);
+    savePanel->setParent(sheet);
+    model->attachStores(stores, std::move(owners));
+    sheet->open();
+    model->load();
+    return sheet;
+}
+
+} // namespace
+
+ExportSheet* openExportSheet(QWidget* parent, const ExportOpening& opening,
+                             DayReadingRepositories stores,
+                             ExportSheet::ReviewDayOpener openReviewDay) {
+    return openSheet(parent, opening, stores, {}, std::move(openReviewDay));
+}
+
+ExportSheet* openExportSheet(QWidget* parent, AppEnvironment& environment,
+                             AppNavigation* navigation, const ExportOpening& opening) {
+    const std::shared_ptr<ActivitySegmentRepository> segments = environment.repository();
+    const std::shared_ptr<PersistentReviewStore> review = environment.reviewStore();
+    const DayReadingRepositories stores{segments.get(), review.get(), review.get(),
+                                        review.get(),   review.get(), review.get()};
+    QPointer<AppNavigation> guardedNavigation(navigation);
+    ExportSheet* sheet = openSheet(parent, opening, stores, {segments, review},
+                                   [guardedNavigation](const LocalDay& day) {
+                                       if (guardedNavigation)
+                                           guardedNavigation->showReviewDay(day);
+                                   });
+    QPointer<AppEnvironment> guardedEnvironment(&environment);
+    QObject::connect(sheet, &ExportSheet::storeRetryRequested, sheet, [guardedEnvironment] {
+        if (guardedEnvironment)
+            guardedEnvironment->retryStore();
+    });
+    return sheet;
+}
+
+} // namespace marrowby
