@@ -105,15 +105,18 @@ void PersistentReviewStore::writeAttributionRule(SQLite::Database& connection,
 }
 
 QCoro::Task<void> PersistentReviewStore::saveAttributionRule(AttributionRule rule) {
-    co_await m_worker.run([rule](SQLite::Database& connection) {
+    // Named jobs, not temporaries inside the co_await expression: GCC 12 destroys such
+    // temporaries twice when they own memory.
+    auto job = [rule](SQLite::Database& connection) {
         writeTransaction(connection, [&] { writeAttributionRule(connection, rule); });
-    });
+    };
+    co_await m_worker.run(std::move(job));
 }
 
 QCoro::Task<void>
 PersistentReviewStore::saveAttributionRuleOrder(QList<QUuid> order,
                                                 std::optional<AttributionRule> added) {
-    co_await m_worker.run([order, added](SQLite::Database& connection) {
+    auto job = [order, added](SQLite::Database& connection) {
         writeTransaction(connection, [&] {
             SQLite::Statement update(
                 connection,
@@ -131,7 +134,8 @@ PersistentReviewStore::saveAttributionRuleOrder(QList<QUuid> order,
                 writeAttributionRule(connection, placed);
             }
         });
-    });
+    };
+    co_await m_worker.run(std::move(job));
 }
 
 QCoro::Task<void> PersistentReviewStore::deleteAttributionRule(QUuid ruleID) {
