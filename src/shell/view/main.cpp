@@ -16,6 +16,7 @@
 #include "platform/linux/X11FrontmostProvider.h"
 #include "platform/linux/X11IdleProvider.h"
 #include "platform/linux/X11WindowTitleReader.h"
+#include "shell/view/AppShell.h"
 #include "shell/view/ApplicationMenus.h"
 #include "shell/view/MainWindow.h"
 #include "shell/view/Screens.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
         bringForward();
     };
     TrayMenu tray(environment, {openReview, nullptr, quit});
+    AppShell shell(window, environment, navigation, {quit, {}});
     window.show();
     QObject::connect(&activation, &ApplicationActivationService::activationRequested, &window,
                      bringForward);
