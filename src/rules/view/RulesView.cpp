@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
+#include "app/WorkspaceApplicationNaming.h"
 #include "rules/model/RulesModel.h"
 #include "rules/view/RulesScreen.h"
 #include "store/PersistentActivitySegmentRepository.h"
@@ -41,6 +42,7 @@ RulesView::RulesView(AppEnvironment& environment, AppNavigation& navigation, QWi
     : QWidget(parent), m_environment(environment), m_navigation(navigation),
       m_model(new RulesModel(CalendarContext::autoUpdating(), this)) {
     m_model->setTimeSource(environment.timeSource());
+    m_model->setNaming(std::make_shared<WorkspaceApplicationNaming>());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_screen = new RulesScreen(*m_model, navigation, this);
