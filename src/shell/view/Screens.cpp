@@ -1,15 +1,15 @@
 #include "shell/view/Screens.h"
 
+#include "clients/view/ClientsScreen.h"
 #include "shell/view/MainWindow.h"
 
 namespace marrowby {
 
 void installScreens(MainWindow& window, const ScreenContext& context) {
-    // Each screen adds its line here, e.g.
-    //   window.setScreenFactory(SidebarDestination::clients,
-    //                           [&context] { return new ClientsView(context...); });
-    Q_UNUSED(window);
-    Q_UNUSED(context);
+    // One line per destination whose screen exists.
+    window.setScreenFactory(SidebarDestination::clients, [&context] {
+        return new ClientsView(context.environment, context.navigation);
+    });
 }
 
 } // namespace marrowby
