@@ -1,6 +1,6 @@
+#include "support/GatedDeleter.h"
 #include "support/TestCalendars.h"
 
-#include "capture/OneShot.h"
 #include "data/ActivityDeletionUnavailable.h"
 #include "data/model/AllActivityDeletionModel.h"
 #include "data/model/SelectedHistoryDeletionModel.h"
@@ -26,23 +26,10 @@ Instant noonOf(const char* date) {
     return instantAt((QByteArray(date) + "T12:00:00").constData(), kZone);
 }
 
-// Answers each deletion once the test opens the gate, with the failure set beforehand.
-struct GatedDeleter {
-    int calls = 0;
-    std::exception_ptr failure;
-    std::optional<OneShot<Nothing>> gate;
-
-    HistoryDeletionSheetModel::Deleter deleter() {
-        return [this](ActivityDataScope) -> QCoro::Task<ActivityDeletionSummary> {
-            ++calls;
-            if (gate)
-                co_await *gate;
-            if (failure)
-                std::rethrow_exception(failure);
-            co_return ActivityDeletionSummary{};
-        };
-    }
 };
+}
+}
+;
 
 void settle() {
     for (int i = 0; i < 5; ++i)
@@ -92,7 +79,7 @@ TEST(HistoryDeletionSheetView, RangeSheetShowsItsScopeAndDeletesOnce) {
     deleting.gate->resume(Nothing{});
     settle();
 
-    EXPECT_EQ(deleting.calls, 1);
+    EXPECT_EQ(deleting.scopes.size(), 1);
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_FALSE(sheet.isVisible());
 }
@@ -118,7 +105,7 @@ TEST(HistoryDeletionSheetView, PickersChangeTheRangeAndAReversedOneAsksAgain) {
     settle();
     EXPECT_EQ(sheet.problemLabel()->text(), "Choose a date range first.");
     EXPECT_TRUE(sheet.problemLabel()->isVisible());
-    EXPECT_EQ(deleting.calls, 0);
+    EXPECT_EQ(deleting.scopes.size(), 0);
 }
 
 TEST(HistoryDeletionSheetView, AllDataSheetKeepsItselfOpenOnFailureAndCancelCloses) {
