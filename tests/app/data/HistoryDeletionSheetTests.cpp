@@ -1,7 +1,7 @@
 #include "support/AwaitTask.h"
+#include "support/GatedDeleter.h"
 #include "support/TestCalendars.h"
 
-#include "capture/OneShot.h"
 #include "data/ActivityDeletionUnavailable.h"
 #include "data/model/AllActivityDeletionModel.h"
 #include "data/model/HistoryDeletionSheets.h"
@@ -26,25 +26,6 @@ Instant noonOf(const char* date) {
 LocalDay dayOf(const char* date) {
     return calendarIn(kZone).day(noonOf(date));
 }
-
-// A deleter that records each scope and answers once the test opens its gate, with a
-// summary or the error set beforehand.
-struct GatedDeleter {
-    QList<ActivityDataScope> scopes;
-    std::exception_ptr failure;
-    std::optional<OneShot<Nothing>> gate;
-
-    HistoryDeletionSheetModel::Deleter deleter() {
-        return [this](ActivityDataScope scope) -> QCoro::Task<ActivityDeletionSummary> {
-            scopes.append(scope);
-            if (gate)
-                co_await *gate;
-            if (failure)
-                std::rethrow_exception(failure);
-            co_return ActivityDeletionSummary{1, 1, 0};
-        };
-    }
-};
 
 void settle() {
     for (int i = 0; i < 5; ++i)
