@@ -36,12 +36,23 @@ AppEnvironment::AppEnvironment(Configuration configuration, Services services, Q
         m_preferences = std::make_shared<AppPreferences>(std::make_shared<UserDefaults>());
     checkTrustDirectly();
     currentEnvironment() = this;
+    m_history =
+        new HistoryDeletion({[this] { return activityDataStore(); },
+                             [this]() -> CaptureWriterBarrier* { return m_coordinator.get(); }},
+                            this);
+    connect(m_history, &HistoryDeletion::deleted, this,
+            [this] { setActivityDataRevision(m_activityDataRevision + 1); });
+    m_retention = new RetentionCleanup({m_preferences, m_history, m_services.timeSource,
+                                        m_services.sleeper, [this] { return activityDataStore(); }},
+                                       this);
     try {
         connectStore();
     } catch (const std::exception& error) {
         setStoreProblem(storeProblemText(error));
         qCCritical(persistenceLog(), "Local store unavailable: %s", error.what());
     }
+    // Whether or not the store opened: a cleanup that fails waits for its next day.
+    m_retention->scheduleAutomaticCleanup();
 }
 
 AppEnvironment::~AppEnvironment() = default;
@@ -59,6 +70,14 @@ QString AppEnvironment::storeProblemText(const std::exception& error) {
         storeError && !storeError->message().trimmed().isEmpty())
         return storeError->message();
     return kStoreProblemFallback;
+}
+
+ActivityDataRepository* AppEnvironment::activityDataStore() const {
+    return m_reviewStore.get();
+}
+
+QCoro::Task<ActivityDeletionSummary> AppEnvironment::deleteActivityData(ActivityDataScope scope) {
+    co_return co_await m_history->deleteActivityData(std::move(scope));
 }
 
 void AppEnvironment::setActivityDataRevision(qint64 revision) {
@@ -152,6 +171,7 @@ QCoro::Task<> AppEnvironment::retryStore() {
             setStoreProblem(std::nullopt);
             setStoreRetryMessage(std::nullopt);
             qCInfo(persistenceLog(), "Local store opened on retry %d", attempt);
+            m_retention->scheduleAutomaticCleanup();
             setRetryingStore(false);
             co_return;
         } catch (const std::exception& error) {

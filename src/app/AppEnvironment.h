@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/AppPreferences.h"
+#include "app/HistoryDeletion.h"
+#include "app/RetentionCleanup.h"
 #include "capture/AccessibilityTrustProbing.h"
 #include "capture/BrowserContextState.h"
 #include "capture/BrowserDomainProviding.h"
@@ -110,6 +112,13 @@ public:
     qint64 activityDataRevision() const { return m_activityDataRevision; }
     void setActivityDataRevision(qint64 revision);
 
+    // History deletion: the store that deletes (null until the store opens), the one path
+    // every deletion takes (the revision moves on by one after each success), and the
+    // retention window with its daily cleanup.
+    ActivityDataRepository* activityDataStore() const;
+    QCoro::Task<ActivityDeletionSummary> deleteActivityData(ActivityDataScope scope);
+    RetentionCleanup& retention() const { return *m_retention; }
+
     // Opens the store and, when capture is enabled and not yet built, builds and starts it.
     // Throws the store's error; nothing changes then.
     void connectStore();
@@ -181,6 +190,8 @@ private:
     bool m_isResolvingBrowserContext = false;
     bool m_hasPresentedOnboarding = false;
     qint64 m_activityDataRevision = 0;
+    HistoryDeletion* m_history = nullptr;
+    RetentionCleanup* m_retention = nullptr;
     std::shared_ptr<CaptureCoordinator> m_coordinator;
     std::shared_ptr<class AccessibilityPermissionMonitor> m_permissionMonitor;
     // Tasks are replaced, never cancelled: a dropped task runs on to its end.

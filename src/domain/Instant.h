@@ -26,6 +26,10 @@ struct Instant {
         return fromUnixSeconds(double(dateTime.toMSecsSinceEpoch()) / 1000.0);
     }
     static Instant systemNow();
+    // The earliest and latest instants any reading of "all time" uses: the start of the years
+    // 1 and 4001, UTC.
+    static constexpr Instant distantPast() { return Instant(-63113904000.0); }
+    static constexpr Instant distantFuture() { return Instant(63113904000.0); }
 
     constexpr double unixSeconds() const { return secondsSinceReferenceDate + kUnixOffset; }
     QDateTime toDateTime() const;

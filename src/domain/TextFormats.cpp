@@ -1,5 +1,6 @@
 #include "domain/TextFormats.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -28,6 +29,31 @@ std::optional<QUuid> uuidFromText(const QString& text) {
     if (id.isNull() && text.compare(QStringLiteral("00000000-0000-0000-0000-000000000000")) != 0)
         return std::nullopt;
     return id;
+}
+
+namespace {
+
+// A UTF-16 unit's place in code point order: surrogates (the halves of U+10000 and above)
+// move above U+E000..U+FFFF.
+char16_t codePointRank(char16_t unit) {
+    if (unit >= 0xE000)
+        return char16_t(unit - 0x800);
+    if (unit >= 0xD800)
+        return char16_t(unit + 0x2000);
+    return unit;
+}
+
+} // namespace
+
+bool codePointLess(const QString& a, const QString& b) {
+    const qsizetype length = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x != y)
+            return codePointRank(x) < codePointRank(y);
+    }
+    return a.size() < b.size();
 }
 
 } // namespace marrowby

@@ -17,6 +17,11 @@ QString uuidText(const QUuid& id);
 // Reads UUID text in any letter case, with or without braces; nothing for anything else.
 std::optional<QUuid> uuidFromText(const QString& text);
 
+// Plain text order: the texts' Unicode code points compared one by one; case-sensitive and
+// not locale-aware (QString's own order compares UTF-16 units, which puts characters beyond
+// U+FFFF before U+E000..U+FFFF).
+bool codePointLess(const QString& a, const QString& b);
+
 // Compares two identifiers the way every "ties by identifier" rule does: by their text. The
 // text writes the fields in order as fixed-width hexadecimal, whose digits sort like their
 // values, so comparing the fields as numbers gives the text order without forming the text.

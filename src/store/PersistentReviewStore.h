@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/ClientReferences.h"
+#include "store/ActivityDataRepository.h"
 #include "store/AttributionRuleRepository.h"
 #include "store/BillingRepository.h"
 #include "store/ClientDirectoryRepository.h"
@@ -31,7 +32,8 @@ class PersistentReviewStore final : public ClientDirectoryRepository,
                                     public SegmentReviewRepository,
                                     public ReviewedRecordRepository,
                                     public FirstWorkContextRepository,
-                                    public BillingRepository {
+                                    public BillingRepository,
+                                    public ActivityDataRepository {
 public:
     explicit PersistentReviewStore(std::shared_ptr<StoreContainer> container);
     ~PersistentReviewStore() override;
@@ -98,6 +100,12 @@ public:
     // The export history (PersistentReviewStoreExports.cpp).
     QCoro::Task<QList<ExportSnapshot>> exportSnapshots(DateInterval interval) override;
     QCoro::Task<void> recordExportSnapshot(ExportSnapshot snapshot) override;
+
+    // Deleting history by scope (PersistentReviewStoreActivityData.cpp).
+    QCoro::Task<QList<LocalDay>> affectedDays(ActivityDataScope scope,
+                                              CalendarContext calendar) override;
+    QCoro::Task<ActivityDeletionSummary> deleteActivity(ActivityDataScope scope,
+                                                        CalendarContext calendar) override;
 
 private:
     // Steps that run only inside the operations above, on the worker; none of them saves.

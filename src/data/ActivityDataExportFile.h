@@ -1,0 +1,27 @@
+#pragma once
+
+#include "domain/Instant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTimeZone>
+
+namespace marrowby {
+
+namespace ActivityDataExport {
+
+// The name the save dialog proposes: the application's display name, " data ", the date of
+// `now` in `zone` as yyyy-MM-dd (Western digits, Gregorian calendar, whatever the locale), and
+// ".json".
+QString proposedFileName(Instant now, const QTimeZone& zone);
+
+// Writes `data` to `path` atomically: the bytes go to a temporary file that then replaces the
+// target, so the target never holds a partial document and a failed write leaves an existing
+// file as it was. A new file is readable by its owner only (it holds window titles); an
+// existing one keeps its permissions. Throws ActivityDataExportProblem::write with the
+// system's description of the failure.
+void writeFile(const QByteArray& data, const QString& path);
+
+} // namespace ActivityDataExport
+
+} // namespace marrowby

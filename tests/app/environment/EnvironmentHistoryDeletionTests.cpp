@@ -1,0 +1,76 @@
+#include "app/AppEnvironment.h"
+#include "data/ActivityDeletionUnavailable.h"
+#include "store/StoreContainer.h"
+#include "store/StoreError.h"
+#include "support/AwaitTask.h"
+#include "support/FakeEnvironmentServices.h"
+#include "support/RawRows.h"
+#include "support/ReviewStoreTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace marrowby {
+namespace {
+
+using namespace test;
+
+class EnvironmentHistoryDeletion : public ::testing::Test {
+protected:
+    FakeEnvironmentServices fakes{std::make_shared<FakeCaptureClock>(Instant(800'000'000.0))};
+    std::shared_ptr<StoreContainer> container = StoreContainer::openInMemory();
+    bool opens = true;
+    std::unique_ptr<AppEnvironment> environment;
+
+    void make() {
+        AppEnvironment::Services services = fakes.services();
+        services.openStore = [this](bool) -> std::shared_ptr<StoreContainer> {
+            if (!opens)
+                throw StoreError(QStringLiteral("The disk is full."));
+            return container;
+        };
+        environment = std::make_unique<AppEnvironment>(
+            AppEnvironment::Configuration{false, true,
+                                          QLocale(QLocale::English, QLocale::UnitedStates)},
+            services);
+    }
+};
+
+TEST_F(EnvironmentHistoryDeletion, OnlyASuccessfulDeletionMovesTheRevisionOnByOne) {
+    make();
+    int notified = 0;
+    QObject::connect(environment.get(), &AppEnvironment::activityDataRevisionChanged,
+                     [&] { ++notified; });
+    ASSERT_EQ(environment->activityDataStore(), environment->reviewStore().get());
+
+    awaitTask(environment->deleteActivityData(ActivityDataScope::allHistory()));
+    EXPECT_EQ(environment->activityDataRevision(), 1);
+    EXPECT_EQ(notified, 1);
+
+    RawRows raw(*container);
+    raw.insert(QStringLiteral("ActivitySegmentEntity"), RawRows::segmentRow([] {
+                   ActivitySegment s;
+                   s.id = QUuid::createUuid();
+                   s.start = Instant(0);
+                   s.end = Instant(60);
+                   s.timeZone = SegmentTimeZone{QStringLiteral("UTC"), 0};
+                   return s;
+               }()));
+    raw.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"ActivitySegmentEntity\" "
+                               "BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
+    EXPECT_TRUE(errorOf<StoreError>(
+        [&] { awaitTask(environment->deleteActivityData(ActivityDataScope::allHistory())); }));
+    EXPECT_EQ(environment->activityDataRevision(), 1);
+}
+
+TEST_F(EnvironmentHistoryDeletion, WithoutAStoreNothingIsDeleted) {
+    opens = false;
+    make();
+
+    EXPECT_EQ(environment->activityDataStore(), nullptr);
+    EXPECT_TRUE(errorOf<ActivityDeletionUnavailable>(
+        [&] { awaitTask(environment->deleteActivityData(ActivityDataScope::allHistory())); }));
+    EXPECT_EQ(environment->activityDataRevision(), 0);
+}
+
+} // namespace
+} // namespace marrowby
