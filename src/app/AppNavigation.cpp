@@ -35,6 +35,11 @@ void AppNavigation::setRequestedClientsArchived(bool archived) {
         emit requestedClientsArchivedChanged();
 }
 
+void AppNavigation::setRequestedRuleProposal(std::optional<RuleProposal> proposal) {
+    if (assign(m_requestedRuleProposal, std::move(proposal)))
+        emit requestedRuleProposalChanged();
+}
+
 void AppNavigation::showReviewDay(const LocalDay& day) {
     setRequestedReviewDay(day);
     setDestination(SidebarDestination::review);
@@ -43,6 +48,11 @@ void AppNavigation::showReviewDay(const LocalDay& day) {
 void AppNavigation::showClients(bool archived) {
     setRequestedClientsArchived(archived);
     setDestination(SidebarDestination::clients);
+}
+
+void AppNavigation::showRuleProposal(const RuleProposal& proposal) {
+    setRequestedRuleProposal(proposal);
+    setDestination(SidebarDestination::rules);
 }
 
 } // namespace marrowby
