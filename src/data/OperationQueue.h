@@ -10,7 +10,7 @@ namespace marrowby {
 
 // Runs asynchronous operations one at a time on the main thread, in the order they asked:
 // the next starts only once the one before it has finished, successfully or not.
-class OneAtATime {
+class OperationQueue {
 public:
     template <typename Operation> auto run(Operation operation) -> decltype(operation()) {
         co_await turn();
