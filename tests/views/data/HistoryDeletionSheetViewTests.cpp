@@ -27,10 +27,6 @@ Instant noonOf(const char* date) {
 }
 
 };
-}
-}
-;
-
 void settle() {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
