@@ -26,7 +26,6 @@ Instant noonOf(const char* date) {
     return instantAt((QByteArray(date) + "T12:00:00").constData(), kZone);
 }
 
-};
 void settle() {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
