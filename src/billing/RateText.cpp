@@ -6,6 +6,9 @@ namespace {
 
 // Rates are stored and billed with this many significant digits; more could not be kept exactly.
 constexpr qsizetype kMaximumRateDigits = Decimal::kSignificantDigits;
+// Room for that many digits with a sign, a point and some zeros around them. Decimal text is
+// read in time that grows with the square of its length, so longer texts are refused unread.
+constexpr qsizetype kMaximumRateTextLength = 64;
 
 bool isASCIIDigit(QChar c) {
     return c >= u'0' && c <= u'9';
@@ -81,7 +84,8 @@ std::optional<QString> hourlyRateProblem(QStringView text) {
         return std::nullopt;
     if (!isPlainDecimalText(trimmed))
         return notANumberSentence();
-    if (significantDigitCount(trimmed) > kMaximumRateDigits) {
+    if (trimmed.size() > kMaximumRateTextLength ||
+        significantDigitCount(trimmed) > kMaximumRateDigits) {
         return QStringLiteral("That rate has more digits than can be stored exactly. ") +
                QStringLiteral("Use at most ") + QString::number(kMaximumRateDigits) +
                QStringLiteral(" significant digits.");

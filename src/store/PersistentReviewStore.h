@@ -104,6 +104,7 @@ private:
 
     // Makes the client's colour row agree with its colour (none removes the row).
     static void writeClientAppearance(SQLite::Database& connection, const Client& client);
+    // The census as the connection sees it now: inside the caller's transaction, if any.
     static ClientReferenceCensus census(SQLite::Database& connection);
 
     // The browser domains of every rule of `kind`, by rule identifier.

@@ -87,59 +87,59 @@ std::optional<QString> storedName(SQLite::Database& connection, const char* tabl
 } // namespace
 
 ClientReferenceCensus PersistentReviewStore::census(SQLite::Database& connection) {
-    return readTransaction(connection, [&] {
-        QHash<QUuid, QUuid> projectOwners;
-        {
-            SQLite::Statement select(connection,
-                                     "SELECT \"id\", \"clientID\" FROM \"ProjectEntity\"");
-            while (select.executeStep()) {
-                const auto project = optionalUuid(select.getColumn(0));
-                const auto client = optionalUuid(select.getColumn(1));
-                if (project && client)
-                    projectOwners.insert(*project, *client);
-            }
+    QHash<QUuid, QUuid> projectOwners;
+    {
+        SQLite::Statement select(connection, "SELECT \"id\", \"clientID\" FROM \"ProjectEntity\"");
+        while (select.executeStep()) {
+            const auto project = optionalUuid(select.getColumn(0));
+            const auto client = optionalUuid(select.getColumn(1));
+            if (project && client)
+                projectOwners.insert(*project, *client);
         }
-        CensusBuilder builder(std::move(projectOwners));
-        builder.recordRows(connection,
-                           "SELECT \"assignedClientID\", \"assignedProjectID\" FROM "
-                           "\"SegmentReviewEntity\"",
-                           ClientReferences{1, 0, 0, 0});
-        builder.recordRows(connection,
-                           "SELECT \"clientID\", \"projectID\" FROM \"ReviewedWorkItemEntity\"",
-                           ClientReferences{0, 1, 0, 0});
-        // Disabled rules count like enabled ones: enabling one again would need its target.
-        builder.recordRows(connection,
-                           "SELECT \"clientID\", \"projectID\" FROM \"AttributionRuleEntity\"",
-                           ClientReferences{0, 0, 1, 0});
-        // Export lines carry names, not identifiers; only a snapshot's filters name targets.
-        builder.recordRows(connection,
-                           "SELECT \"clientFilterID\", \"projectFilterID\" FROM "
-                           "\"ExportSnapshotEntity\"",
-                           ClientReferences{0, 0, 0, 1});
-        return builder.take();
-    });
+    }
+    CensusBuilder builder(std::move(projectOwners));
+    builder.recordRows(connection,
+                       "SELECT \"assignedClientID\", \"assignedProjectID\" FROM "
+                       "\"SegmentReviewEntity\"",
+                       ClientReferences{1, 0, 0, 0});
+    builder.recordRows(connection,
+                       "SELECT \"clientID\", \"projectID\" FROM \"ReviewedWorkItemEntity\"",
+                       ClientReferences{0, 1, 0, 0});
+    // Disabled rules count like enabled ones: enabling one again would need its target.
+    builder.recordRows(connection,
+                       "SELECT \"clientID\", \"projectID\" FROM \"AttributionRuleEntity\"",
+                       ClientReferences{0, 0, 1, 0});
+    // Export lines carry names, not identifiers; only a snapshot's filters name targets.
+    builder.recordRows(connection,
+                       "SELECT \"clientFilterID\", \"projectFilterID\" FROM "
+                       "\"ExportSnapshotEntity\"",
+                       ClientReferences{0, 0, 0, 1});
+    return builder.take();
 }
 
 QCoro::Task<ClientReferenceCensus> PersistentReviewStore::referenceCensus() {
-    co_return co_await m_worker.run(
-        [](SQLite::Database& connection) { return census(connection); });
+    co_return co_await m_worker.run([](SQLite::Database& connection) {
+        return readTransaction(connection, [&] { return census(connection); });
+    });
 }
 
 QCoro::Task<ClientReferences> PersistentReviewStore::clientReferences(QUuid clientID) {
-    co_return co_await m_worker.run(
-        [clientID](SQLite::Database& connection) { return census(connection).client(clientID); });
+    co_return co_await m_worker.run([clientID](SQLite::Database& connection) {
+        return readTransaction(connection, [&] { return census(connection).client(clientID); });
+    });
 }
 
 QCoro::Task<void> PersistentReviewStore::deleteClient(QUuid clientID) {
-    // The count and the deletion run in one job of the serial worker, so no write of this store
-    // can come between them.
+    // The count runs inside the write it guards: with the write lock held, no other store
+    // object can add a reference between the count and the deletion.
     co_await m_worker.run([clientID](SQLite::Database& connection) {
-        const ClientReferences references = census(connection).client(clientID);
-        if (sum(references) != 0) {
-            throw ClientDeletionRefused(references, storedName(connection, "ClientEntity", clientID)
-                                                        .value_or(QStringLiteral("That client")));
-        }
         writeTransaction(connection, [&] {
+            const ClientReferences references = census(connection).client(clientID);
+            if (sum(references) != 0) {
+                throw ClientDeletionRefused(references,
+                                            storedName(connection, "ClientEntity", clientID)
+                                                .value_or(QStringLiteral("That client")));
+            }
             // The client's billing rows stay where they are.
             for (const char* statement :
                  {"DELETE FROM \"ClientEntity\" WHERE \"id\" = ?",
@@ -155,13 +155,13 @@ QCoro::Task<void> PersistentReviewStore::deleteClient(QUuid clientID) {
 
 QCoro::Task<void> PersistentReviewStore::deleteProject(QUuid projectID) {
     co_await m_worker.run([projectID](SQLite::Database& connection) {
-        const ClientReferences references = census(connection).project(projectID);
-        if (sum(references) != 0) {
-            throw ClientDeletionRefused(references,
-                                        storedName(connection, "ProjectEntity", projectID)
-                                            .value_or(QStringLiteral("That project")));
-        }
         writeTransaction(connection, [&] {
+            const ClientReferences references = census(connection).project(projectID);
+            if (sum(references) != 0) {
+                throw ClientDeletionRefused(references,
+                                            storedName(connection, "ProjectEntity", projectID)
+                                                .value_or(QStringLiteral("That project")));
+            }
             SQLite::Statement remove(connection, "DELETE FROM \"ProjectEntity\" WHERE \"id\" = ?");
             bindUuid(remove, 1, projectID);
             remove.exec();

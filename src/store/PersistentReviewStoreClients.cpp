@@ -130,19 +130,19 @@ QCoro::Task<void> PersistentReviewStore::saveProject(Project project) {
     const ProjectEntity built(project);
     refuseUnreadableName(built);
     auto job = [project, built](SQLite::Database& connection) {
-        // The refusals look at the store before the write begins; this worker is the only
-        // writer of clients and projects, so nothing can change them in between.
-        const auto existing = rowWithKey<ProjectEntity>(connection, "id", project.id);
-        if (existing) {
-            if (uuidFromText(existing->clientID) != project.clientID)
-                throw ProjectOwnershipRefused();
-        } else {
-            // A project whose client row is missing is stored without complaint.
-            const auto owner = rowWithKey<ClientEntity>(connection, "id", project.clientID);
-            if (owner && owner->isArchived)
-                throw ArchivedClientRefused();
-        }
+        // The refusals look at the store inside the write they guard, so another store object
+        // cannot archive the client or take the project between the check and the write.
         writeTransaction(connection, [&] {
+            const auto existing = rowWithKey<ProjectEntity>(connection, "id", project.id);
+            if (existing) {
+                if (uuidFromText(existing->clientID) != project.clientID)
+                    throw ProjectOwnershipRefused();
+            } else {
+                // A project whose client row is missing is stored without complaint.
+                const auto owner = rowWithKey<ClientEntity>(connection, "id", project.clientID);
+                if (owner && owner->isArchived)
+                    throw ArchivedClientRefused();
+            }
             if (existing) {
                 SQLite::Statement update(connection, "UPDATE \"ProjectEntity\" SET \"name\" = ?, "
                                                      "\"defaultBillable\" = ?, \"isArchived\" = ? "

@@ -1,6 +1,7 @@
 #include "store/StoreContainer.h"
 
 #include "store/StoreError.h"
+#include "store/StoreFileCheck.h"
 #include "store/StoreLocation.h"
 #include "store/schema/SchemaMigration.h"
 #include "store/schema/SchemaSetup.h"
@@ -52,21 +53,24 @@ std::shared_ptr<StoreContainer> StoreContainer::openInMemory() {
 }
 
 void StoreContainer::prepare() {
+    // A store this build cannot open is refused before a configured connection exists:
+    // switching the journal to the write-ahead log would already rewrite the file.
+    if (!m_inMemory)
+        checkStoreFileBeforeOpening(m_location);
     try {
-        // A store this build cannot open is refused before a configured connection exists:
-        // switching the journal to the write-ahead log would already rewrite the file. The
-        // probe only reads; it may write so that, closing last, it removes the log files.
-        if (!m_inMemory && QFileInfo(m_location).size() > 0) {
-            SQLite::Database probe(m_location.toStdString(), SQLite::OPEN_READWRITE);
-            probe.setBusyTimeout(kBusyTimeoutMilliseconds);
-            openableSchemaVersion(probe);
-        }
         auto connection = openConnection();
         prepareStoreSchema(*connection);
         if (m_inMemory)
             m_keeper = std::move(connection);
     } catch (const SQLite::Exception& error) {
-        throw translated(error);
+        if (m_inMemory)
+            throw translated(error);
+        throw storeOpenFailure(QString::fromUtf8(error.what()), error.getErrorCode(), m_location);
+    } catch (const DatabaseError& error) {
+        // From openConnection, which has translated the engine's failure already.
+        if (m_inMemory)
+            throw;
+        throw storeOpenFailure(error.message(), error.code(), m_location);
     }
 }
 

@@ -59,10 +59,39 @@ public:
     using StoreError::StoreError;
 };
 
-// The store's recorded schema version is one this build cannot open.
-class UnsupportedSchemaError : public StoreError {
+// The store file was refused when it was opened, before anything wrote to it. The text says
+// what the user can do and names the store's folder; the engine's own words, when there were
+// any, go to the log only.
+class StoreOpenError : public StoreError {
 public:
+    enum class Problem {
+        readOnlyFolder, // the folder does not let us create or change files
+        readOnlyFile,   // the store file cannot be read and written
+        folderInPlace,  // a folder stands where the store file should be
+        notAStore,      // another program's file, or a database of no shape we know
+        newerStore,     // written by a newer version of Marrowby
+        damaged,        // damaged pages, or a log file that does not belong to it
+        unopenable,     // any other failure to open it
+    };
+
+    StoreOpenError(Problem problem, const QString& storePath);
+    Problem problem() const { return m_problem; }
+
+protected:
+    StoreOpenError(QString message, Problem problem);
+
+private:
+    Problem m_problem;
+};
+
+// The store's recorded schema version is one this build cannot open: a newer version, or a
+// version or shape this system never wrote.
+class UnsupportedSchemaError : public StoreOpenError {
+public:
+    // Found on a connection, where the store's place is not known.
     explicit UnsupportedSchemaError(int storedVersion);
+    // Found when the store file at `storePath` was opened.
+    UnsupportedSchemaError(int storedVersion, const QString& storePath);
     int storedVersion() const { return m_storedVersion; }
 
 private:

@@ -40,8 +40,9 @@ auto inTransaction(SQLite::Database& connection, const char* begin, Body&& body)
 
 // Runs `body` as one write: the write lock is taken up front (BEGIN IMMEDIATE), so a busy
 // store is waited for before anything changes; the whole body commits once; any failure,
-// the commit's included, rolls everything back before the error propagates. Refusals belong
-// before this call.
+// the commit's included, rolls everything back before the error propagates. A refusal that
+// depends only on the given values belongs before this call; one that depends on what is stored
+// belongs inside the body, so no other writer can change the store between check and write.
 template <typename Body> auto writeTransaction(SQLite::Database& connection, Body&& body) {
     return detail::inTransaction(connection, "BEGIN IMMEDIATE", std::forward<Body>(body));
 }

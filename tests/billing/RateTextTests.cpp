@@ -1,5 +1,6 @@
 #include "billing/RateText.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,12 @@ TEST(RateText, JudgesRateTextWithItsSentences) {
         // The digit limit is checked before the sign: too many digits is the sentence shown.
         {QStringLiteral("-123456789012345678901234567890123456789"), kTooManyDigits, std::nullopt},
         {QStringLiteral("1") + QString(42, u'0'), std::nullopt, "1" + std::string(42, '0')},
+        // Few significant digits, but a text longer than any rate is refused before it is read.
+        {QStringLiteral(" 1") + QString(63, u'0') + QStringLiteral(" "), std::nullopt,
+         "1" + std::string(63, '0')},
+        {QStringLiteral("1") + QString(64, u'0'), kTooManyDigits, std::nullopt},
+        {QStringLiteral("0.") + QString(62, u'0') + QStringLiteral("1"), kTooManyDigits,
+         std::nullopt},
     };
     for (const auto& c : cases) {
         const std::string label = c.text.toStdString();
@@ -64,6 +71,16 @@ TEST(RateText, JudgesRateTextWithItsSentences) {
         EXPECT_EQ(textOf(optionalHourlyRate(c.text)), c.rate) << label;
         EXPECT_EQ(textOf(parsedHourlyRate(c.text)), c.rate) << label;
     }
+}
+
+TEST(RateText, RefusesAHugeTextWithoutReadingIt) {
+    const QString huge = QStringLiteral("1") + QString(300'000, u'0');
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(hourlyRateProblem(huge), kTooManyDigits);
+    EXPECT_EQ(optionalHourlyRate(huge), std::nullopt);
+    // Reading it as a decimal takes most of a second.
+    EXPECT_LT(timer.elapsed(), 100);
 }
 
 TEST(RateText, RecognisesPlainDecimalText) {

@@ -443,10 +443,19 @@ TEST(Migration, UnopenableStoresAreRefusedAndLeftByteIdentical) {
             ADD_FAILURE() << "the store was opened";
         } catch (const UnsupportedSchemaError& error) {
             EXPECT_EQ(error.storedVersion(), c.version);
+            const QString folder = directory.path();
             EXPECT_EQ(error.message(),
-                      QStringLiteral("The activity store has a format this version of Marrowby "
-                                     "cannot open (schema version %1).")
-                          .arg(c.version));
+                      c.version > 9
+                          ? QStringLiteral("The activity store “Marrowby.store” in the folder “%1” "
+                                           "was written by a newer version of Marrowby, so this "
+                                           "version did not open it and changed nothing. Open it "
+                                           "with the newer version.")
+                                .arg(folder)
+                          : QStringLiteral("The file “Marrowby.store” in the store folder “%1” is "
+                                           "not a Marrowby activity store, so Marrowby did not "
+                                           "open it and changed nothing. Move it out of that "
+                                           "folder to start a new store there.")
+                                .arg(folder));
         }
         EXPECT_EQ(fileBytes(file), before);
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));

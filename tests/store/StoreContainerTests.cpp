@@ -193,9 +193,14 @@ TEST(StoreContainer, StoresOfAnotherShapeAreRefusedAndLeftAsTheyWere) {
     }
 }
 
-TEST(StoreContainer, UnopenableFileIsADatabaseError) {
+TEST(StoreContainer, AFolderInPlaceOfTheFileIsRefused) {
     QTemporaryDir directory;
-    EXPECT_THROW(StoreContainer::openFile(directory.path()), DatabaseError);
+    try {
+        StoreContainer::openFile(directory.path());
+        ADD_FAILURE() << "the store was opened";
+    } catch (const StoreOpenError& error) {
+        EXPECT_EQ(error.problem(), StoreOpenError::Problem::folderInPlace);
+    }
 }
 
 TEST(StoreContainer, ApplicationStoreHonoursTheOverrideDirectory) {

@@ -143,11 +143,18 @@ public:
         reads.append(bundleIdentifier);
         co_return reading;
     }
-    QCoro::Task<AutomationConsent> requestAutomationAccess(QString) override {
-        co_return AutomationConsent{};
+    // Consent answers by bundle identifier; an unlisted browser grants.
+    QHash<QString, AutomationConsent> consents;
+    QStringList accessRequests;
+    QStringList statusQueries;
+
+    QCoro::Task<AutomationConsent> requestAutomationAccess(QString bundleIdentifier) override {
+        accessRequests.append(bundleIdentifier);
+        co_return consents.value(bundleIdentifier, AutomationConsent::granted);
     }
-    QCoro::Task<AutomationConsent> automationAccessStatus(QString) override {
-        co_return AutomationConsent{};
+    QCoro::Task<AutomationConsent> automationAccessStatus(QString bundleIdentifier) override {
+        statusQueries.append(bundleIdentifier);
+        co_return consents.value(bundleIdentifier, AutomationConsent::granted);
     }
 };
 

@@ -22,6 +22,7 @@ constexpr const char* kAtomNames[] = {
     "COMPOUND_TEXT",
     "_GTK_APPLICATION_ID",
     "_KDE_NET_WM_DESKTOP_FILE",
+    "_NET_CLIENT_LIST",
 };
 static_assert(std::size(kAtomNames) == size_t(X11Connection::Atom::count));
 

@@ -32,6 +32,7 @@ public:
         compoundText,
         gtkApplicationId,
         kdeNetWmDesktopFile,
+        netClientList,
         count
     };
 

@@ -1,15 +1,105 @@
+#include "app/AppEnvironment.h"
+#include "app/AppNavigation.h"
+#include "app/AppPreferences.h"
+#include "app/AppTermination.h"
+#include "app/ApplicationActivation.h"
+#include "app/StoreInstanceLock.h"
+#include "app/TerminationSignals.h"
+#include "app/UserDefaults.h"
+#include "capture/BootClockSleeper.h"
+#include "capture/UserDefaultsCapturePauseStore.h"
+#include "design/SymbolCatalog.h"
+#include "platform/linux/DesktopEntryResolver.h"
+#include "platform/linux/LogindBoundaryProvider.h"
+#include "platform/linux/TimedatedTimeZoneChangeProvider.h"
+#include "platform/linux/X11AccessibilityTrustProbe.h"
+#include "platform/linux/X11FrontmostProvider.h"
+#include "platform/linux/X11IdleProvider.h"
+#include "platform/linux/X11WindowTitleReader.h"
 #include "shell/view/MainWindow.h"
+#include "shell/view/Screens.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Ends the process at once: nothing of the application has been built yet, or what is left
+// may be waiting on a store that no longer answers.
+[[noreturn]] void endProcess(int status) {
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+marrowby::AppEnvironment::Services
+productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
+                   const std::shared_ptr<marrowby::ContinuousClockSleeping>& sleeper) {
+    using namespace marrowby;
+    auto timeSource = std::make_shared<SystemTimeSource>();
+    AppEnvironment::Services services;
+    services.makeCaptureProviders = [timeSource] {
+        auto resolver = std::make_shared<DesktopEntryResolver>();
+        return AppEnvironment::CaptureProviders{
+            std::make_shared<X11FrontmostProvider>(resolver, timeSource),
+            std::make_shared<X11WindowTitleReader>(),
+            std::make_shared<LogindBoundaryProvider>(timeSource),
+            std::make_shared<X11IdleProvider>(),
+            std::make_shared<TimedatedTimeZoneChangeProvider>()};
+    };
+    services.trustProbe = std::make_shared<X11AccessibilityTrustProbe>();
+    services.timeSource = timeSource;
+    services.sleeper = sleeper;
+    services.pauseStore = std::make_shared<UserDefaultsCapturePauseStore>(*defaults);
+    services.preferences = std::make_shared<AppPreferences>(defaults);
+    return services;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    using namespace marrowby;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marrowby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Marrowby"));
     QApplication::setOrganizationDomain(QStringLiteral("tamberwick.dev"));
     QGuiApplication::setDesktopFileName(QStringLiteral("dev.tamberwick.marrowby"));
+    QApplication::setWindowIcon(SymbolCatalog::appIcon());
 
-    marrowby::MainWindow window;
+    // One copy owns the store: a second launch brings the first forward and leaves.
+    const bool hosted = isRunningUnderTests();
+    if (!hosted)
+        guardSingleInstance(QProcessEnvironment::systemEnvironment(),
+                            {[](std::int32_t pid) { activateRunningInstance(pid); }, endProcess});
+    ApplicationActivationService activation(hosted ? QDBusConnection(QString())
+                                                   : QDBusConnection::sessionBus());
+
+    auto defaults = std::make_shared<UserDefaults>();
+    auto sleeper = std::make_shared<BootClockSleeper>();
+    AppEnvironment environment({!hosted, hosted, QLocale()}, productionServices(defaults, sleeper));
+
+    AppTermination termination(sleeper, [] { QCoreApplication::quit(); });
+    TerminationSignals signalsToQuit;
+    QObject::connect(&signalsToQuit, &TerminationSignals::received, &termination,
+                     &AppTermination::requestTermination);
+    app.setQuitOnLastWindowClosed(AppTermination::quitsAfterLastWindowClosed());
+
+    AppNavigation navigation;
+    const ScreenContext screens{environment, navigation};
+    MainWindow window(navigation);
+    installScreens(window, screens);
     window.show();
-    return app.exec();
+    QObject::connect(&activation, &ApplicationActivationService::activationRequested, &window,
+                     [&window] {
+                         window.showNormal();
+                         window.raise();
+                         window.activateWindow();
+                     });
+
+    const int status = app.exec();
+    // Past the deadline capture may still be writing to a store that stopped answering;
+    // waiting for it here would undo the bound on quitting.
+    if (termination.deadlineExpired())
+        endProcess(status);
+    return status;
 }

@@ -1,0 +1,349 @@
+#include "app/AppEnvironment.h"
+
+#include "app/AssignIfChanged.h"
+#include "app/UserDefaults.h"
+#include "capture/AccessibilityPermissionMonitor.h"
+#include "capture/CaptureCoordinator.h"
+#include "domain/Loggers.h"
+#include "store/PersistentActivitySegmentRepository.h"
+#include "store/PersistentReviewStore.h"
+#include "store/StoreContainer.h"
+#include "store/StoreError.h"
+
+#include <QTimeZone>
+
+namespace marrowby {
+
+namespace {
+
+QPointer<AppEnvironment>& currentEnvironment() {
+    static QPointer<AppEnvironment> environment;
+    return environment;
+}
+
+} // namespace
+
+AppEnvironment::AppEnvironment(Configuration configuration, Services services, QObject* parent)
+    : QObject(parent), m_configuration(std::move(configuration)), m_services(std::move(services)) {
+    if (!m_services.openStore)
+        m_services.openStore = [](bool inMemory) {
+            return StoreContainer::makeModelContainer(inMemory);
+        };
+    if (!m_services.timeSource)
+        m_services.timeSource = std::make_shared<SystemTimeSource>();
+    m_preferences = m_services.preferences;
+    if (!m_preferences)
+        m_preferences = std::make_shared<AppPreferences>(std::make_shared<UserDefaults>());
+    checkTrustDirectly();
+    currentEnvironment() = this;
+    try {
+        connectStore();
+    } catch (const std::exception& error) {
+        setStoreProblem(storeProblemText(error));
+        qCCritical(persistenceLog(), "Local store unavailable: %s", error.what());
+    }
+}
+
+AppEnvironment::~AppEnvironment() = default;
+
+AppEnvironment* AppEnvironment::current() {
+    return currentEnvironment();
+}
+
+std::shared_ptr<ActivitySegmentRepository> AppEnvironment::repository() const {
+    return m_repository;
+}
+
+QString AppEnvironment::storeProblemText(const std::exception& error) {
+    if (auto* storeError = dynamic_cast<const StoreError*>(&error);
+        storeError && !storeError->message().trimmed().isEmpty())
+        return storeError->message();
+    return kStoreProblemFallback;
+}
+
+void AppEnvironment::setActivityDataRevision(qint64 revision) {
+    assignIfChanged(this, m_activityDataRevision, revision,
+                    &AppEnvironment::activityDataRevisionChanged);
+}
+
+void AppEnvironment::connectStore() {
+    std::shared_ptr<StoreContainer> container =
+        m_services.openStore(m_configuration.usesInMemoryStore);
+    if (!container)
+        throw StoreError(kStoreProblemFallback);
+    auto repository = std::make_shared<PersistentActivitySegmentRepository>(container);
+    auto reviewStore = std::make_shared<PersistentReviewStore>(container);
+    m_repository = std::move(repository);
+    emit repositoryChanged();
+    m_reviewStore = std::move(reviewStore);
+    emit reviewStoreChanged();
+    seedBillingCurrency();
+    if (m_configuration.captureEnabled && !m_coordinator && m_services.makeCaptureProviders)
+        buildCapture();
+}
+
+void AppEnvironment::seedBillingCurrency() {
+    m_billingInitialization.emplace(runBillingSeed(m_reviewStore, m_configuration.locale));
+}
+
+QCoro::Task<> AppEnvironment::runBillingSeed(std::shared_ptr<PersistentReviewStore> store,
+                                             QLocale locale) {
+    try {
+        co_await store->seedBillingCurrency(locale);
+    } catch (const std::exception& error) {
+        qCCritical(persistenceLog(), "Billing currency initialisation failed: %s", error.what());
+    }
+}
+
+void AppEnvironment::buildCapture() {
+    const CaptureProviders providers = m_services.makeCaptureProviders();
+    m_permissionMonitor = std::make_shared<AccessibilityPermissionMonitor>(
+        m_services.trustProbe, m_services.sleeper, kPermissionPollInterval);
+    CaptureCoordinator::Dependencies deps;
+    deps.frontmostProvider = providers.frontmost;
+    deps.focusedWindowProvider = providers.focusedWindow;
+    deps.permissionMonitor = m_permissionMonitor;
+    deps.boundaryProvider = providers.boundaries;
+    deps.idleProvider = providers.idle;
+    deps.repository = m_repository;
+    deps.timeSource = m_services.timeSource;
+    deps.pauseStore = m_services.pauseStore;
+    deps.browserContext = m_services.browserContext;
+    deps.trustProbe = m_services.trustProbe;
+    deps.sleeper = m_services.sleeper;
+    deps.timeZoneChanges = providers.timeZoneChanges;
+    // The title-context flag is copied once, here; the browser flag follows the settings.
+    m_coordinator = CaptureCoordinator::create(deps, CalendarContext::autoUpdating(),
+                                               m_preferences->retainsTitleContext(),
+                                               m_preferences->browserContextEnabled());
+    startStatusMirror();
+    m_coordinator->start();
+    refreshBrowserContextState();
+    qCInfo(appLog(), "Capture started");
+}
+
+void AppEnvironment::startStatusMirror() {
+    m_statusTask.emplace(mirrorStatus(this, m_coordinator));
+}
+
+QCoro::Task<> AppEnvironment::mirrorStatus(QPointer<AppEnvironment> self,
+                                           std::shared_ptr<CaptureCoordinator> coordinator) {
+    AsyncStream<CaptureStatus> statuses = coordinator->takeStatusStream();
+    coordinator.reset(); // the mirror never keeps capture alive
+    for (;;) {
+        std::optional<CaptureStatus> status = co_await statuses.next();
+        if (!status || !self)
+            co_return;
+        self->setCaptureStatus(*status);
+        self->setPermissionState(status->permission);
+    }
+}
+
+QCoro::Task<> AppEnvironment::retryStore() {
+    if (!m_storeProblem || m_isRetryingStore)
+        co_return;
+    QPointer<AppEnvironment> self(this);
+    setRetryingStore(true);
+    QString lastProblem;
+    QByteArray lastDescription;
+    for (int attempt = 1; attempt <= kStoreRetryAttempts; ++attempt) {
+        try {
+            connectStore();
+            setStoreProblem(std::nullopt);
+            setStoreRetryMessage(std::nullopt);
+            qCInfo(persistenceLog(), "Local store opened on retry %d", attempt);
+            setRetryingStore(false);
+            co_return;
+        } catch (const std::exception& error) {
+            lastProblem = storeProblemText(error);
+            lastDescription = error.what();
+        }
+        if (attempt < kStoreRetryAttempts) {
+            std::shared_ptr<ContinuousClockSleeping> sleeper = m_services.sleeper;
+            co_await sleeper->sleep(kStoreRetryDelay);
+            if (!self)
+                co_return;
+        }
+    }
+    setStoreProblem(lastProblem);
+    setStoreRetryMessage(
+        QStringLiteral("Tried %1 times. Nothing was deleted or reset.").arg(kStoreRetryAttempts));
+    qCCritical(persistenceLog(), "Local store retry exhausted: %s", lastDescription.constData());
+    setRetryingStore(false);
+}
+
+// Permission state.
+
+void AppEnvironment::checkTrustDirectly() {
+    const bool trusted = m_services.trustProbe && m_services.trustProbe->isTrusted();
+    setPermissionState(trusted ? CapturePermissionState::granted
+                               : CapturePermissionState::notGranted);
+}
+
+QCoro::Task<> AppEnvironment::refreshAccessibilityPermission() {
+    if (m_coordinator && m_permissionMonitor) {
+        // The answer reaches permissionState through the status mirror.
+        m_permissionMonitor->refresh();
+        co_return;
+    }
+    checkTrustDirectly();
+}
+
+void AppEnvironment::refreshBrowserContextState() {
+    if (!m_preferences->browserContextEnabled()) {
+        setBrowserContextStateValue(BrowserContextState::off);
+        return;
+    }
+    if (!m_services.browserContext) {
+        setBrowserContextStateValue(BrowserContextState::unavailable);
+        return;
+    }
+    if (m_browserContextStateCancelled)
+        *m_browserContextStateCancelled = true;
+    m_browserContextStateCancelled = std::make_shared<bool>(false);
+    m_browserContextStateTask.emplace(
+        queryBrowserContext(this, m_services.browserContext, m_browserContextStateCancelled));
+}
+
+QCoro::Task<> AppEnvironment::queryBrowserContext(QPointer<AppEnvironment> self,
+                                                  std::shared_ptr<BrowserDomainProviding> reader,
+                                                  std::shared_ptr<bool> cancelled) {
+    QList<AutomationConsent> answers;
+    for (const SupportedBrowser& browser : reader->supportedBrowsers())
+        answers.append(co_await reader->automationAccessStatus(browser.bundleIdentifier));
+    if (*cancelled || !self)
+        co_return;
+    self->setBrowserContextStateValue(marrowby::browserContextState(true, true, answers));
+}
+
+void AppEnvironment::setBrowserContextEnabled(bool enabled) {
+    if (m_isResolvingBrowserContext)
+        return;
+    if (enabled) {
+        if (!m_services.browserContext) {
+            setBrowserContextStateValue(BrowserContextState::unavailable);
+            return;
+        }
+        setResolvingBrowserContext(true);
+        m_browserContextTask.emplace(requestBrowserContext(this, m_services.browserContext));
+        return;
+    }
+    m_browserContextTask.reset();
+    m_preferences->setBrowserContextEnabled(false);
+    if (m_coordinator)
+        m_coordinator->setBrowserContextEnabled(false);
+    setBrowserContextStateValue(BrowserContextState::off);
+}
+
+QCoro::Task<>
+AppEnvironment::requestBrowserContext(QPointer<AppEnvironment> self,
+                                      std::shared_ptr<BrowserDomainProviding> reader) {
+    bool granted = false;
+    BrowserContextState fallback = BrowserContextState::needsPermission;
+    for (const SupportedBrowser& browser : reader->supportedBrowsers()) {
+        switch (co_await reader->requestAutomationAccess(browser.bundleIdentifier)) {
+        case AutomationConsent::granted:
+            granted = true;
+            break;
+        case AutomationConsent::denied:
+            fallback = BrowserContextState::denied;
+            break;
+        case AutomationConsent::needsConsent:
+        case AutomationConsent::browserNotRunning:
+            break;
+        }
+    }
+    if (!self)
+        co_return;
+    self->setResolvingBrowserContext(false);
+    self->m_preferences->setBrowserContextEnabled(granted);
+    if (self->m_coordinator)
+        self->m_coordinator->setBrowserContextEnabled(granted);
+    if (granted)
+        self->refreshBrowserContextState();
+    else
+        self->setBrowserContextStateValue(fallback);
+}
+
+// Capture control.
+
+void AppEnvironment::pauseCapture(std::optional<Instant> until) {
+    if (m_coordinator)
+        m_coordinator->requestPause(until, 0, m_services.timeSource->now());
+}
+
+void AppEnvironment::pauseCaptureForOption(TimedPauseOption option) {
+    const Instant now = m_services.timeSource->now();
+    const RequestedPause pause =
+        RequestedPause::forOption(option, now, CalendarContext::autoUpdating());
+    if (!pause.deadline) {
+        pauseCapture(std::nullopt);
+        return;
+    }
+    if (m_coordinator)
+        m_coordinator->requestPause(pause.deadline, pause.length, m_services.timeSource->now());
+}
+
+void AppEnvironment::resumeCapture() {
+    if (m_coordinator)
+        m_coordinator->requestResume(m_services.timeSource->now());
+}
+
+QString AppEnvironment::menuBarStatusText() const {
+    return statusText(m_captureStatus);
+}
+
+QString AppEnvironment::statusText(const CaptureStatus& status) {
+    switch (status.runtime.kind) {
+    case CaptureRuntimeState::Kind::paused:
+        if (status.runtime.until) {
+            const QTime time =
+                status.runtime.until->toDateTime().toTimeZone(QTimeZone::systemTimeZone()).time();
+            return QStringLiteral("Paused until ") + QLocale().toString(time, QLocale::ShortFormat);
+        }
+        return QStringLiteral("Paused until you resume");
+    case CaptureRuntimeState::Kind::stopped:
+        return QStringLiteral("Not capturing");
+    case CaptureRuntimeState::Kind::active:
+        break;
+    }
+    // Without window access capture records applications but no window titles.
+    return status.permission == CapturePermissionState::granted
+               ? QStringLiteral("Capturing")
+               : QStringLiteral("Work context is limited");
+}
+
+// Observed values: observers hear only of changes.
+
+void AppEnvironment::setStoreProblem(std::optional<QString> problem) {
+    assignIfChanged(this, m_storeProblem, std::move(problem), &AppEnvironment::storeProblemChanged);
+}
+
+void AppEnvironment::setStoreRetryMessage(std::optional<QString> message) {
+    assignIfChanged(this, m_storeRetryMessage, std::move(message),
+                    &AppEnvironment::storeRetryMessageChanged);
+}
+
+void AppEnvironment::setRetryingStore(bool retrying) {
+    assignIfChanged(this, m_isRetryingStore, retrying, &AppEnvironment::isRetryingStoreChanged);
+}
+
+void AppEnvironment::setCaptureStatus(const CaptureStatus& status) {
+    assignIfChanged(this, m_captureStatus, status, &AppEnvironment::captureStatusChanged);
+}
+
+void AppEnvironment::setPermissionState(CapturePermissionState state) {
+    assignIfChanged(this, m_permissionState, state, &AppEnvironment::permissionStateChanged);
+}
+
+void AppEnvironment::setBrowserContextStateValue(BrowserContextState state) {
+    assignIfChanged(this, m_browserContextState, state,
+                    &AppEnvironment::browserContextStateChanged);
+}
+
+void AppEnvironment::setResolvingBrowserContext(bool resolving) {
+    assignIfChanged(this, m_isResolvingBrowserContext, resolving,
+                    &AppEnvironment::isResolvingBrowserContextChanged);
+}
+
+} // namespace marrowby

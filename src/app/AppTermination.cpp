@@ -1,0 +1,79 @@
+#include "app/AppTermination.h"
+
+#include "app/AppEnvironment.h"
+#include "app/BoundedShutdown.h"
+#include "app/StoreInstanceLock.h"
+#include "capture/CaptureCoordinator.h"
+#include "domain/Loggers.h"
+
+#include <QPointer>
+
+namespace marrowby {
+
+AppTermination::AppTermination(std::shared_ptr<ContinuousClockSleeping> sleeper,
+                               std::function<void()> terminate, QObject* parent)
+    : QObject(parent), m_sleeper(std::move(sleeper)), m_terminate(std::move(terminate)) {}
+
+bool AppTermination::quitsAfterLastWindowClosed() {
+    return isRunningUnderTests();
+}
+
+void AppTermination::requestTermination() {
+    if (m_isTerminating)
+        return;
+    QPointer<AppEnvironment> environment = AppEnvironment::current();
+    if (!environment) {
+        m_terminate();
+        return;
+    }
+    m_isTerminating = true;
+    auto flush = [environment]() -> QCoro::Task<CaptureShutdownOutcome> {
+        std::shared_ptr<CaptureCoordinator> coordinator =
+            environment ? environment->coordinator() : nullptr;
+        if (!coordinator)
+            co_return CaptureShutdownOutcome::notRunning();
+        co_return co_await coordinator->shutdown();
+    };
+    auto run = [](QPointer<AppTermination> self, std::shared_ptr<ContinuousClockSleeping> sleeper,
+                  std::function<QCoro::Task<CaptureShutdownOutcome>()> operation) -> QCoro::Task<> {
+        const bool expired = co_await flushAndLog(kFlushDeadline, sleeper, std::move(operation));
+        if (!self)
+            co_return;
+        self->m_deadlineExpired = expired;
+        self->m_terminate();
+        emit self->terminationFinished();
+    };
+    run(this, m_sleeper, flush);
+}
+
+QCoro::Task<bool>
+AppTermination::flushAndLog(double deadline, std::shared_ptr<ContinuousClockSleeping> sleeper,
+                            std::function<QCoro::Task<CaptureShutdownOutcome>()> flush) {
+    const BoundedOutcome<CaptureShutdownOutcome> outcome =
+        co_await BoundedShutdown::run<CaptureShutdownOutcome>(deadline, std::move(sleeper),
+                                                              std::move(flush));
+    logOutcome(outcome.completed);
+    co_return outcome.isDeadlineExpired();
+}
+
+void AppTermination::logOutcome(const std::optional<CaptureShutdownOutcome>& outcome) {
+    if (!outcome) {
+        qCCritical(persistenceLog(), "Termination deadline expired before the shutdown flush "
+                                     "finished; any evidence still in memory is lost");
+        return;
+    }
+    switch (outcome->kind) {
+    case CaptureShutdownOutcome::Kind::persisted:
+        qCInfo(persistenceLog(), "Shutdown flush persisted every observed segment");
+        break;
+    case CaptureShutdownOutcome::Kind::incomplete:
+        qCCritical(persistenceLog(),
+                   "Shutdown flush left %ld segment(s) unsaved; the store did not accept them",
+                   outcome->unsavedSegmentCount);
+        break;
+    case CaptureShutdownOutcome::Kind::notRunning:
+        break;
+    }
+}
+
+} // namespace marrowby

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "design/DynamicColor.h"
+
+namespace marrowby {
+
+// Every colour the application defines, as light and dark pairs.
+struct Palette {
+    // Titles and main text; text of standard toolbar buttons.
+    static constexpr DynamicColor primaryText{0x20252C, 0xF0F2F5};
+    // Row details, trailing values, subtitles.
+    static constexpr DynamicColor secondaryText{0x606974, 0xACB4BF};
+    // Settings rows, action bars, standard toolbar buttons.
+    static constexpr DynamicColor surface{0xFFFFFF, 0x282B30};
+    // Backgrounds of the export, data-deletion and recovery screens.
+    static constexpr DynamicColor windowBackground{0xF9FAFB, 0x1C1E21};
+    static constexpr DynamicColor toolbarBackground{0xEFF1F4, 0x26292D};
+    // Fill of a selected or focused row.
+    static constexpr DynamicColor selectionFill{0xE4F0FF, 0x203D5D};
+    // Selection and focus borders; primary buttons.
+    static constexpr DynamicColor accent{0x0067D5, 0x65ACFF};
+    // Danger buttons; warning text.
+    static constexpr DynamicColor danger{0xB43435, 0xFF9192};
+    // Text on primary and danger buttons.
+    static constexpr DynamicColor onAccent{0xFFFFFF, 0x0A1726};
+    // Edit-refusal notices and the export sheet's notices.
+    static constexpr DynamicColor noticeBackground{0xFFF5DF, 0x3E3422};
+    // The warning symbol of notices (the desktop's orange in both appearances).
+    static constexpr DynamicColor warning{0xC46A00, 0xFFA94D};
+};
+
+} // namespace marrowby

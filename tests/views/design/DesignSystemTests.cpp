@@ -1,0 +1,244 @@
+#include "design/DynamicColor.h"
+#include "design/ElidedText.h"
+#include "design/EmptyState.h"
+#include "design/Palette.h"
+#include "design/ProblemLine.h"
+#include "design/RefusalNotice.h"
+#include "design/Row.h"
+#include "design/RowLabel.h"
+#include "design/SettingsRow.h"
+#include "design/SymbolCatalog.h"
+#include "design/TextStyle.h"
+#include "design/Tint.h"
+#include "design/ToolbarButton.h"
+#include "design/WorkspaceHeading.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace marrowby;
+
+namespace {
+
+QPalette darkPalette() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x1C, 0x1E, 0x21));
+    palette.setColor(QPalette::WindowText, QColor(0xF0, 0xF2, 0xF5));
+    palette.setColor(QPalette::Base, QColor(0x28, 0x2B, 0x30));
+    palette.setColor(QPalette::Text, QColor(0xF0, 0xF2, 0xF5));
+    return palette;
+}
+
+// Switches the application to a dark palette for one test.
+struct DarkAppearance {
+    DarkAppearance() : saved(QApplication::palette()) { QApplication::setPalette(darkPalette()); }
+    ~DarkAppearance() { QApplication::setPalette(saved); }
+    QPalette saved;
+};
+
+} // namespace
+
+TEST(DynamicColorTests, PacksLightLowAndDarkHighAndResolvesToOpaqueSrgb) {
+    constexpr DynamicColor color(0x606974, 0xACB4BF);
+    EXPECT_EQ(color.packed(), 0x00ACB4BF00606974ull);
+    EXPECT_EQ(color.resolved(false), QColor::fromRgbF(0x60 / 255.0, 0x69 / 255.0, 0x74 / 255.0, 1));
+    EXPECT_EQ(color.resolved(false).alphaF(), 1.0);
+    EXPECT_EQ(color.resolved(true), QColor(0xAC, 0xB4, 0xBF));
+    EXPECT_EQ(Palette::secondaryText, color);
+}
+
+TEST(DynamicColorTests, AppearanceIsDarkOnlyWhenTheWindowIsDarkerThanTheText) {
+    QPalette light;
+    light.setColor(QPalette::Window, Qt::white);
+    light.setColor(QPalette::Text, Qt::black);
+    EXPECT_FALSE(isDarkAppearance(light));
+    EXPECT_TRUE(isDarkAppearance(darkPalette()));
+    // High contrast dark: still dark.
+    QPalette contrast;
+    contrast.setColor(QPalette::Window, Qt::black);
+    contrast.setColor(QPalette::Text, Qt::white);
+    EXPECT_TRUE(isDarkAppearance(contrast));
+    // Neither: an equal window and text colour counts as light.
+    QPalette flat;
+    flat.setColor(QPalette::Window, Qt::gray);
+    flat.setColor(QPalette::Text, Qt::gray);
+    EXPECT_FALSE(isDarkAppearance(flat));
+    EXPECT_EQ(Palette::primaryText.resolved(contrast), QColor(0xF0, 0xF2, 0xF5));
+}
+
+TEST(DynamicColorTests, TintedWidgetsFollowTheAppearanceWithoutRebuilding) {
+    QLabel label;
+    tint(&label, QPalette::WindowText, Palette::primaryText);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0x20, 0x25, 0x2C));
+    {
+        DarkAppearance dark;
+        EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0xF0, 0xF2, 0xF5));
+    }
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0x20, 0x25, 0x2C));
+}
+
+TEST(TextStyleTests, SixStylesWithTheirSizesWeightsAndPadding) {
+    struct Case {
+        TextStyle style;
+        qreal size;
+        QFont::Weight weight;
+        qreal padding;
+    };
+    const Case cases[] = {
+        {TextStyle::title, 22, QFont::DemiBold, 1}, {TextStyle::section, 15, QFont::DemiBold, 0.5},
+        {TextStyle::body, 13, QFont::Normal, 1},    {TextStyle::control, 13, QFont::Medium, 1},
+        {TextStyle::caption, 11, QFont::Normal, 1}, {TextStyle::micro, 10, QFont::Medium, 0.5},
+    };
+    for (const Case& c : cases) {
+        const QFont font = textStyleFont(c.style);
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), c.size * 0.75);
+        EXPECT_EQ(font.weight(), c.weight);
+        EXPECT_DOUBLE_EQ(textStyleMetrics(c.style).verticalPadding(), c.padding);
+    }
+}
+
+TEST(SymbolCatalogTests, EverySymbolHasADrawingOfOurOwnAndDrawsInTheTextColour) {
+    const QStringList names = SymbolCatalog::symbolNames();
+    for (const char* name :
+         {"list.bullet.rectangle", "archivebox", "person.2", "arrow.triangle.branch",
+          "pause.circle", "record.circle", "circle.lefthalf.filled", "stop.circle",
+          "exclamationmark.triangle", "calendar.day.timeline.left", "checkmark.circle.fill"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+    for (const QString& name : names) {
+        EXPECT_TRUE(QFile::exists(SymbolCatalog::fallbackPath(name))) << name.toStdString();
+        const QIcon bundled(SymbolCatalog::fallbackPath(name));
+        EXPECT_FALSE(bundled.pixmap(16, 16).isNull()) << name.toStdString();
+        EXPECT_FALSE(SymbolCatalog::icon(name).isNull()) << name.toStdString();
+    }
+    EXPECT_TRUE(SymbolCatalog::icon(QStringLiteral("no.such.symbol")).isNull());
+    EXPECT_TRUE(SymbolCatalog::fallbackPath(QStringLiteral("../../etc/passwd")).isEmpty());
+    EXPECT_TRUE(QFile::exists(SymbolCatalog::appIconPath()));
+
+    // Every drawn pixel takes the requested colour, whatever colour the source was drawn in.
+    const QImage image = SymbolCatalog::icon(QStringLiteral("record.circle"), Palette::accent)
+                             .pixmap(32, 32)
+                             .toImage();
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255) {
+                ++opaque;
+                EXPECT_EQ(pixel.rgb(), QColor(0x00, 0x67, 0xD5).rgb());
+            }
+        }
+    EXPECT_GT(opaque, 20);
+}
+
+TEST(SharedViewTests, EmptyStateAndProblemLineShowTheirTexts) {
+    EmptyState empty(QStringLiteral("person.2"), QStringLiteral("No Clients"),
+                     QStringLiteral("Add a client to start."));
+    EXPECT_EQ(empty.title(), QStringLiteral("No Clients"));
+    EXPECT_EQ(empty.message(), QStringLiteral("Add a client to start."));
+    empty.setMessage(QString());
+    empty.show();
+    // No empty line is left where the explanation was.
+    for (QLabel* label : empty.findChildren<QLabel*>())
+        EXPECT_TRUE(!label->isVisible() || !label->text().isEmpty() || !label->pixmap().isNull());
+
+    ProblemLine problem;
+    EXPECT_TRUE(problem.isHidden());
+    problem.setMessage(QStringLiteral("The day could not be loaded."));
+    EXPECT_FALSE(problem.isHidden());
+    EXPECT_EQ(problem.message(), QStringLiteral("The day could not be loaded."));
+    const QList<QLabel*> labels = problem.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
+        return label->text() == QStringLiteral("The day could not be loaded.");
+    }));
+    // Outside text is never read as markup.
+    problem.setMessage(QStringLiteral("<b>title</b>"));
+    EXPECT_TRUE(std::all_of(labels.begin(), labels.end(), [](QLabel* label) {
+        return label->textFormat() == Qt::PlainText || !label->pixmap().isNull();
+    }));
+    problem.setMessage(QString());
+    EXPECT_TRUE(problem.isHidden());
+}
+
+TEST(SharedViewTests, RefusalNoticeShowsItsSentenceAndOkDismisses) {
+    RefusalNotice notice;
+    EXPECT_TRUE(notice.isHidden());
+    notice.setMessage(QStringLiteral("A client with this name already exists."));
+    EXPECT_FALSE(notice.isHidden());
+    EXPECT_EQ(notice.accessibleName(), QStringLiteral("A client with this name already exists."));
+    QSignalSpy dismissed(&notice, &RefusalNotice::dismissed);
+    notice.show();
+    QTest::mouseClick(notice.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_EQ(notice.okButton()->text(), QStringLiteral("OK"));
+}
+
+TEST(SharedViewTests, RowsDrawTheirEmphasis) {
+    Row row(Palette::noticeBackground, RowEmphasis::plain, 12);
+    EXPECT_EQ(row.resolvedFill(), QColor(0xFF, 0xF5, 0xDF));
+    EXPECT_EQ(row.borderWidth(), 0);
+    row.setEmphasis(RowEmphasis::selected);
+    EXPECT_EQ(row.resolvedFill(), QColor(0xE4, 0xF0, 0xFF));
+    EXPECT_EQ(row.borderWidth(), 1);
+    row.setEmphasis(RowEmphasis::focused);
+    EXPECT_EQ(row.resolvedFill(), QColor(0xE4, 0xF0, 0xFF));
+    EXPECT_EQ(row.borderWidth(), 2);
+    EXPECT_EQ(row.resolvedBorder(), QColor(0x00, 0x67, 0xD5));
+
+    SettingsRow settings(QStringLiteral("Existing data"), std::nullopt,
+                         rowTrailing(QStringLiteral("Unverified")));
+    settings.show();
+    EXPECT_GE(settings.height(), 62);
+    EXPECT_FALSE(settings.label()->showsDetail());
+    settings.label()->setDetail(QString());
+    EXPECT_FALSE(settings.label()->showsDetail());
+    settings.label()->setDetail(QStringLiteral("Affected records are currently unavailable."));
+    EXPECT_TRUE(settings.label()->showsDetail());
+}
+
+TEST(SharedViewTests, LongDetailIsCutInTheMiddleOfItsLastLine) {
+    ElidedText text(2);
+    text.setFont(textStyleFont(TextStyle::caption));
+    text.resize(200, 100);
+    const QString start = QStringLiteral("Start");
+    const QString end = QStringLiteral("Finish");
+    text.setText(start + QStringLiteral(" of a very long detail").repeated(20) +
+                 QStringLiteral(" ") + end);
+    const QStringList lines = text.visibleLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.first().startsWith(start));
+    EXPECT_TRUE(lines.last().endsWith(end));
+    EXPECT_TRUE(lines.last().contains(QChar(0x2026)));
+    text.setText(QStringLiteral("Short"));
+    EXPECT_EQ(text.visibleLines(), QStringList{QStringLiteral("Short")});
+}
+
+TEST(SharedViewTests, WorkspaceHeadingHidesAnEmptySubtitle) {
+    WorkspaceHeading heading(QStringLiteral("Clients"), QString());
+    EXPECT_FALSE(heading.showsSubtitle());
+    heading.setSubtitle(QStringLiteral("Who you work for"));
+    EXPECT_TRUE(heading.showsSubtitle());
+}
+
+TEST(SharedViewTests, ToolbarButtonSizesAndOpacity) {
+    ToolbarButton shortLabel(QStringLiteral("OK"), ToolbarButton::Prominence::primary, 120);
+    EXPECT_EQ(shortLabel.sizeHint(), QSize(120, 30));
+    ToolbarButton plain(QStringLiteral("OK"));
+    EXPECT_EQ(plain.sizeHint(), QSize(88, 30));
+    plain.show();
+    EXPECT_EQ(plain.drawnOpacity(), 1.0);
+    plain.setDown(true);
+    EXPECT_EQ(plain.drawnOpacity(), 0.75);
+    plain.setDown(false);
+    plain.setEnabled(false);
+    QTest::mousePress(&plain, Qt::LeftButton);
+    EXPECT_EQ(plain.drawnOpacity(), 0.55);
+    QTest::mouseRelease(&plain, Qt::LeftButton);
+    ToolbarButton wide(QStringLiteral("Export"), ToolbarButton::Prominence::danger, std::nullopt,
+                       true);
+    EXPECT_EQ(wide.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}

@@ -1,0 +1,351 @@
+// Fills a store with a realistic few weeks of a freelancer's work, for looking at screens
+// and timing them by hand: clients with colours and rates, projects, rules, and captured
+// segments of the working days (editors, browser, terminal, chat, mail, design tools, idle
+// lunch breaks and the odd gap).
+//
+//   marrowby-seed-store [--days N] [--end YYYY-MM-DD] [--seed N] STORE_DIRECTORY
+//
+// Writes Marrowby.store in STORE_DIRECTORY (created when missing); refuses a folder that
+// already holds a store, so it never mixes into real data. Run the app on it with
+// BREVANTILE_STORE_DIRECTORY=STORE_DIRECTORY.
+
+#include "billing/BillingCurrency.h"
+#include "billing/RoundingPolicy.h"
+#include "domain/ActivitySegment.h"
+#include "domain/AttributionRule.h"
+#include "domain/Client.h"
+#include "domain/ClientColor.h"
+#include "domain/Decimal.h"
+#include "domain/Project.h"
+#include "domain/RuleMatch.h"
+#include "store/PersistentActivitySegmentRepository.h"
+#include "store/PersistentReviewStore.h"
+#include "store/StoreContainer.h"
+#include "store/StoreError.h"
+#include "store/StoreLocation.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimeZone>
+#include <QTimer>
+#include <QUuid>
+#include <cstdio>
+#include <exception>
+#include <random>
+
+using namespace marrowby;
+
+namespace {
+
+template <typename T> T await(QCoro::Task<T> task) {
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    bool finished = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>)
+                co_await task;
+            else
+                result.emplace(co_await task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        finished = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!finished)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+struct App {
+    QString id;
+    QString name;
+};
+
+const App firefox{QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox")};
+const App code{QStringLiteral("code"), QStringLiteral("Visual Studio Code")};
+const App terminal{QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal")};
+const App slack{QStringLiteral("slack"), QStringLiteral("Slack")};
+const App thunderbird{QStringLiteral("thunderbird"), QStringLiteral("Thunderbird")};
+const App writer{QStringLiteral("libreoffice-writer"), QStringLiteral("LibreOffice Writer")};
+const App inkscape{QStringLiteral("org.inkscape.Inkscape"), QStringLiteral("Inkscape")};
+const App zoom{QStringLiteral("Zoom"), QStringLiteral("Zoom")};
+
+// A stretch of work: which application, and the titles it shows while the user is at it.
+struct Activity {
+    App app;
+    QStringList titles;
+    int weight;
+};
+
+struct ClientSeed {
+    QString name;
+    QString color;
+    QString rate; // empty: no rate
+    std::optional<RoundingPolicy> rounding;
+    QStringList projects;
+    bool archived = false;
+};
+
+const QList<ClientSeed> clientSeeds = {
+    {"Northwind Traders",
+     "#2F7FD8",
+     "95",
+     RoundingPolicy::upToNextFifteenMinutes,
+     {"Webshop relaunch", "Maintenance retainer"}},
+    {"Contoso Health",
+     "#2E9E6A",
+     "110",
+     RoundingPolicy::nearestSixMinutes,
+     {"Patient portal", "Accessibility audit"}},
+    {"Fabrikam Studio", "#C4572E", "82.5", std::nullopt, {"Brand refresh", "Annual report"}},
+    {"Adatum Legal", "#7B5CC4", "120", RoundingPolicy::exact, {"Contract review"}},
+    {"Tailspin Toys", "#D49A1E", "", std::nullopt, {"Holiday campaign"}},
+    {"Woodgrove Bank", "#5A6B7D", "130", std::nullopt, {"Security review"}, true},
+};
+
+QUuid fixedID(int kind, int n) {
+    return QUuid::fromString(QStringLiteral("%1-0000-4000-8000-%2")
+                                 .arg(kind, 8, 16, QLatin1Char('0'))
+                                 .arg(n, 12, 16, QLatin1Char('0')));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Seeds a Marrowby store with sample work."));
+    parser.addHelpOption();
+    QCommandLineOption daysOption(QStringLiteral("days"), QStringLiteral("Calendar days of work."),
+                                  QStringLiteral("N"), QStringLiteral("45"));
+    QCommandLineOption endOption(QStringLiteral("end"),
+                                 QStringLiteral("Last day (default: today)."),
+                                 QStringLiteral("YYYY-MM-DD"));
+    QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Random seed."),
+                                  QStringLiteral("N"), QStringLiteral("7"));
+    parser.addOptions({daysOption, endOption, seedOption});
+    parser.addPositionalArgument(QStringLiteral("STORE_DIRECTORY"),
+                                 QStringLiteral("Folder for Marrowby.store."));
+    parser.process(application);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    const QString directory = parser.positionalArguments().constFirst();
+    const QString storePath = QDir(directory).filePath(store_names::storeFile);
+    if (QFileInfo::exists(storePath)) {
+        std::fprintf(stderr, "%s already exists; seed an empty folder.\n", qPrintable(storePath));
+        return 1;
+    }
+    QDir().mkpath(directory);
+    bool ok = false;
+    const int dayCount = parser.value(daysOption).toInt(&ok);
+    if (!ok || dayCount < 1 || dayCount > 800) {
+        std::fprintf(stderr, "--days takes 1 to 800.\n");
+        return 2;
+    }
+    QDate endDate = QDate::currentDate();
+    if (parser.isSet(endOption)) {
+        endDate = QDate::fromString(parser.value(endOption), Qt::ISODate);
+        if (!endDate.isValid()) {
+            std::fprintf(stderr, "--end takes a date such as 2026-03-31.\n");
+            return 2;
+        }
+    }
+    std::mt19937 random(parser.value(seedOption).toUInt());
+    auto pick = [&](int bound) { return int(random() % unsigned(bound)); };
+
+    try {
+        auto container = StoreContainer::openFile(storePath);
+        PersistentActivitySegmentRepository segments(container);
+        PersistentReviewStore review(container);
+
+        // Clients, projects, colours and billing.
+        BillingSettings settings;
+        settings.currency = BillingCurrency::fromText(u"EUR");
+        settings.defaultRounding = RoundingPolicy::nearestFifteenMinutes;
+        await(review.saveBillingSettings(settings));
+        QList<Project> projects;
+        for (int c = 0; c < clientSeeds.size(); ++c) {
+            const ClientSeed& seed = clientSeeds[c];
+            Client client{fixedID(0xC, c), seed.name, false, ClientColor::parse(seed.color)};
+            await(review.saveClient(client));
+            for (int p = 0; p < seed.projects.size(); ++p) {
+                Project project{fixedID(0xA, c * 10 + p), client.id, seed.projects[p],
+                                /*defaultBillable=*/seed.projects[p] != "Maintenance retainer",
+                                false};
+                await(review.saveProject(project));
+                projects << project;
+            }
+            ClientBillingDefaults billing;
+            if (!seed.rate.isEmpty())
+                billing.hourlyRate = Decimal::fromPlainText(seed.rate);
+            billing.rounding = seed.rounding;
+            await(review.saveClientBilling(billing, client.id));
+            if (seed.archived) {
+                client.isArchived = true;
+                await(review.saveClient(client));
+            }
+        }
+        auto projectNamed = [&](const QString& name) {
+            for (const Project& project : projects)
+                if (project.name == name)
+                    return project;
+            std::abort();
+        };
+
+        // Rules, in precedence order (lower priority value wins).
+        struct RuleSeed {
+            std::optional<QString> app;
+            std::optional<QString> domain;
+            std::optional<QString> title;
+            QString project;
+            bool enabled = true;
+        };
+        const QList<RuleSeed> ruleSeeds = {
+            {code.id, {}, "webshop", "Webshop relaunch"},
+            {{}, {}, "northwind", "Webshop relaunch"},
+            {code.id, {}, "patient-portal", "Patient portal"},
+            {{}, {}, "Contoso", "Patient portal"},
+            {inkscape.id, {}, {}, "Brand refresh"},
+            {{}, {}, "annual-report", "Annual report"},
+            {writer.id, {}, "Adatum", "Contract review"},
+            {{}, {}, "tailspin", "Holiday campaign"},
+            {{}, {}, "WCAG", "Accessibility audit"},
+            {terminal.id, {}, "legacy-shop", "Maintenance retainer", false},
+        };
+        for (int r = 0; r < ruleSeeds.size(); ++r) {
+            const RuleSeed& seed = ruleSeeds[r];
+            const Project project = projectNamed(seed.project);
+            const AttributionRule rule{
+                fixedID(0xB, r),
+                seed.enabled,
+                r,
+                *RuleMatch::make(seed.app, BrowserDomain::fromHost(seed.domain), seed.title),
+                project.clientID,
+                project.id,
+                std::nullopt};
+            await(review.saveAttributionRule(rule));
+        }
+
+        // What a working day is made of. Most titles fall under a rule; some do not, so
+        // every day leaves something to resolve by hand.
+        const QList<Activity> activities = {
+            {code,
+             {"checkout.ts — webshop-relaunch — Visual Studio Code",
+              "cart-summary.tsx — webshop-relaunch — Visual Studio Code",
+              "appointments.py — patient-portal — Visual Studio Code",
+              "test_booking.py — patient-portal — Visual Studio Code",
+              "README.md — dotfiles — Visual Studio Code"},
+             30},
+            {firefox,
+             {"PR #412 · northwind/webshop-relaunch · GitHub — Mozilla Firefox",
+              "Stripe Checkout docs — Mozilla Firefox",
+              "Contoso Health – Jira Board — Mozilla Firefox",
+              "WCAG 2.2 Understanding Docs — Mozilla Firefox", "Hacker News — Mozilla Firefox",
+              "MDN Web Docs: CSS grid — Mozilla Firefox"},
+             22},
+            {terminal,
+             {"~/src/webshop-relaunch: npm run dev", "~/src/patient-portal: pytest -x",
+              "ssh deploy@legacy-shop", "htop"},
+             10},
+            {slack,
+             {"#northwind-webshop | Northwind Traders | Slack",
+              "#general | Freelance Guild | Slack", "Direct message with Dana (Contoso) | Slack"},
+             10},
+            {thunderbird,
+             {"Inbox - Thunderbird", "Re: Invoice November - Thunderbird",
+              "Tailspin holiday brief - Thunderbird"},
+             8},
+            {writer,
+             {"NDA-Adatum-2026.odt - LibreOffice Writer",
+              "Service agreement Adatum v3.odt - LibreOffice Writer",
+              "annual-report-draft.odt - LibreOffice Writer"},
+             8},
+            {inkscape, {"logo-v3.svg - Inkscape", "brand-guidelines.svg - Inkscape"}, 8},
+            {zoom, {"Zoom Meeting", "Tailspin kickoff - Zoom"}, 4},
+        };
+        int totalWeight = 0;
+        for (const Activity& activity : activities)
+            totalWeight += activity.weight;
+
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const QString zoneID = QString::fromUtf8(zone.id());
+        int segmentCount = 0;
+        int serial = 0;
+        for (int d = dayCount - 1; d >= 0; --d) {
+            const QDate date = endDate.addDays(-d);
+            if (date.dayOfWeek() >= 6 && pick(5) != 0)
+                continue; // most weekends off
+            QList<ActivitySegment> day;
+            const QDateTime morning(date, QTime(8, 30 + pick(40)), zone);
+            Instant at = Instant::fromDateTime(morning);
+            const Instant lunch =
+                Instant::fromDateTime(QDateTime(date, QTime(12, 15 + pick(30)), zone));
+            const Instant evening =
+                Instant::fromDateTime(QDateTime(date, QTime(17, pick(50)), zone));
+            bool hadLunch = false;
+            const Activity* previous = nullptr;
+            while (at < evening) {
+                ActivitySegment segment;
+                segment.id = QUuid::createUuid();
+                segment.start = at;
+                segment.timeZone = {zoneID, zone.offsetFromUtc(morning)};
+                if (!hadLunch && at >= lunch) {
+                    hadLunch = true;
+                    segment.kind = ActivityKind::idle;
+                    segment.end = at + 1800 + pick(1800);
+                } else if (pick(100) < 2) {
+                    segment.kind = ActivityKind::gap;
+                    segment.gapReason = GapReason::capturePaused;
+                    segment.end = at + 300 + pick(900);
+                } else {
+                    int roll = pick(totalWeight);
+                    const Activity* activity = &activities.constFirst();
+                    for (const Activity& candidate : activities) {
+                        if (roll < candidate.weight) {
+                            activity = &candidate;
+                            break;
+                        }
+                        roll -= candidate.weight;
+                    }
+                    // People stay with one thing for a while.
+                    if (previous && pick(3) == 0)
+                        activity = previous;
+                    previous = activity;
+                    segment.kind = ActivityKind::work;
+                    segment.application = ApplicationIdentity{activity->app.id, activity->app.name};
+                    segment.context = FocusedContext::windowTitle(
+                        activity->titles[pick(int(activity->titles.size()))]);
+                    segment.evidence = ContextEvidence::applicationAndWindow;
+                    segment.end = at + 20 + pick(pick(4) == 0 ? 2400 : 600);
+                }
+                if (segment.end > evening)
+                    segment.end = evening;
+                at = segment.end;
+                day << segment;
+                ++serial;
+            }
+            segmentCount += int(day.size());
+            await(segments.saveSegments(day));
+        }
+        std::printf("Seeded %s: %d clients, %d projects, %d rules, %d segments.\n",
+                    qPrintable(storePath), int(clientSeeds.size()), int(projects.size()),
+                    int(ruleSeeds.size()), segmentCount);
+    } catch (const StoreError& error) {
+        std::fprintf(stderr, "Could not seed the store: %s\n", qPrintable(error.message()));
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Could not seed the store: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
