@@ -62,6 +62,15 @@ for target in "$alpha_window" "$beta_window" "$alpha_window" "$beta_window"; do
     sleep 1.5
 done
 
+# Pause and resume through the main window's Capture menu (Ctrl+Shift+P); the pause is kept.
+main_window=$(xdotool search --onlyvisible --pid "$app_pid" | head -1)
+xdotool windowactivate --sync "$main_window" 2>/dev/null
+sleep 0.5
+xdotool key --clearmodifiers ctrl+shift+p
+sleep 1.5
+xdotool key --clearmodifiers ctrl+shift+p
+sleep 1
+
 # A second launch hands over to the first and exits 0; the first keeps running.
 timeout 20 "$app" >"$work/second.log" 2>&1
 status=$?
@@ -82,5 +91,7 @@ rows=$(sqlite3 "$store" "SELECT bundleIdentifier || '|' || IFNULL(contextTitle, 
 echo "$rows" | sed 's/^/  segment: /'
 echo "$rows" | grep -q "^Alphanotes|Quarterly report draft$" || fail "no segment of the first application"
 echo "$rows" | grep -q "^Betaterm|Build log for release$" || fail "no segment of the second application"
+paused=$(sqlite3 "$store" "SELECT COUNT(*) FROM ActivitySegmentEntity WHERE gapReasonRaw = 'capturePaused';")
+[ "$paused" -ge 1 ] || fail "no paused interval was recorded"
 echo "$rows" | grep -q "^dev.tamberwick.marrowby|" || fail "our own window was not recorded under our identity"
 echo "PASS"

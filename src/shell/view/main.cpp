@@ -16,10 +16,14 @@
 #include "platform/linux/X11FrontmostProvider.h"
 #include "platform/linux/X11IdleProvider.h"
 #include "platform/linux/X11WindowTitleReader.h"
+#include "shell/view/AppShell.h"
+#include "shell/view/ApplicationMenus.h"
 #include "shell/view/MainWindow.h"
 #include "shell/view/Screens.h"
+#include "shell/view/TrayMenu.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <unistd.h>
 
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marrowby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Marrowby"));
+    QApplication::setApplicationVersion(QStringLiteral(MARROWBY_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("tamberwick.dev"));
     QGuiApplication::setDesktopFileName(QStringLiteral("dev.tamberwick.marrowby"));
     QApplication::setWindowIcon(SymbolCatalog::appIcon());
@@ -88,13 +93,48 @@ int main(int argc, char** argv) {
     const ScreenContext screens{environment, navigation};
     MainWindow window(navigation);
     installScreens(window, screens);
+    auto bringForward = [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    };
+    auto quit = [&termination] { termination.requestTermination(); };
+    ApplicationMenus menus(
+        window, environment, [&](ApplicationCommand command, std::optional<TimedPauseOption>) {
+            switch (command) {
+            case ApplicationCommand::quit:
+                quit();
+                break;
+            case ApplicationCommand::about:
+                QMessageBox::about(
+                    &window, QStringLiteral("About Marrowby"),
+                    QStringLiteral("Marrowby %1").arg(QCoreApplication::applicationVersion()));
+                break;
+            case ApplicationCommand::showReview:
+                navigation.navigate(SidebarDestination::review);
+                break;
+            case ApplicationCommand::showRecords:
+                navigation.navigate(SidebarDestination::records);
+                break;
+            case ApplicationCommand::showClients:
+                navigation.navigate(SidebarDestination::clients);
+                break;
+            case ApplicationCommand::showRules:
+                navigation.navigate(SidebarDestination::rules);
+                break;
+            default:
+                break;
+            }
+        });
+    auto openReview = [&] {
+        navigation.navigate(SidebarDestination::review);
+        bringForward();
+    };
+    TrayMenu tray(environment, {openReview, nullptr, quit});
+    AppShell shell(window, environment, navigation, {quit, {}});
     window.show();
     QObject::connect(&activation, &ApplicationActivationService::activationRequested, &window,
-                     [&window] {
-                         window.showNormal();
-                         window.raise();
-                         window.activateWindow();
-                     });
+                     bringForward);
 
     const int status = app.exec();
     // Past the deadline capture may still be writing to a store that stopped answering;

@@ -5,10 +5,7 @@
 #include "store/StoreContainer.h"
 #include "store/StoreError.h"
 #include "support/AwaitTask.h"
-#include "support/FakeAccessibilityTrustProbe.h"
-#include "support/FakeCaptureClock.h"
-#include "support/FakeCaptureProviders.h"
-#include "support/InMemoryPreferences.h"
+#include "support/FakeEnvironmentServices.h"
 #include "support/ManualContinuousClock.h"
 #include "support/TestCalendars.h"
 
@@ -27,15 +24,10 @@ protected:
     std::shared_ptr<FakeCaptureClock> clock =
         std::make_shared<FakeCaptureClock>(at("2026-05-04T09:00:00"));
     std::shared_ptr<ManualContinuousClock> retryClock = std::make_shared<ManualContinuousClock>();
-    std::shared_ptr<FakeFrontmostProvider> frontmost =
-        std::make_shared<FakeFrontmostProvider>(clock);
-    std::shared_ptr<FakeAccessibilityTrustProbe> trust = [] {
-        auto probe = std::make_shared<FakeAccessibilityTrustProbe>();
-        probe->trusted = true;
-        return probe;
-    }();
-    std::shared_ptr<InMemoryPreferences> defaults = std::make_shared<InMemoryPreferences>();
-    std::shared_ptr<AppPreferences> preferences = std::make_shared<AppPreferences>(defaults);
+    FakeEnvironmentServices fakes{clock};
+    std::shared_ptr<FakeAccessibilityTrustProbe> trust = fakes.trust;
+    std::shared_ptr<InMemoryPreferences> defaults = fakes.defaults;
+    std::shared_ptr<AppPreferences> preferences = fakes.preferences;
     std::shared_ptr<FakeBrowserDomainReader> browserReader;
     int providerBuilds = 0;
     // Openings that fail before the store opens; the error thrown for each.
@@ -45,7 +37,7 @@ protected:
     std::unique_ptr<AppEnvironment> environment;
 
     AppEnvironment::Services services(std::shared_ptr<ContinuousClockSleeping> sleeper) {
-        AppEnvironment::Services services;
+        AppEnvironment::Services services = fakes.services();
         services.openStore = [this](bool inMemory) -> std::shared_ptr<StoreContainer> {
             EXPECT_TRUE(inMemory);
             if (failingOpens > 0) {
@@ -54,19 +46,12 @@ protected:
             }
             return StoreContainer::openInMemory();
         };
-        services.makeCaptureProviders = [this] {
+        services.makeCaptureProviders = [this, make = services.makeCaptureProviders] {
             ++providerBuilds;
-            return AppEnvironment::CaptureProviders{
-                frontmost, std::make_shared<FakeFocusedWindowProvider>(),
-                std::make_shared<FakeBoundaryProvider>(), std::make_shared<FakeIdleProvider>(clock),
-                std::make_shared<FakeTimeZoneChanges>()};
+            return make();
         };
-        services.trustProbe = trust;
-        services.timeSource = clock;
         services.sleeper = std::move(sleeper);
-        services.pauseStore = std::make_shared<InMemoryCapturePauseStore>();
         services.browserContext = browserReader;
-        services.preferences = preferences;
         return services;
     }
 

@@ -5,12 +5,10 @@
 #include "domain/Loggers.h"
 #include "store/StoreContainer.h"
 #include "support/AwaitTask.h"
-#include "support/FakeAccessibilityTrustProbe.h"
-#include "support/FakeCaptureClock.h"
-#include "support/FakeCaptureProviders.h"
-#include "support/InMemoryPreferences.h"
+#include "support/FakeEnvironmentServices.h"
 #include "support/TestCalendars.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace marrowby {
@@ -103,35 +101,20 @@ TEST_F(TerminationFixture, QuittingWithoutAnEnvironmentEndsAtOnceSilently) {
 }
 
 TEST_F(TerminationFixture, QuittingFlushesTheRunningCaptureOnce) {
-    auto frontmost = std::make_shared<FakeFrontmostProvider>(clock);
-    auto trust = std::make_shared<FakeAccessibilityTrustProbe>();
-    AppEnvironment::Services services;
-    services.openStore = [](bool) { return StoreContainer::openInMemory(); };
-    services.makeCaptureProviders = [&] {
-        return AppEnvironment::CaptureProviders{frontmost,
-                                                std::make_shared<FakeFocusedWindowProvider>(),
-                                                std::make_shared<FakeBoundaryProvider>(),
-                                                std::make_shared<FakeIdleProvider>(clock), nullptr};
-    };
-    services.trustProbe = trust;
-    services.timeSource = clock;
-    services.sleeper = clock;
-    services.pauseStore = std::make_shared<InMemoryCapturePauseStore>();
-    services.preferences =
-        std::make_shared<AppPreferences>(std::make_shared<InMemoryPreferences>());
-    AppEnvironment environment({true, true, QLocale()}, services);
+    FakeEnvironmentServices fakes(clock);
+    AppEnvironment environment({true, true, QLocale()}, fakes.services());
     pumpEvents();
-    frontmost->activate({QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")},
-                        100);
+    fakes.frontmost->activate(
+        {QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")}, 100);
     clock->advance(60);
 
     int terminated = 0;
     AppTermination termination(clock, [&] { ++terminated; });
     termination.requestTermination();
     termination.requestTermination(); // a second quit while flushing is ignored
-    for (int step = 0; step < 20 && terminated == 0; ++step)
-        clock->advance(0.1);
-    pumpEvents();
+    // The store saves on its own thread in real time; the fake deadline never passes here.
+    QSignalSpy finished(&termination, &AppTermination::terminationFinished);
+    EXPECT_TRUE(finished.wait(10000));
     EXPECT_EQ(terminated, 1);
     EXPECT_FALSE(termination.deadlineExpired());
     EXPECT_EQ(persistenceLines(), QStringList{kPersisted});

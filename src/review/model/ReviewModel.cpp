@@ -1,0 +1,353 @@
+#include "review/model/ReviewModel.h"
+
+#include "app/AssignIfChanged.h"
+#include "app/WorkspaceApplicationNaming.h"
+#include "domain/EditRefusal.h"
+#include "review/engine/ExclusionEngine.h"
+#include "review/engine/InterruptionStitching.h"
+#include "review/engine/WorkBlockBuilder.h"
+#include "store/StoreError.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace marrowby {
+
+namespace {
+
+const QString& genericStoreFailure() {
+    static const QString text = QStringLiteral("The local activity store could not be read.");
+    return text;
+}
+
+LocalDay todayIn(const CalendarContext& calendar, const TimeSource& clock) {
+    return calendar.day(clock.now());
+}
+
+bool isIdleOrGap(const ActivitySegment& segment) {
+    return segment.kind == ActivityKind::idle || segment.kind == ActivityKind::gap;
+}
+
+} // namespace
+
+// Everything one load fetched, held until the stale check has passed.
+struct ReviewModel::LoadedDay {
+    LocalDay day;
+    QList<ActivitySegment> segments;
+    QList<Client> clients;
+    QList<Project> projects;
+    QList<AttributionRule> rules;
+    QList<ExclusionRule> exclusionRules;
+    QHash<QUuid, SegmentReview> reviews;
+    QList<ReviewedWorkItem> reviewedItems;
+    std::optional<ReviewedDayApproval> approval;
+};
+
+ReviewModel::ReviewModel(CalendarContext calendarContext, std::shared_ptr<const TimeSource> clock,
+                         std::shared_ptr<const InstalledApplicationNaming> naming, QObject* parent)
+    : QObject(parent), m_calendarContext(std::move(calendarContext)),
+      m_clock(clock ? std::move(clock) : std::make_shared<SystemTimeSource>()),
+      m_naming(naming ? std::move(naming) : std::make_shared<WorkspaceApplicationNaming>()),
+      m_selectedDay(todayIn(m_calendarContext, *m_clock)),
+      m_summary(m_selectedDay, {}, {}, {}, {}, m_calendarContext),
+      m_eligibility(ReadyToBillEligibility::eligible()) {}
+
+ReviewModel::~ReviewModel() = default;
+
+bool ReviewModel::canEdit() const {
+    return !m_editing && m_loadedDay && *m_loadedDay == m_selectedDay;
+}
+
+void ReviewModel::setSelectedDay(const LocalDay& day) {
+    const bool could = canEdit();
+    assignIfChanged(this, m_selectedDay, day, &ReviewModel::selectedDayChanged);
+    if (could != canEdit())
+        emit canEditChanged();
+}
+
+void ReviewModel::setLoadedDay(const std::optional<LocalDay>& day) {
+    const bool could = canEdit();
+    m_loadedDay = day;
+    if (could != canEdit())
+        emit canEditChanged();
+}
+
+void ReviewModel::setEditing(bool editing) {
+    const bool could = canEdit();
+    m_editing = editing;
+    if (could != canEdit())
+        emit canEditChanged();
+}
+
+void ReviewModel::setProblemMessage(const std::optional<QString>& text) {
+    assignIfChanged(this, m_problemMessage, text, &ReviewModel::problemMessageChanged);
+}
+
+void ReviewModel::setCorrectionNotice(const std::optional<QString>& text) {
+    assignIfChanged(this, m_correctionNotice, text, &ReviewModel::correctionNoticeChanged);
+}
+
+void ReviewModel::setEditNotice(const std::optional<QString>& text) {
+    assignIfChanged(this, m_editNotice, text, &ReviewModel::editNoticeChanged);
+}
+
+void ReviewModel::setSelectedSubjectIDs(const QSet<QUuid>& ids) {
+    assignIfChanged(this, m_selectedSubjectIDs, ids, &ReviewModel::selectedSubjectIDsChanged);
+}
+
+void ReviewModel::setRuleSuggestion(const std::optional<RuleSuggestion>& suggestion) {
+    assignIfChanged(this, m_ruleSuggestion, suggestion, &ReviewModel::ruleSuggestionChanged);
+}
+
+QString ReviewModel::storeFailureText(std::exception_ptr error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const StoreError& storeError) {
+        if (!storeError.message().isEmpty())
+            return storeError.message();
+    } catch (const ReviewedEditProblem& problem) {
+        return problem.errorDescription();
+    } catch (...) {
+    }
+    return genericStoreFailure();
+}
+
+// --- Loading --------------------------------------------------------------------------------
+
+QCoro::Task<void> ReviewModel::refreshObservedApplications(
+    std::shared_ptr<ActivitySegmentRepository> segmentsRepository, ReviewStoreAccess store) {
+    QPointer<ReviewModel> self(this);
+    m_segmentsRepository = segmentsRepository;
+    m_store = store;
+    QList<ObservedApplication> observed;
+    if (segmentsRepository) {
+        try {
+            observed = co_await segmentsRepository->observedApplications();
+        } catch (...) {
+            observed.clear(); // the names fall back to the identifiers; not worth a message
+        }
+        if (!self)
+            co_return;
+    }
+    assignIfChanged(this, m_observedApplications, observed,
+                    &ReviewModel::observedApplicationsChanged);
+    co_await reload();
+}
+
+QCoro::Task<void> ReviewModel::reload() {
+    QPointer<ReviewModel> self(this);
+    const LocalDay requested = m_selectedDay;
+    const Instant dayEnd = m_calendarContext.endOfDay(m_calendarContext.day(requested.start));
+
+    LoadedDay loaded;
+    loaded.day = requested;
+    // Copies, so the stores stay alive and unchanged for this load even if replaced meanwhile.
+    const std::shared_ptr<ActivitySegmentRepository> segmentsRepository = m_segmentsRepository;
+    const ReviewStoreAccess store = m_store;
+    if (!segmentsRepository || !store.isConnected()) {
+        storeLoadedDay(std::move(loaded));
+        co_return;
+    }
+    try {
+        QList<ActivitySegment> fetched =
+            co_await segmentsRepository->segments(DateInterval{requested.start, dayEnd});
+        if (!self)
+            co_return;
+        loaded.segments = stitchInterruptions(std::move(fetched), ownBundleIdentifier()).stitched;
+        loaded.clients = co_await store.clients->fetchClients();
+        if (!self)
+            co_return;
+        loaded.projects = co_await store.clients->fetchProjects();
+        if (!self)
+            co_return;
+        loaded.rules = co_await store.rules->fetchAttributionRules();
+        if (!self)
+            co_return;
+        loaded.exclusionRules = co_await store.rules->fetchExclusionRules();
+        if (!self)
+            co_return;
+        loaded.reviews = co_await store.segmentReviews->fetchSegmentReviews();
+        if (!self)
+            co_return;
+        loaded.reviewedItems =
+            co_await store.reviewedRecords->reviewedItems(DateInterval{requested.start, dayEnd});
+        if (!self)
+            co_return;
+        loaded.approval = co_await store.reviewedRecords->approval(requested);
+        if (!self)
+            co_return;
+    } catch (...) {
+        if (self)
+            setProblemMessage(storeFailureText(std::current_exception()));
+        co_return;
+    }
+    // A result for a day that is no longer selected is dropped without trace.
+    if (m_selectedDay != requested)
+        co_return;
+    storeLoadedDay(std::move(loaded));
+}
+
+void ReviewModel::storeLoadedDay(LoadedDay day) {
+    m_segments = std::move(day.segments);
+    assignIfChanged(this, m_clients, day.clients, &ReviewModel::clientsChanged);
+    assignIfChanged(this, m_projects, day.projects, &ReviewModel::projectsChanged);
+    assignIfChanged(this, m_rules, day.rules, &ReviewModel::rulesChanged);
+    assignIfChanged(this, m_reviewedItems, day.reviewedItems, &ReviewModel::reviewedItemsChanged);
+    assignIfChanged(this, m_approval, day.approval, &ReviewModel::approvalChanged);
+    m_exclusionRules = std::move(day.exclusionRules);
+    assignIfChanged(this, m_reviews, day.reviews, &ReviewModel::reviewsChanged);
+    setProblemMessage(std::nullopt);
+    setCorrectionNotice(std::nullopt);
+    setLoadedDay(day.day);
+    refreshApplicationNames();
+    rebuild();
+    pruneSelection();
+}
+
+void ReviewModel::selectDay(const LocalDay& day) {
+    if (day == m_selectedDay)
+        return;
+    setSelectedDay(day);
+    setSelectedSubjectIDs({});
+    setRuleSuggestion(std::nullopt);
+    setCorrectionNotice(std::nullopt);
+    setEditNotice(std::nullopt);
+}
+
+void ReviewModel::moveDay(int days) {
+    const Instant moved = m_calendarContext.addingDays(m_selectedDay, days).start;
+    setSelectedDay(LocalDay{moved, m_calendarContext.timeZone().id()});
+    setSelectedSubjectIDs({});
+    setRuleSuggestion(std::nullopt);
+}
+
+// --- Rebuild --------------------------------------------------------------------------------
+
+void ReviewModel::refreshApplicationNames() {
+    QList<QString> identifiers;
+    for (const AttributionRule& rule : m_rules) {
+        if (rule.match.applicationBundleIdentifier())
+            identifiers << *rule.match.applicationBundleIdentifier();
+    }
+    QHash<QString, QString> known;
+    for (const ObservedApplication& application : m_observedApplications) {
+        identifiers << application.bundleIdentifier;
+        if (!known.contains(application.bundleIdentifier))
+            known.insert(application.bundleIdentifier, application.displayName);
+    }
+    for (const ActivitySegment& segment : m_segments) {
+        if (segment.application)
+            identifiers << segment.application->bundleIdentifier;
+    }
+    assignIfChanged(this, m_names, resolveApplicationNames(identifiers, known, *m_naming),
+                    &ReviewModel::namesChanged);
+}
+
+AttributionEngine ReviewModel::attributionEngine() const {
+    return AttributionEngine(AttributionEngine::precedenceOrder(m_rules),
+                             AssignmentDirectory(m_clients, m_projects));
+}
+
+void ReviewModel::rebuild() {
+    const WorkBlockBuilder builder(
+        m_calendarContext, attributionEngine(),
+        ExclusionEngine(ExclusionEngine::precedenceOrder(m_exclusionRules)));
+    const WorkBlockBuilder::Result built = builder.build(m_segments, m_reviews, m_reviewedItems);
+    assignIfChanged(this, m_workBlocks, built.blocks, &ReviewModel::workBlocksChanged);
+
+    QList<ReviewTimelineItem> rows;
+    rows.reserve(m_reviewedItems.size() + built.blocks.size());
+    for (const ReviewedWorkItem& item : m_reviewedItems)
+        rows << ReviewTimelineItem::reviewed(item);
+    for (const WorkBlock& block : built.blocks)
+        rows << ReviewTimelineItem::block(block);
+    for (const ActivitySegment& segment : m_segments) {
+        if (isIdleOrGap(segment) || built.excludedSegmentIDs.contains(segment.id))
+            rows << ReviewTimelineItem::evidence(segment);
+    }
+    std::sort(rows.begin(), rows.end(), ReviewTimelineItem::timelineOrder);
+    assignIfChanged(this, m_items, buildTimelineItems(built.briefActivities, std::move(rows)),
+                    &ReviewModel::itemsChanged);
+
+    QList<ReviewSubject> subjects;
+    for (const ReviewTimelineItem& row : m_items) {
+        if (const ReviewedWorkItem* item = row.reviewedItem())
+            subjects << ReviewSubject::reviewed(*item);
+        else if (const WorkBlock* block = row.workBlock())
+            subjects << ReviewSubject::derived(*block);
+    }
+    assignIfChanged(this, m_subjects, subjects, &ReviewModel::subjectsChanged);
+
+    const LocalDay day = m_loadedDay.value_or(m_selectedDay);
+    assignIfChanged(this, m_summary,
+                    WorkReviewSummary(day, m_segments, built.blocks, m_reviewedItems,
+                                      built.briefActivities, m_calendarContext),
+                    &ReviewModel::summaryChanged);
+    assignIfChanged(this, m_eligibility,
+                    ReadyToBillEligibility::evaluate(built.blocks, m_reviewedItems),
+                    &ReviewModel::eligibilityChanged);
+    const ReviewedDayRevision revision = dayRevision(m_reviewedItems, built.blocks);
+    const ReviewedDayStatus status = m_approval && m_approval->revision == revision
+                                         ? ReviewedDayStatus::ready
+                                         : ReviewedDayStatus::notReady;
+    assignIfChanged(this, m_dayStatus, status, &ReviewModel::dayStatusChanged);
+}
+
+QList<ReviewTimelineItem>
+ReviewModel::buildTimelineItems(const QList<BriefActivity>& briefActivities,
+                                QList<ReviewTimelineItem> rows) {
+    // Only a neighbouring idle or gap row hosts brief activity: the last row starting at or
+    // before it, else the first row starting after it. Judged on the rows before any brief
+    // activity row is added.
+    const auto hostOf = [&rows](qsizetype index) -> const ActivitySegment* {
+        if (index < 0 || index >= rows.size())
+            return nullptr;
+        const ActivitySegment* segment = rows[index].segment();
+        return segment && isIdleOrGap(*segment) ? segment : nullptr;
+    };
+    QHash<QUuid, double> hosted;
+    QList<BriefActivity> unhosted;
+    for (const BriefActivity& brief : briefActivities) {
+        const auto later = std::upper_bound(
+            rows.cbegin(), rows.cend(), brief.start,
+            [](Instant start, const ReviewTimelineItem& row) { return start < row.start(); });
+        const qsizetype index = later - rows.cbegin();
+        const ActivitySegment* host = hostOf(index - 1);
+        if (!host)
+            host = hostOf(index);
+        if (host)
+            hosted[host->id] += brief.duration();
+        else
+            unhosted << brief;
+    }
+    assignIfChanged(this, m_briefActivityByHostRow, hosted,
+                    &ReviewModel::briefActivityByHostRowChanged);
+    if (unhosted.isEmpty())
+        return rows;
+    for (const BriefActivity& brief : unhosted)
+        rows << ReviewTimelineItem::briefActivity(brief);
+    std::sort(rows.begin(), rows.end(), ReviewTimelineItem::timelineOrder);
+    return rows;
+}
+
+void ReviewModel::pruneSelection() {
+    QSet<QUuid> present;
+    for (const ReviewSubject& subject : m_subjects)
+        present.insert(subject.id());
+    m_selectedSubjectIDs.intersect(present);
+    emit selectedSubjectIDsChanged(); // the pruning always notifies
+}
+
+// --- Selection ------------------------------------------------------------------------------
+
+QList<ReviewSubject> ReviewModel::selectedSubjects() const {
+    QList<ReviewSubject> selected;
+    for (const ReviewSubject& subject : m_subjects) {
+        if (m_selectedSubjectIDs.contains(subject.id()))
+            selected << subject;
+    }
+    return selected;
+}
+
+} // namespace marrowby

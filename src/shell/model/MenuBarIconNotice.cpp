@@ -1,0 +1,89 @@
+#include "shell/model/MenuBarIconNotice.h"
+
+#include "app/AssignIfChanged.h"
+
+namespace marrowby {
+
+void TaskMenuBarNoticeWake::schedule(double seconds, std::function<void()> action) {
+    cancel();
+    auto cancelled = std::make_shared<bool>(false);
+    m_cancelled = cancelled;
+    auto wait = [](std::shared_ptr<ContinuousClockSleeping> sleeper, double seconds,
+                   std::shared_ptr<bool> cancelled, std::function<void()> action) -> QCoro::Task<> {
+        co_await sleeper->sleep(seconds);
+        if (!*cancelled) {
+            *cancelled = true; // no longer pending
+            action();
+        }
+    };
+    m_task.emplace(wait(m_sleeper, seconds, cancelled, std::move(action)));
+}
+
+void TaskMenuBarNoticeWake::cancel() {
+    if (m_cancelled)
+        *m_cancelled = true;
+    m_cancelled.reset();
+    m_task.reset();
+}
+
+MenuBarIconNotice::MenuBarIconNotice(std::shared_ptr<MenuBarIconLocating> locator,
+                                     std::shared_ptr<ReviewWindowSourcing> reviewWindow,
+                                     std::shared_ptr<TimeSource> clock,
+                                     std::shared_ptr<MenuBarNoticeWakeScheduling> wake,
+                                     std::shared_ptr<ContinuousClockSleeping> pollSleeper,
+                                     QObject* parent)
+    : QObject(parent), m_locator(std::move(locator)), m_reviewWindow(std::move(reviewWindow)),
+      m_clock(std::move(clock)), m_wake(std::move(wake)) {
+    evaluate();
+    if (pollSleeper)
+        m_pollTask.emplace(poll(this, std::move(pollSleeper), m_pollCancelled));
+}
+
+MenuBarIconNotice::~MenuBarIconNotice() {
+    *m_pollCancelled = true;
+    m_wake->cancel();
+}
+
+QCoro::Task<> MenuBarIconNotice::poll(QPointer<MenuBarIconNotice> self,
+                                      std::shared_ptr<ContinuousClockSleeping> sleeper,
+                                      std::shared_ptr<bool> cancelled) {
+    for (;;) {
+        co_await sleeper->sleep(kPollSeconds);
+        if (*cancelled || !self)
+            co_return;
+        self->evaluate();
+    }
+}
+
+void MenuBarIconNotice::evaluate() {
+    const std::optional<ReviewWindowSnapshot> window = m_reviewWindow->snapshot();
+    const bool holds = window && window->isVisible && !m_locator->isIconDrawn() &&
+                       !window->isFullScreen && window->isOnAwakeDisplay;
+    if (!holds) {
+        m_heldSince.reset();
+        setShown(false);
+        m_wake->cancel();
+        return;
+    }
+    const Instant now = m_clock->now();
+    if (!m_heldSince)
+        m_heldSince = now;
+    const double elapsed = now - *m_heldSince;
+    if (elapsed >= kHoldSeconds) {
+        setShown(true);
+        m_wake->cancel();
+        return;
+    }
+    setShown(false);
+    QPointer<MenuBarIconNotice> self(this);
+    m_wake->schedule(kHoldSeconds - elapsed, [self] {
+        if (self)
+            self->evaluate();
+    });
+}
+
+void MenuBarIconNotice::setShown(bool shown) {
+    assignIfChanged(this, m_isShown, shown, &MenuBarIconNotice::isShownChanged);
+}
+
+} // namespace marrowby

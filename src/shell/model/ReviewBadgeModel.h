@@ -1,0 +1,43 @@
+#pragma once
+
+#include "domain/LocalDay.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <memory>
+
+namespace marrowby {
+
+class ActivitySegmentRepository;
+class PersistentReviewStore;
+
+// The count on the sidebar's Review row: days of the last 90 (today included) that hold work
+// and are not ready to bill. It only reads the store.
+class ReviewBadgeModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int unresolvedDayCount READ unresolvedDayCount NOTIFY unresolvedDayCountChanged)
+public:
+    explicit ReviewBadgeModel(
+        CalendarContext calendar = CalendarContext::autoUpdating(),
+        std::shared_ptr<const TimeSource> timeSource = std::make_shared<SystemTimeSource>(),
+        QObject* parent = nullptr);
+
+    int unresolvedDayCount() const { return m_unresolvedDayCount; }
+
+    // Counts again. Without a store the count is 0. A failed read keeps the count shown. Runs
+    // may overlap; each assigns its own result when it ends, so the last to end wins.
+    QCoro::Task<> refresh(std::shared_ptr<ActivitySegmentRepository> repository,
+                          std::shared_ptr<PersistentReviewStore> reviewStore);
+
+signals:
+    void unresolvedDayCountChanged();
+
+private:
+    void setUnresolvedDayCount(int count);
+
+    int m_unresolvedDayCount = 0;
+    CalendarContext m_calendar;
+    std::shared_ptr<const TimeSource> m_timeSource;
+};
+
+} // namespace marrowby

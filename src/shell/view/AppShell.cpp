@@ -1,0 +1,90 @@
+#include "shell/view/AppShell.h"
+
+#include "app/AppEnvironment.h"
+#include "app/AppNavigation.h"
+#include "app/AppPreferences.h"
+#include "shell/model/ReviewBadgeModel.h"
+#include "shell/model/SidebarModel.h"
+#include "shell/view/LocalDataProblemView.h"
+#include "shell/view/MainWindow.h"
+#include "shell/view/SidebarCaptureLine.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace marrowby {
+
+AppShell::AppShell(MainWindow& window, AppEnvironment& environment, AppNavigation& navigation,
+                   Actions actions, QObject* parent)
+    : QObject(parent), m_window(window), m_environment(environment), m_navigation(navigation),
+      m_actions(std::move(actions)),
+      m_badge(new ReviewBadgeModel(CalendarContext::autoUpdating(),
+                                   environment.timeSource() ? environment.timeSource()
+                                                            : std::make_shared<SystemTimeSource>(),
+                                   this)),
+      m_captureLine(new SidebarCaptureLine(environment, navigation, m_actions.quit)) {
+    window.sidebarFooter()->addWidget(m_captureLine);
+
+    connect(m_badge, &ReviewBadgeModel::unresolvedDayCountChanged, this, [this] {
+        m_window.sidebarModel()->setReviewBadgeCount(m_badge->unresolvedDayCount());
+    });
+    connect(&navigation, &AppNavigation::destinationChanged, this, &AppShell::refreshBadge);
+    connect(&environment, &AppEnvironment::activityDataRevisionChanged, this,
+            &AppShell::refreshBadge);
+    connect(&environment, &AppEnvironment::storeProblemChanged, this, &AppShell::showStoreProblem);
+    window.installEventFilter(this);
+    showStoreProblem();
+    if (window.isVisible()) {
+        refreshBadge();
+        presentSetupIfNeeded();
+    }
+}
+
+AppShell::~AppShell() {
+    m_window.removeEventFilter(this);
+}
+
+bool AppShell::eventFilter(QObject* watched, QEvent* event) {
+    // Each time the window comes on screen the badge counts afresh.
+    if (watched == &m_window && event->type() == QEvent::Show) {
+        refreshBadge();
+        presentSetupIfNeeded();
+    }
+    return false;
+}
+
+void AppShell::showStoreProblem() {
+    if (!m_environment.hasStoreProblem()) {
+        m_window.setDetailOverlay(nullptr);
+        return;
+    }
+    if (!m_recovery) {
+        auto* view = new LocalDataProblemView(m_environment.storeProblem());
+        connect(view, &LocalDataProblemView::retryRequested, this,
+                [this] { [[maybe_unused]] QCoro::Task<> retrying = m_environment.retryStore(); });
+        connect(&m_environment, &AppEnvironment::isRetryingStoreChanged, view,
+                [this, view] { view->setRetrying(m_environment.isRetryingStore()); });
+        connect(&m_environment, &AppEnvironment::storeRetryMessageChanged, view,
+                [this, view] { view->setRetryMessage(m_environment.storeRetryMessage()); });
+        m_recovery = view;
+        m_window.setDetailOverlay(view);
+    }
+    m_recovery->setMessage(m_environment.storeProblem());
+    m_recovery->setRetrying(m_environment.isRetryingStore());
+    m_recovery->setRetryMessage(m_environment.storeRetryMessage());
+}
+
+void AppShell::refreshBadge() {
+    [[maybe_unused]] QCoro::Task<> counting =
+        m_badge->refresh(m_environment.repository(), m_environment.reviewStore());
+}
+
+void AppShell::presentSetupIfNeeded() {
+    if (m_environment.preferences().hasCompletedOnboarding() ||
+        m_environment.hasPresentedOnboarding() || !m_actions.openSetupWindow)
+        return;
+    m_environment.setHasPresentedOnboarding(true);
+    m_actions.openSetupWindow();
+}
+
+} // namespace marrowby

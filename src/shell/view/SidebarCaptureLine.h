@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QToolButton>
+#include <functional>
+
+namespace marrowby {
+
+class AppEnvironment;
+class AppNavigation;
+
+// The capture line pinned under the sidebar's rows: the capture state's symbol and text, and a
+// menu with the capture rows (open review, pause or resume, restore access, quit). Follows
+// every change of the capture status at once.
+class SidebarCaptureLine : public QToolButton {
+    Q_OBJECT
+public:
+    SidebarCaptureLine(AppEnvironment& environment, AppNavigation& navigation,
+                       std::function<void()> quit, QWidget* parent = nullptr);
+
+    // The status text as shown (also the line's accessible name).
+    QString statusText() const { return m_text; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildMenu();
+
+    AppEnvironment& m_environment;
+    AppNavigation& m_navigation;
+    std::function<void()> m_quit;
+    QString m_text;
+    QString m_symbol;
+};
+
+} // namespace marrowby

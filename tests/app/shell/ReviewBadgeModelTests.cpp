@@ -1,0 +1,127 @@
+#include "engines/ReviewTestData.h"
+#include "review/engine/StoredDayReading.h"
+#include "shell/model/ReviewBadgeModel.h"
+#include "store/PersistentReviewStore.h"
+#include "store/StoreError.h"
+#include "support/AwaitTask.h"
+#include "support/FixedTimeSource.h"
+#include "support/InMemoryStore.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace marrowby;
+using namespace marrowby::reviewtest;
+using marrowby::test::awaitTask;
+
+namespace {
+
+// The real segment store, which can be told to fail its reads.
+class FailingSegments final : public ActivitySegmentRepository {
+public:
+    explicit FailingSegments(ActivitySegmentRepository& real) : m_real(real) {}
+    bool fail = false;
+    QCoro::Task<void> saveSegments(QList<ActivitySegment> segments) override {
+        co_await m_real.saveSegments(std::move(segments));
+    }
+    QCoro::Task<QList<ActivitySegment>> segments(DateInterval interval) override {
+        if (fail)
+            throw StoreError(QStringLiteral("The disk is unreadable."));
+        co_return co_await m_real.segments(interval);
+    }
+    QCoro::Task<QList<ObservedApplication>> observedApplications() override {
+        return m_real.observedApplications();
+    }
+    QCoro::Task<std::optional<DateInterval>> recordedRange() override {
+        return m_real.recordedRange();
+    }
+
+private:
+    ActivitySegmentRepository& m_real;
+};
+
+class ReviewBadgeModelTest : public ::testing::Test {
+protected:
+    test::InMemoryStore memory;
+    std::shared_ptr<FailingSegments> segments = std::make_shared<FailingSegments>(*memory.segments);
+    std::shared_ptr<PersistentReviewStore> review =
+        std::make_shared<PersistentReviewStore>(memory.container);
+    std::shared_ptr<test::FixedTimeSource> clock = std::make_shared<test::FixedTimeSource>(at(0));
+    ReviewBadgeModel badge{calendar(), clock};
+    QSignalSpy changes{&badge, &ReviewBadgeModel::unresolvedDayCountChanged};
+    quint64 nextID = 100;
+
+    // Half an hour of editor work on the day `daysBack` days before today.
+    LocalDay workOnDay(int daysBack) {
+        const LocalDay day = calendar().dayOfDate(calendar().date(at(0)).addDays(-daysBack));
+        ActivitySegment s =
+            segment(id(nextID++), day.start + 36000, day.start + 37800, ActivityKind::work);
+        s.application = app(QStringLiteral("org.example.Editor"));
+        awaitTask(segments->saveSegments({s}));
+        return day;
+    }
+
+    void markReady(const LocalDay& day) {
+        DayReadingRepositories stores{segments.get(), review.get(), review.get(),
+                                      review.get(),   review.get(), nullptr};
+        const DayReadingResult result = awaitTask(dayReading(stores, {day}, calendar()));
+        ASSERT_EQ(result.readings.size(), 1);
+        ReviewedLayerMutation mutation;
+        mutation.approval = ReviewedDayApproval{day, result.readings.first().revision, at(0)};
+        awaitTask(review->applyReviewedLayerMutation(mutation));
+    }
+
+    int refresh() {
+        awaitTask(badge.refresh(segments, review));
+        return badge.unresolvedDayCount();
+    }
+};
+
+} // namespace
+
+TEST_F(ReviewBadgeModelTest, WithoutAStoreTheCountIsZero) {
+    workOnDay(0);
+    EXPECT_EQ(refresh(), 1);
+    awaitTask(badge.refresh(nullptr, review));
+    EXPECT_EQ(badge.unresolvedDayCount(), 0);
+    awaitTask(badge.refresh(segments, nullptr));
+    EXPECT_EQ(badge.unresolvedDayCount(), 0);
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST_F(ReviewBadgeModelTest, CountsDaysWithWorkOfTheLastNinetyDaysIncludingToday) {
+    EXPECT_EQ(refresh(), 0); // ninety quiet days
+    EXPECT_EQ(changes.count(), 0);
+    workOnDay(90); // outside the window
+    EXPECT_EQ(refresh(), 0);
+    workOnDay(89);
+    EXPECT_EQ(refresh(), 1);
+    workOnDay(0);
+    workOnDay(0); // a second piece of work on the same day counts once
+    EXPECT_EQ(refresh(), 2);
+    EXPECT_EQ(changes.count(), 2);
+    // The same count again: no notification.
+    EXPECT_EQ(refresh(), 2);
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST_F(ReviewBadgeModelTest, AReadyDayStopsCountingUntilItsWorkChanges) {
+    const LocalDay day = workOnDay(3);
+    workOnDay(1);
+    EXPECT_EQ(refresh(), 2);
+    markReady(day);
+    EXPECT_EQ(refresh(), 1);
+    workOnDay(3); // edited after it was marked ready
+    EXPECT_EQ(refresh(), 2);
+}
+
+TEST_F(ReviewBadgeModelTest, AFailingReadKeepsThePreviousCount) {
+    workOnDay(2);
+    EXPECT_EQ(refresh(), 1);
+    workOnDay(4);
+    segments->fail = true;
+    EXPECT_EQ(refresh(), 1);
+    EXPECT_EQ(changes.count(), 1);
+    segments->fail = false;
+    EXPECT_EQ(refresh(), 2);
+}
