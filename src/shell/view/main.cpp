@@ -18,6 +18,7 @@
 #include "platform/linux/X11WindowTitleReader.h"
 #include "shell/view/AppShell.h"
 #include "shell/view/ApplicationMenus.h"
+#include "shell/view/HiddenTrayIconBar.h"
 #include "shell/view/MainWindow.h"
 #include "shell/view/Screens.h"
 #include "shell/view/TrayMenu.h"
@@ -131,6 +132,14 @@ int main(int argc, char** argv) {
         bringForward();
     };
     TrayMenu tray(environment, {openReview, nullptr, quit});
+    // Without a tray on this desktop the main window says so, once that has lasted 10 s.
+    auto displayPower = std::make_shared<X11IdleProvider>();
+    MenuBarIconNotice trayNotice(
+        std::make_shared<SystemTrayIconLocator>(tray.trayIcon()),
+        std::make_shared<MainWindowSource>(
+            &window, [displayPower] { return displayPower->isDisplayAsleep(); }),
+        environment.timeSource(), std::make_shared<TaskMenuBarNoticeWake>(sleeper), sleeper);
+    window.addToolBar(Qt::TopToolBarArea, new HiddenTrayIconBar(trayNotice, &window));
     AppShell shell(window, environment, navigation, {quit, {}});
     window.show();
     QObject::connect(&activation, &ApplicationActivationService::activationRequested, &window,
