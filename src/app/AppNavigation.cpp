@@ -35,6 +35,16 @@ void AppNavigation::setRequestedClientsArchived(bool archived) {
         emit requestedClientsArchivedChanged();
 }
 
+void AppNavigation::setRequestedRuleProposal(std::optional<RuleProposal> proposal) {
+    if (assign(m_requestedRuleProposal, std::move(proposal)))
+        emit requestedRuleProposalChanged();
+}
+
+void AppNavigation::showRuleProposal(const RuleProposal& proposal) {
+    setRequestedRuleProposal(proposal);
+    setDestination(SidebarDestination::rules);
+}
+
 void AppNavigation::showReviewDay(const LocalDay& day) {
     setRequestedReviewDay(day);
     setDestination(SidebarDestination::review);

@@ -2,6 +2,7 @@
 
 #include "app/SidebarDestination.h"
 #include "domain/LocalDay.h"
+#include "domain/RuleProposal.h"
 
 #include <QObject>
 #include <QUuid>
@@ -30,24 +31,34 @@ public:
     bool requestedClientsArchived() const { return m_requestedClientsArchived; }
     void setRequestedClientsArchived(bool archived);
 
+    // A rule proposed from the day review, taken by the rules screen at its next load.
+    const std::optional<RuleProposal>& requestedRuleProposal() const {
+        return m_requestedRuleProposal;
+    }
+    void setRequestedRuleProposal(std::optional<RuleProposal> proposal);
+
     // Shows `destination`; choosing the destination already shown changes nothing.
     void navigate(SidebarDestination destination) { setDestination(destination); }
     // The request is stored before the destination changes, so the screen finds it when it
     // comes on screen.
     void showReviewDay(const LocalDay& day);
     void showClients(bool archived);
+    // Replaces any proposal not yet taken.
+    void showRuleProposal(const RuleProposal& proposal);
 
 signals:
     void destinationChanged(marrowby::SidebarDestination destination);
     void requestedReviewDayChanged();
     void requestedRecordsClientChanged();
     void requestedClientsArchivedChanged();
+    void requestedRuleProposalChanged();
 
 private:
     SidebarDestination m_destination = SidebarDestination::review;
     std::optional<LocalDay> m_requestedReviewDay;
     std::optional<QUuid> m_requestedRecordsClient;
     bool m_requestedClientsArchived = false;
+    std::optional<RuleProposal> m_requestedRuleProposal;
 };
 
 } // namespace marrowby

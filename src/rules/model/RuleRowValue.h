@@ -22,7 +22,7 @@ struct RuleRowValue {
 inline size_t qHash(const RuleRowValue& row, size_t seed = 0) {
     seed = qHashMulti(seed, row.id, row.summary, row.isEnabled, row.isDraft, row.isLoser);
     return row.archivedTargetNote ? qHashMulti(seed, true, *row.archivedTargetNote)
-                                  : qHash(false, seed);
+                                  : ::qHash(false, seed);
 }
 
 } // namespace marrowby

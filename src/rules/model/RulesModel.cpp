@@ -1,5 +1,6 @@
 #include "rules/model/RulesModel.h"
 
+#include "app/AssignIfChanged.h"
 #include "domain/AssignmentDirectory.h"
 #include "domain/TextFormats.h"
 #include "review/engine/RuleOverlaps.h"
@@ -26,14 +27,6 @@ public:
     std::optional<QIcon> icon(const QString&) const override { return std::nullopt; }
 };
 
-template <typename T, typename Signal>
-void assignIfChanged(T& field, T value, RulesModel* model, Signal changed) {
-    if (field == value)
-        return;
-    field = std::move(value);
-    emit(model->*changed)();
-}
-
 } // namespace
 
 RulesModel::RulesModel(CalendarContext calendarContext, QObject* parent)
@@ -44,38 +37,38 @@ RulesModel::RulesModel(CalendarContext calendarContext, QObject* parent)
 RulesModel::~RulesModel() = default;
 
 void RulesModel::setRules(QList<AttributionRule> rules) {
-    assignIfChanged(m_rules, std::move(rules), this, &RulesModel::rulesChanged);
+    assignIfChanged(this, m_rules, std::move(rules), &RulesModel::rulesChanged);
 }
 void RulesModel::setClients(QList<Client> clients) {
-    assignIfChanged(m_clients, std::move(clients), this, &RulesModel::clientsChanged);
+    assignIfChanged(this, m_clients, std::move(clients), &RulesModel::clientsChanged);
 }
 void RulesModel::setProjects(QList<Project> projects) {
-    assignIfChanged(m_projects, std::move(projects), this, &RulesModel::projectsChanged);
+    assignIfChanged(this, m_projects, std::move(projects), &RulesModel::projectsChanged);
 }
 void RulesModel::setExclusionRules(QList<ExclusionRule> rules) {
-    assignIfChanged(m_exclusionRules, std::move(rules), this, &RulesModel::exclusionRulesChanged);
+    assignIfChanged(this, m_exclusionRules, std::move(rules), &RulesModel::exclusionRulesChanged);
 }
 void RulesModel::setRecentSegments(QList<ActivitySegment> segments) {
-    assignIfChanged(m_recentSegments, std::move(segments), this,
+    assignIfChanged(this, m_recentSegments, std::move(segments),
                     &RulesModel::recentSegmentsChanged);
 }
 void RulesModel::setDraft(std::optional<RuleDraft> draft) {
-    assignIfChanged(m_draft, std::move(draft), this, &RulesModel::draftChanged);
+    assignIfChanged(this, m_draft, std::move(draft), &RulesModel::draftChanged);
 }
 void RulesModel::setProblemMessage(std::optional<QString> message) {
-    assignIfChanged(m_problemMessage, std::move(message), this, &RulesModel::problemMessageChanged);
+    assignIfChanged(this, m_problemMessage, std::move(message), &RulesModel::problemMessageChanged);
 }
 void RulesModel::setSelectedRuleID(const std::optional<QUuid>& id) {
-    assignIfChanged(m_selectedRuleID, id, this, &RulesModel::selectedRuleIDChanged);
+    assignIfChanged(this, m_selectedRuleID, id, &RulesModel::selectedRuleIDChanged);
 }
 void RulesModel::setSearchText(const QString& text) {
-    assignIfChanged(m_searchText, text, this, &RulesModel::searchTextChanged);
+    assignIfChanged(this, m_searchText, text, &RulesModel::searchTextChanged);
 }
 void RulesModel::setNames(ApplicationNames names) {
-    assignIfChanged(m_names, std::move(names), this, &RulesModel::namesChanged);
+    assignIfChanged(this, m_names, std::move(names), &RulesModel::namesChanged);
 }
 void RulesModel::setObservedApplications(QList<ObservedApplication> applications) {
-    assignIfChanged(m_observedApplications, std::move(applications), this,
+    assignIfChanged(this, m_observedApplications, std::move(applications),
                     &RulesModel::observedApplicationsChanged);
 }
 

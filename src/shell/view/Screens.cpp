@@ -1,15 +1,15 @@
 #include "shell/view/Screens.h"
 
+#include "rules/view/RulesView.h"
 #include "shell/view/MainWindow.h"
 
 namespace marrowby {
 
 void installScreens(MainWindow& window, const ScreenContext& context) {
-    // Each screen adds its line here, e.g.
-    //   window.setScreenFactory(SidebarDestination::clients,
-    //                           [&context] { return new ClientsView(context...); });
-    Q_UNUSED(window);
-    Q_UNUSED(context);
+    // Each screen adds its line here.
+    window.setScreenFactory(SidebarDestination::rules, [&context] {
+        return new RulesView(context.environment, context.navigation);
+    });
 }
 
 } // namespace marrowby

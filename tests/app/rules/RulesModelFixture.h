@@ -5,6 +5,7 @@
 #include "support/FixedTimeSource.h"
 #include "support/InMemoryStore.h"
 #include "support/RawRows.h"
+#include "support/SignalCount.h"
 
 #include "rules/model/RulesModel.h"
 #include "store/PersistentReviewStore.h"
@@ -15,14 +16,7 @@
 namespace marrowby::rulestest {
 
 using namespace reviewtest;
-
-// Counts the emissions of one signal.
-struct SignalCount {
-    int count = 0;
-    template <typename Signal> SignalCount(RulesModel* model, Signal signal) {
-        QObject::connect(model, signal, model, [this] { ++count; });
-    }
-};
+using test::SignalCount;
 
 // Installed applications as a test wants them.
 class FakeNaming final : public InstalledApplicationNaming {

@@ -37,10 +37,10 @@ TEST_F(RulesModelTest, FreshModelIsEmptyAndEqualAssignmentsStaySilent) {
     model.setSearchText(QString());
     model.setSelectedRuleID(std::nullopt);
     test::awaitTask(model.load()); // the same rules again
-    EXPECT_EQ(rulesSpy.count, 0);
-    EXPECT_EQ(searchSpy.count, 0);
-    EXPECT_EQ(selectionSpy.count, 0);
-    EXPECT_EQ(previewSpy.count, 1); // recomputed, so always announced
+    EXPECT_EQ(rulesSpy.count(), 0);
+    EXPECT_EQ(searchSpy.count(), 0);
+    EXPECT_EQ(selectionSpy.count(), 0);
+    EXPECT_EQ(previewSpy.count(), 1); // recomputed, so always announced
 }
 
 TEST_F(RulesModelTest, RowsInPrecedenceOrderWithSentencesLoserMarksAndArchivedNotes) {
