@@ -242,8 +242,9 @@ void RulesScreen::requestSelection(const std::optional<QUuid>& requested) {
         return;
     }
     syncSelection(); // the selection stays on the draft until the question is answered
-    auto* box = new QMessageBox(QMessageBox::Question, kDraftExitTitle, kDraftExitMessage,
+    auto* box = new QMessageBox(QMessageBox::Question, kDraftExitTitle, kDraftExitTitle,
                                 QMessageBox::NoButton, this);
+    box->setInformativeText(kDraftExitMessage);
     box->setWindowModality(Qt::WindowModal);
     QPushButton* add = box->addButton(QStringLiteral("Add Rule"), QMessageBox::AcceptRole);
     QPushButton* discard = box->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
@@ -293,8 +294,9 @@ void RulesScreen::deleteSelected() {
     const auto rule = selectedRule(m_model);
     if (!rule || m_dialog)
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, kDeleteTitle, deleteMessage(m_model, *rule),
+    auto* box = new QMessageBox(QMessageBox::Warning, kDeleteTitle, kDeleteTitle,
                                 QMessageBox::NoButton, this);
+    box->setInformativeText(deleteMessage(m_model, *rule));
     box->setWindowModality(Qt::WindowModal);
     QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
