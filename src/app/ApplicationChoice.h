@@ -2,15 +2,14 @@
 
 #include <QIcon>
 #include <QString>
-#include <optional>
 
 namespace marrowby {
 
-// One application a picker offers; identified in lists by its bundle identifier.
+// One application a picker offers; its identity in lists is its identifier.
 struct ApplicationChoice {
     QString bundleIdentifier;
     QString name;
-    std::optional<QIcon> icon; // absent when the application is not installed or has none
+    QIcon icon; // null when the application is not installed or has no icon
 };
 
 } // namespace marrowby

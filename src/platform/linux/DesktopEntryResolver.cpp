@@ -142,6 +142,7 @@ std::optional<DesktopEntry> DesktopEntryResolver::parse(const QByteArray& conten
     if (entry.name.isEmpty())
         return std::nullopt;
     entry.startupWMClass = values.value(QStringLiteral("StartupWMClass")).trimmed();
+    entry.icon = values.value(QStringLiteral("Icon")).trimmed();
     entry.noDisplay = values.value(QStringLiteral("NoDisplay")) == QStringLiteral("true");
     return entry;
 }

@@ -18,6 +18,8 @@ struct DesktopEntry {
     // The entry's Name, localized for the resolver's locale when the entry offers it.
     QString name;
     QString startupWMClass;
+    // The Icon key as written: an icon-theme name or an absolute file path.
+    QString icon;
     bool noDisplay = false;
 
     bool operator==(const DesktopEntry&) const = default;

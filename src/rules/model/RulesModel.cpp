@@ -188,9 +188,10 @@ QList<ApplicationChoice> RulesModel::observedApplicationChoices() const {
     QList<ApplicationChoice> choices;
     for (const ObservedApplication& application : m_observedApplications) {
         const QString& bundle = application.bundleIdentifier;
-        choices.append(ApplicationChoice{
-            bundle, m_names.names.value(bundle, bundle),
-            bundle == QLatin1String("unknown") ? std::nullopt : m_naming->icon(bundle)});
+        choices.append(ApplicationChoice{bundle, m_names.names.value(bundle, bundle),
+                                         bundle == QLatin1String("unknown")
+                                             ? QIcon()
+                                             : m_naming->icon(bundle).value_or(QIcon())});
     }
     return choices;
 }
@@ -208,7 +209,8 @@ RulesModel::applicationChoices(const std::optional<QString>& current) const {
         resolveApplicationNames({*current}, observedApplicationNames(), *m_naming);
     QList<ApplicationChoice> choices{ApplicationChoice{
         *current, resolved.names.value(*current, *current),
-        *current == QLatin1String("unknown") ? std::nullopt : m_naming->icon(*current)}};
+        *current == QLatin1String("unknown") ? QIcon()
+                                             : m_naming->icon(*current).value_or(QIcon())}};
     choices.append(observedApplicationChoices());
     return choices;
 }

@@ -99,8 +99,9 @@ void RuleConditionField::fillApplications(const QList<ApplicationChoice>& applic
     if (!applications.isEmpty() || m_applications->count() == 0) {
         m_applications->clear();
         for (const ApplicationChoice& choice : applications) {
-            m_applications->addItem(choice.icon ? *choice.icon
-                                                : SymbolCatalog::icon(QStringLiteral("app.dashed")),
+            m_applications->addItem(!choice.icon.isNull()
+                                        ? choice.icon
+                                        : SymbolCatalog::icon(QStringLiteral("app.dashed")),
                                     choice.name, 0);
             m_applications->setItemData(m_applications->count() - 1, choice.bundleIdentifier,
                                         Qt::UserRole + 1);

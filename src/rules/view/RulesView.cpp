@@ -5,6 +5,7 @@
 #include "app/WorkspaceApplicationNaming.h"
 #include "rules/model/RulesModel.h"
 #include "rules/view/RulesScreen.h"
+#include "shell/view/ApplicationChooser.h"
 #include "store/PersistentActivitySegmentRepository.h"
 #include "store/PersistentReviewStore.h"
 
@@ -47,6 +48,7 @@ RulesView::RulesView(AppEnvironment& environment, AppNavigation& navigation, QWi
     layout->setContentsMargins(0, 0, 0, 0);
     m_screen = new RulesScreen(*m_model, navigation, this);
     m_screen->onRetry = [this] { loadPass(); };
+    m_screen->setApplicationChooser([this] { return chooseApplicationBundleIdentifier(this); });
     layout->addWidget(m_screen);
     connect(&environment, &AppEnvironment::activityDataRevisionChanged, this, &RulesView::loadPass);
     loadPass();

@@ -36,7 +36,7 @@ QList<ApplicationMenuEntry> destinationEntries() {
 } // namespace
 
 QList<ApplicationMenu> applicationMenus(const ApplicationMenuInputs& inputs) {
-    const ReviewCommandStates review = inputs.review.value_or(ReviewCommandStates{});
+    const ReviewCommandAvailability review = inputs.review.value_or(ReviewCommandAvailability{});
     const bool onScreen = review.isReviewOnScreen;
     auto reviewEntry = [&](ApplicationCommand command, QString title, QStringList shortcuts,
                            bool enabled) {
@@ -79,7 +79,7 @@ QList<ApplicationMenu> applicationMenus(const ApplicationMenuInputs& inputs) {
                      {"Ctrl+Shift+J"}, review.canGoToUnresolved),
          separator(),
          reviewEntry(ApplicationCommand::addMissingWork, QStringLiteral("Add Missing Work\u2026"),
-                     {"Ctrl+N"}, onScreen),
+                     {"Ctrl+N"}, review.canAddMissingWork),
          reviewEntry(ApplicationCommand::split, QStringLiteral("Split\u2026"), {"Ctrl+D"},
                      review.canSplit),
          reviewEntry(ApplicationCommand::mergeWithNext, QStringLiteral("Merge with Next"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/CaptureStatus.h"
+#include "review/model/ReviewCommandAvailability.h"
 #include "shell/model/TimedPauseOption.h"
 
 #include <QList>
@@ -38,25 +39,13 @@ enum class ApplicationCommand {
     find,
 };
 
-// Which review commands can run now; absent while there is no review screen to act on.
-struct ReviewCommandStates {
-    bool isReviewOnScreen = false;
-    bool canGoToToday = false;
-    bool canGoToUnresolved = false;
-    bool canSplit = false;
-    bool canMergeWithNext = false;
-    bool canIgnore = false;
-    bool canMarkReadyToBill = false;
-    bool canExport = false;
-    bool operator==(const ReviewCommandStates&) const = default;
-};
-
 struct ApplicationMenuInputs {
     CaptureStatus captureStatus;
     QString captureStatusLine;
     bool canCheckForUpdates = false;
     bool hasSettingsWindow = false;
-    std::optional<ReviewCommandStates> review;
+    // Which review commands can run now; absent while there is no review to act on.
+    std::optional<ReviewCommandAvailability> review;
 };
 
 // One menu entry: a command, a separator, or a submenu (children).

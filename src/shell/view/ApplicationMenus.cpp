@@ -1,6 +1,8 @@
 #include "shell/view/ApplicationMenus.h"
 
 #include "app/AppEnvironment.h"
+#include "review/model/ReviewWorkspace.h"
+#include "shell/model/ReviewMenuCommands.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -10,12 +12,15 @@
 namespace marrowby {
 
 ApplicationMenus::ApplicationMenus(QMainWindow& window, AppEnvironment& environment, Runner run,
-                                   ReviewStates reviewStates, bool hasSettingsWindow,
+                                   ReviewWorkspace* workspace, bool hasSettingsWindow,
                                    QObject* parent)
     : QObject(parent), m_window(window), m_environment(environment), m_run(std::move(run)),
-      m_reviewStates(std::move(reviewStates)), m_hasSettingsWindow(hasSettingsWindow) {
+      m_workspace(workspace), m_hasSettingsWindow(hasSettingsWindow) {
     connect(&m_environment, &AppEnvironment::captureStatusChanged, this,
             &ApplicationMenus::refresh);
+    if (m_workspace)
+        connect(m_workspace, &ReviewWorkspace::commandAvailabilityChanged, this,
+                &ApplicationMenus::refresh);
     refresh();
 }
 
@@ -24,8 +29,8 @@ void ApplicationMenus::refresh() {
     inputs.captureStatus = m_environment.captureStatus();
     inputs.captureStatusLine = m_environment.menuBarStatusText();
     inputs.hasSettingsWindow = m_hasSettingsWindow;
-    if (m_reviewStates)
-        inputs.review = m_reviewStates();
+    if (m_workspace)
+        inputs.review = m_workspace->commandAvailability();
     QMenuBar* bar = m_window.menuBar();
     bar->clear();
     m_actions.clear();
@@ -86,6 +91,9 @@ void ApplicationMenus::trigger(const ApplicationMenuEntry& entry) {
             m_environment.pauseCaptureForOption(*entry.pauseOption);
         return;
     default:
+        if (m_workspace &&
+            runReviewMenuCommand(*m_workspace, *entry.command, *m_environment.timeSource()))
+            return;
         if (m_run)
             m_run(*entry.command, entry.pauseOption);
     }

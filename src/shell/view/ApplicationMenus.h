@@ -1,9 +1,11 @@
 #pragma once
 
+#include "review/model/ReviewWorkspace.h"
 #include "shell/model/ApplicationMenuModel.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -16,18 +18,16 @@ namespace marrowby {
 
 class AppEnvironment;
 
-// The main window's menus, bound to `applicationMenus`: rebuilt whenever capture's status
-// changes or `refresh` is called. Commands reach the application through `run`; the capture
-// commands go straight to the environment.
+// The main window's menus, bound to `applicationMenus`: rebuilt whenever capture's status or
+// the review commands' availability changes, or `refresh` is called. Capture commands go to the
+// environment, review commands to the review workspace (disabled while there is none), the
+// rest to `run`.
 class ApplicationMenus final : public QObject {
     Q_OBJECT
 public:
     using Runner = std::function<void(ApplicationCommand, std::optional<TimedPauseOption>)>;
-    // Supplies the review commands' states; absent: no review screen to act on.
-    using ReviewStates = std::function<std::optional<ReviewCommandStates>()>;
-
     ApplicationMenus(QMainWindow& window, AppEnvironment& environment, Runner run,
-                     ReviewStates reviewStates = {}, bool hasSettingsWindow = false,
+                     ReviewWorkspace* workspace = nullptr, bool hasSettingsWindow = false,
                      QObject* parent = nullptr);
 
     // Rebuilds every menu from the current inputs.
@@ -43,7 +43,7 @@ private:
     QMainWindow& m_window;
     AppEnvironment& m_environment;
     Runner m_run;
-    ReviewStates m_reviewStates;
+    QPointer<ReviewWorkspace> m_workspace;
     bool m_hasSettingsWindow;
     QMultiHash<ApplicationCommand, QAction*> m_actions;
     QStringList m_boundShortcuts;

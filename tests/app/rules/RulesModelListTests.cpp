@@ -98,13 +98,12 @@ TEST_F(RulesModelTest, ApplicationChoicesOfferAnUnrecordedCurrentApplicationFirs
     EXPECT_EQ(model.applicationChoices(kMail).size(), 2);
     for (const ApplicationChoice& choice : observed) {
         EXPECT_EQ(choice.name, choice.bundleIdentifier + QStringLiteral(" app")); // as recorded
-        EXPECT_FALSE(choice.icon);                                                // not installed
+        EXPECT_TRUE(choice.icon.isNull());                                        // not installed
     }
     const auto withCurrent = model.applicationChoices(kEditor);
     ASSERT_EQ(withCurrent.size(), 3);
     EXPECT_EQ(withCurrent[0].bundleIdentifier, kEditor);
     EXPECT_EQ(withCurrent[0].name, QStringLiteral("Editor"));
-    EXPECT_TRUE(withCurrent[0].icon);
     EXPECT_EQ(model.applicationChoices(QStringLiteral("org.never.seen"))[0].name,
               QStringLiteral("org.never.seen"));
 

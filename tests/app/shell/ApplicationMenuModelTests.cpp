@@ -85,7 +85,7 @@ TEST(ApplicationMenuModel, EnabledStatesFollowTheReviewAndTheUpdater) {
     EXPECT_TRUE(entries.value("View/Clients").enabled);
 
     // Off the review screen only the on-screen commands are disabled.
-    ReviewCommandStates review;
+    ReviewCommandAvailability review;
     review.isReviewOnScreen = false;
     review.canMarkReadyToBill = true;
     review.canIgnore = true;
