@@ -1,4 +1,5 @@
 #include "BenchData.h"
+#include "BenchDigest.h"
 #include "billing/BillingCurrency.h"
 #include "domain/ReviewedWorkItem.h"
 #include "review/engine/DayReading.h"
@@ -18,6 +19,7 @@ constexpr int kApplications = 30;
 constexpr int kRules = 60;
 constexpr int kClients = 8;
 constexpr int kProjectsPerClient = 3;
+constexpr const char* kExpectedDigest = "d548eb0ad60ea6aa";
 
 // A month of busy days (March 2026 in Berlin, across the change to summer time): thousands of
 // short segments a day, a hundred reviewed items a day, rules, rates, roundings and a few
@@ -146,8 +148,9 @@ void BM_ReadMonthIntoReadingsAndTotals(benchmark::State& state) {
     const BusyMonth& month = busyMonth();
     const QUuid client = numberedID(0xC, 1);
     qsizetype readings = 0, lines = 0;
+    DayReadingResult result;
     for (auto _ : state) {
-        const DayReadingResult result = dayReading(month.inputs, month.calendar);
+        result = dayReading(month.inputs, month.calendar);
         Decimal billed;
         for (const ReviewedDayReading& reading : result.readings) {
             billed += combineDayLines(reading, std::nullopt, std::nullopt).billedSeconds;
@@ -161,6 +164,14 @@ void BM_ReadMonthIntoReadingsAndTotals(benchmark::State& state) {
     }
     state.counters["readings"] = double(readings);
     state.counters["lines"] = double(lines);
+    // Whatever makes the reading faster, it must read the same.
+    Digest digest;
+    digest << result.readings;
+    for (const ReviewedDayReading& reading : std::as_const(result.readings))
+        digest << result.latestExportByDay.value(reading.day.id()).id;
+    state.SetLabel(digest.text().toStdString());
+    if (digest.text() != QLatin1String(kExpectedDigest))
+        state.SkipWithError("the month read differently");
 }
 BENCHMARK(BM_ReadMonthIntoReadingsAndTotals)->Unit(benchmark::kMillisecond)->Repetitions(9);
 

@@ -1,4 +1,5 @@
 #include "BenchData.h"
+#include "BenchDigest.h"
 #include "domain/ReviewedWorkItem.h"
 #include "review/engine/AttributionEngine.h"
 #include "review/engine/ExclusionEngine.h"
@@ -18,6 +19,7 @@ constexpr int kRules = 200;
 constexpr int kExclusionRules = 5;
 constexpr int kClients = 10;
 constexpr int kProjectsPerClient = 3;
+constexpr const char* kExpectedDigest = "31dc3d2c4a49d6dd";
 
 // A heavy recorded day: thousands of short segments over many applications, a good part of it
 // already reviewed, and a long rules list. Built once, with a fixed seed, so every run measures
@@ -159,15 +161,21 @@ const HeavyDay& heavyDay() {
 void BM_BuildHeavyDay(benchmark::State& state) {
     const HeavyDay& day = heavyDay();
     qsizetype blocks = 0, brief = 0;
+    WorkBlockBuilder::Result result;
     for (auto _ : state) {
-        const WorkBlockBuilder::Result result =
-            day.builder().build(day.segments, day.reviews, day.items);
+        result = day.builder().build(day.segments, day.reviews, day.items);
         blocks = result.blocks.size();
         brief = result.briefActivities.size();
         benchmark::DoNotOptimize(result);
     }
     state.counters["blocks"] = double(blocks);
     state.counters["brief"] = double(brief);
+    // Whatever makes the build faster, it must build the same.
+    Digest digest;
+    digest << result.blocks << result.briefActivities << result.excludedSegmentIDs;
+    state.SetLabel(digest.text().toStdString());
+    if (digest.text() != QLatin1String(kExpectedDigest))
+        state.SkipWithError("the day built differently");
 }
 BENCHMARK(BM_BuildHeavyDay)->Unit(benchmark::kMillisecond)->Repetitions(9);
 

@@ -1,70 +1,148 @@
 #include "domain/DayRevision.h"
 
-#include "domain/TextFormats.h"
 #include "domain/TimedOrder.h"
 
-#include <QCryptographicHash>
+#include <openssl/sha.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <string_view>
 
 namespace marrowby {
 
 namespace {
 
-// The instant as seconds since 1970, written as the hexadecimal bit pattern of the double, so
-// the text is exact and independent of any number formatting.
-QString timeText(Instant instant) {
-    return QString::number(std::bit_cast<std::uint64_t>(instant.unixSeconds()), 16);
-}
+constexpr char kHexDigits[] = "0123456789abcdef";
 
-QString lowerUuid(const QUuid& id) {
-    return uuidText(id).toLower();
-}
+// Builds the canonical text straight into UTF-8 bytes: a day holds thousands of slices, and
+// going through QString for every field costs more than the digest itself.
+class CanonicalWriter {
+public:
+    explicit CanonicalWriter(QByteArray& bytes) : m_bytes(bytes) {}
 
-QString line(const ReviewedInterval& interval) {
-    const QString description = interval.description.value_or(QString());
-    QStringList slices;
-    for (const ReviewedSourceSlice& slice : interval.slices) {
-        slices << lowerUuid(slice.segmentID) + QLatin1Char('@') + timeText(slice.start) +
-                      QLatin1Char('-') + timeText(slice.end);
+    CanonicalWriter& operator<<(std::string_view text) {
+        m_bytes.append(text.data(), qsizetype(text.size()));
+        return *this;
     }
+    CanonicalWriter& operator<<(char c) {
+        m_bytes.append(c);
+        return *this;
+    }
+
+    // The instant as seconds since 1970, written as the lower-case hexadecimal bit pattern of
+    // the double without leading zeros, so the text is exact and independent of any number
+    // formatting.
+    void time(Instant instant) {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(instant.unixSeconds());
+        char digits[16];
+        int count = 0;
+        std::uint64_t rest = bits;
+        do {
+            digits[15 - count++] = kHexDigits[rest & 0xF];
+            rest >>= 4;
+        } while (rest != 0);
+        m_bytes.append(digits + 16 - count, count);
+    }
+
+    // The identifier in its usual 8-4-4-4-12 form, lower-case.
+    void uuid(const QUuid& id) {
+        char text[36];
+        int at = 0;
+        auto put = [&](std::uint64_t value, int digits) {
+            for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+                text[at++] = kHexDigits[(value >> shift) & 0xF];
+        };
+        put(id.data1, 8);
+        text[at++] = '-';
+        put(id.data2, 4);
+        text[at++] = '-';
+        put(id.data3, 4);
+        text[at++] = '-';
+        put(std::uint64_t(id.data4[0]) << 8 | id.data4[1], 4);
+        text[at++] = '-';
+        for (int i = 2; i < 8; ++i)
+            put(id.data4[i], 2);
+        m_bytes.append(text, 36);
+    }
+
+    void number(qsizetype value) { m_bytes.append(QByteArray::number(value)); }
+
+private:
+    QByteArray& m_bytes;
+};
+
+void writeLine(CanonicalWriter& out, const ReviewedInterval& interval) {
+    out << "id=";
+    out.uuid(interval.id);
+    out << "|start=";
+    out.time(interval.start);
+    out << "|end=";
+    out.time(interval.end);
+    out << "|origin=" << RawTexts<ReviewedItemOrigin>::values[size_t(interval.origin)];
     const auto& assignment = interval.assignment;
-    const QString none = QStringLiteral("none");
-    const QStringList fields = {
-        QStringLiteral("id=") + lowerUuid(interval.id),
-        QStringLiteral("start=") + timeText(interval.start),
-        QStringLiteral("end=") + timeText(interval.end),
-        QStringLiteral("origin=") + rawValue(interval.origin),
-        QStringLiteral("client=") + (assignment ? lowerUuid(assignment->clientID) : none),
-        QStringLiteral("project=") + (assignment ? lowerUuid(assignment->projectID) : none),
-        QStringLiteral("billable=") +
-            (assignment
-                 ? QString(assignment->isBillable ? QStringLiteral("1") : QStringLiteral("0"))
-                 : none),
-        // The byte length before the text keeps separators inside a description unambiguous.
-        QStringLiteral("description=") + QString::number(description.toUtf8().size()) +
-            QLatin1Char(':') + description,
-        QStringLiteral("slices=") + slices.join(QLatin1Char(',')),
-    };
-    return fields.join(QLatin1Char('|'));
+    out << "|client=";
+    assignment ? out.uuid(assignment->clientID) : void(out << "none");
+    out << "|project=";
+    assignment ? out.uuid(assignment->projectID) : void(out << "none");
+    out << "|billable=" << (assignment ? (assignment->isBillable ? "1" : "0") : "none");
+    // The byte length before the text keeps separators inside a description unambiguous.
+    const QByteArray description = interval.description.value_or(QString()).toUtf8();
+    out << "|description=";
+    out.number(description.size());
+    out << ':' << std::string_view(description.constData(), size_t(description.size()));
+    out << "|slices=";
+    bool first = true;
+    for (const ReviewedSourceSlice& slice : interval.slices) {
+        if (!first)
+            out << ',';
+        first = false;
+        out.uuid(slice.segmentID);
+        out << '@';
+        out.time(slice.start);
+        out << '-';
+        out.time(slice.end);
+    }
+}
+
+QByteArray canonicalBytes(const QList<ReviewedInterval>& intervals) {
+    QList<const ReviewedInterval*> sorted;
+    sorted.reserve(intervals.size());
+    for (const ReviewedInterval& interval : intervals)
+        sorted.append(&interval);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ReviewedInterval* a, const ReviewedInterval* b) {
+                         return timedMembersLess(*a, *b);
+                     });
+    QByteArray bytes;
+    CanonicalWriter out(bytes);
+    bool first = true;
+    for (const ReviewedInterval* interval : std::as_const(sorted)) {
+        if (!first)
+            out << '\n';
+        first = false;
+        writeLine(out, *interval);
+    }
+    return bytes;
 }
 
 } // namespace
 
 QString ReviewedDayRevision::canonicalText(const QList<ReviewedInterval>& intervals) {
-    QList<ReviewedInterval> sorted = intervals;
-    std::stable_sort(sorted.begin(), sorted.end(), timedMembersLess<ReviewedInterval>);
-    QStringList lines;
-    for (const ReviewedInterval& interval : std::as_const(sorted))
-        lines << line(interval);
-    return lines.join(QLatin1Char('\n'));
+    return QString::fromUtf8(canonicalBytes(intervals));
 }
 
 ReviewedDayRevision ReviewedDayRevision::fingerprint(const QList<ReviewedInterval>& intervals) {
-    const QByteArray digest =
-        QCryptographicHash::hash(canonicalText(intervals).toUtf8(), QCryptographicHash::Sha256);
-    return ReviewedDayRevision{QString::fromLatin1(digest.toHex())};
+    const QByteArray text = canonicalBytes(intervals);
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size()), digest);
+    QString hex(2 * SHA256_DIGEST_LENGTH, Qt::Uninitialized);
+    QChar* out = hex.data();
+    for (unsigned char byte : digest) {
+        *out++ = QLatin1Char(kHexDigits[byte >> 4]);
+        *out++ = QLatin1Char(kHexDigits[byte & 0xF]);
+    }
+    return ReviewedDayRevision{hex};
 }
 
 } // namespace marrowby

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUuid>
+#include <cstring>
 #include <optional>
 
 namespace marrowby {
@@ -16,9 +17,17 @@ QString uuidText(const QUuid& id);
 // Reads UUID text in any letter case, with or without braces; nothing for anything else.
 std::optional<QUuid> uuidFromText(const QString& text);
 
-// Compares two identifiers the way every "ties by identifier" rule does: by their text.
+// Compares two identifiers the way every "ties by identifier" rule does: by their text. The
+// text writes the fields in order as fixed-width hexadecimal, whose digits sort like their
+// values, so comparing the fields as numbers gives the text order without forming the text.
 inline bool uuidTextLess(const QUuid& a, const QUuid& b) {
-    return uuidText(a) < uuidText(b);
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3;
+    return std::memcmp(a.data4, b.data4, sizeof(a.data4)) < 0;
 }
 
 } // namespace marrowby

@@ -77,40 +77,35 @@ PersistentActivitySegmentRepository::segments(DateInterval interval) {
         co_return QList<ActivitySegment>{};
     co_return co_await m_worker.run([interval](SQLite::Database& connection) {
         return readTransaction(connection, [&] {
-            SQLite::Statement selectSegments(
-                connection, sql(QStringLiteral("SELECT %1 FROM \"ActivitySegmentEntity\" WHERE "
-                                               "%2 ORDER BY \"start\"")
-                                    .arg(columnList(ActivitySegmentEntity::description()),
-                                         overlapCondition())));
-            bindInterval(selectSegments, interval);
-            QList<ActivitySegmentEntity> rows;
-            while (selectSegments.executeStep())
-                rows.append(ActivitySegmentEntity::fromRow(selectSegments));
-            if (rows.isEmpty())
-                return QList<ActivitySegment>{};
-
-            // The domains of exactly the fetched segments, in one statement.
-            SQLite::Statement selectDomains(
+            // No segment overlapping the interval starts earlier than the longest stored
+            // segment's length before it (the length index gives that length at once), so the
+            // start index only walks the interval's own stretch, however long the history. The
+            // second of slack keeps rounding in the subtraction from ever cutting a segment off.
+            // Each segment comes with its browser domain, if it has one.
+            QStringList columns;
+            for (const auto& attribute : ActivitySegmentEntity::description().attributes)
+                columns.append(QStringLiteral("s.") + quotedIdentifier(attribute.name));
+            SQLite::Statement select(
                 connection,
-                sql(QStringLiteral("SELECT \"segmentID\", \"host\" FROM "
-                                   "\"SegmentBrowserDomainEntity\" WHERE \"segmentID\" IN "
-                                   "(SELECT \"id\" FROM \"ActivitySegmentEntity\" WHERE %1)")
-                        .arg(overlapCondition())));
-            bindInterval(selectDomains, interval);
-            QHash<QUuid, BrowserDomain> domains;
-            while (selectDomains.executeStep()) {
-                auto [segmentID, domain] =
-                    SegmentBrowserDomainEntity::fromRow(selectDomains).toDomain();
-                domains.insert(segmentID, std::move(domain));
-            }
-
+                sql(QStringLiteral(
+                        "SELECT %1, d.\"segmentID\", d.\"host\" "
+                        "FROM \"ActivitySegmentEntity\" AS s "
+                        "LEFT JOIN \"SegmentBrowserDomainEntity\" AS d "
+                        "ON d.\"segmentID\" = s.\"id\" "
+                        "WHERE s.\"start\" >= :intervalStart - 1 - "
+                        "(SELECT max(\"end\" - \"start\") FROM \"ActivitySegmentEntity\") "
+                        "AND s.\"start\" < :intervalEnd AND s.\"end\" > :intervalStart "
+                        "ORDER BY s.\"start\"")
+                        .arg(columns.join(QStringLiteral(", ")))));
+            bindInterval(select, interval);
+            const int domainColumn = int(columns.size());
             QList<ActivitySegment> segments;
-            segments.reserve(rows.size());
-            for (const auto& row : rows) {
-                const auto domain = domains.constFind(uuidFromText(row.id).value_or(QUuid()));
-                segments.append(row.toDomain(domain == domains.constEnd()
-                                                 ? std::nullopt
-                                                 : std::optional<BrowserDomain>(*domain)));
+            while (select.executeStep()) {
+                std::optional<BrowserDomain> domain;
+                if (!select.getColumn(domainColumn).isNull())
+                    domain =
+                        SegmentBrowserDomainEntity::fromRow(select, domainColumn).toDomain().second;
+                segments.append(ActivitySegmentEntity::fromRow(select).toDomain(std::move(domain)));
             }
             std::sort(segments.begin(), segments.end(), timedMembersLess<ActivitySegment>);
             return segments;

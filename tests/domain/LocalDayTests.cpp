@@ -24,6 +24,27 @@ TEST(UuidText, IsUpperCaseWithoutBracesAndReadsBack) {
     EXPECT_FALSE(uuidFromText(QStringLiteral("not a uuid")).has_value());
 }
 
+// Identifiers differing in each field, in letters against digits and in the last byte only:
+// the comparison agrees with comparing their texts both ways round.
+TEST(UuidText, OrderIsTheOrderOfTheText) {
+    const char* texts[] = {
+        "00000000-0000-0000-0000-000000000000", "00000000-0000-0000-0000-000000000001",
+        "00000000-0000-0000-0000-0000000000a0", "00000000-0000-0000-0001-000000000000",
+        "00000000-0000-0000-ff00-000000000000", "00000000-0000-000a-0000-000000000000",
+        "00000000-0009-0000-0000-000000000000", "00000000-a000-0000-0000-000000000000",
+        "0000000f-0000-0000-0000-000000000000", "90000000-0000-0000-0000-000000000000",
+        "a0000000-0000-0000-0000-000000000000", "ffffffff-ffff-ffff-ffff-fffffffffffe",
+        "ffffffff-ffff-ffff-ffff-ffffffffffff",
+    };
+    for (const char* a : texts) {
+        for (const char* b : texts) {
+            const QUuid idA = QUuid::fromString(QLatin1StringView(a));
+            const QUuid idB = QUuid::fromString(QLatin1StringView(b));
+            EXPECT_EQ(uuidTextLess(idA, idB), uuidText(idA) < uuidText(idB)) << a << " " << b;
+        }
+    }
+}
+
 TEST(LocalDay, KeyIsZoneHashAndShortestStart) {
     EXPECT_EQ((LocalDay{Instant(86400), QStringLiteral("Europe/Berlin")}.id()),
               QStringLiteral("Europe/Berlin#86400.0"));

@@ -2,6 +2,7 @@
 #include "billing/BilledTime.h"
 #include "review/engine/DayReading.h"
 #include "review/engine/ReadyToBillEligibility.h"
+#include "review/engine/WorkBlockBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,72 @@ TEST_F(DayReadingTest, ReadsOnlyDaysWithActivityInDayOrderWithTheirLatestExport)
     EXPECT_EQ(result.latestExportByDay.size(), 2);
     EXPECT_EQ(result.latestExportByDay.value(day.id()).id, id(0x82));
     EXPECT_EQ(result.latestExportByDay.value(next.id()).id, id(0x81));
+}
+
+// Each day is built from its own segments and only the reviewed work near them, yet reads
+// exactly as a build from the whole period's segments and items would.
+TEST_F(DayReadingTest, EachDayReadsAsBuiltFromTheWholePeriod) {
+    constexpr double midnight = 15 * 3600; // from the test base to the next local midnight
+    constexpr double dayLength = 86400;
+    const LocalDay next = calendar().nextDay(day);
+    const LocalDay afterNext = calendar().nextDay(next);
+    inputs.days = {afterNext, day, next};
+    inputs.attributionRules = {rule(id(0x51), 0, appMatch(kEditor), catalog.c1, catalog.p1)};
+    // Out of order: one across two midnights, others ending or starting at one.
+    inputs.segments = {
+        work(id(13), kBrowser, midnight + dayLength + 7200, midnight + dayLength + 9000),
+        work(id(10), kEditor, midnight - 3600, midnight + dayLength + 3600),
+        work(id(11), kBrowser, midnight - 7200, midnight - 3600),
+        work(id(12), kEditor, midnight + dayLength + 3600, midnight + dayLength + 7200),
+        work(id(15), kBrowser, midnight + 2 * dayLength - 600, midnight + 2 * dayLength),
+        work(id(14), kBrowser, 0, 600),
+    };
+    // Reviewed work of each day, two of them cutting into the segment all three days share.
+    inputs.reviewedItems = {
+        reviewedItem(id(1), id(10), midnight - 600, midnight, assignment(catalog.p2)),
+        reviewedItem(id(4), id(10), midnight + 600, midnight + 1200, assignment(catalog.p1)),
+        reviewedItem(id(2), id(12), midnight + dayLength + 3600, midnight + dayLength + 4000,
+                     assignment(catalog.p3)),
+        manualItem(id(3), midnight + dayLength + 100, midnight + dayLength + 200,
+                   assignment(catalog.p4))};
+
+    QHash<QUuid, QString> clientNames, projectNames;
+    for (const Client& c : catalog.clients)
+        clientNames.insert(c.id, c.name);
+    for (const Project& p : catalog.projects)
+        projectNames.insert(p.id, p.name);
+    const WorkBlockBuilder builder(
+        calendar(),
+        AttributionEngine(AttributionEngine::precedenceOrder(inputs.attributionRules),
+                          AssignmentDirectory(inputs.clients, inputs.projects)),
+        ExclusionEngine(), std::nullopt);
+
+    const QList<ReviewedDayReading> readings = read();
+    ASSERT_EQ(readings.size(), 3);
+    for (const ReviewedDayReading& reading : readings) {
+        SCOPED_TRACE(reading.day.id().toStdString());
+        const Instant end = calendar().nextDay(reading.day).start;
+        QList<ActivitySegment> segments;
+        for (const ActivitySegment& s : std::as_const(inputs.segments)) {
+            if (s.start < end && s.end > reading.day.start)
+                segments.append(s);
+        }
+        QList<ReviewedWorkItem> items;
+        QList<ReviewedDayLine> lines;
+        for (const ReviewedWorkItem& item : std::as_const(inputs.reviewedItems)) {
+            if (item.day() == reading.day) {
+                items.append(item);
+                lines.append(lineOf(item));
+            }
+        }
+        const QList<WorkBlock> blocks =
+            builder.build(segments, inputs.reviews, inputs.reviewedItems).blocks;
+        for (const WorkBlock& block : blocks)
+            lines.append(blockLine(block, clientNames, projectNames));
+        EXPECT_EQ(reading.revision, dayRevision(items, blocks));
+        EXPECT_EQ(reading.items, items);
+        EXPECT_EQ(reading.lines, lines);
+    }
 }
 
 TEST_F(DayReadingTest, ItemsBelongToTheDayTheyWereStoredWith) {

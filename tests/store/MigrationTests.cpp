@@ -394,6 +394,36 @@ TEST(Migration, CurrentStoreOpensTwiceWithoutChange) {
     }
 }
 
+// Reads look back only as far as the longest segment reaches, which the index carried into
+// every migrated store answers; a current store written before that index existed gets it on
+// opening. Either way a segment spanning days is read on a day in its middle.
+TEST(Migration, LongSegmentsOfEarlierStoresAreReadOnEveryDayTheySpan) {
+    ActivitySegment threeDays = segmentA();
+    threeDays.end = Instant(820'000'000.25 + 3 * 86'400.0);
+    ActivitySegment later = segmentB();
+    later.start = Instant(820'100'000.0);
+    later.end = Instant(820'100'060.0);
+    for (int version : {1, 6, 8, 9}) {
+        SCOPED_TRACE(QStringLiteral("version %1").arg(version).toStdString());
+        QTemporaryDir directory;
+        const QString file = directory.filePath(QStringLiteral("Marrowby.store"));
+        {
+            StoreAtVersion store(file, version);
+            store.insert(QStringLiteral("ActivitySegmentEntity"), RawRows::segmentRow(threeDays));
+            store.insert(QStringLiteral("ActivitySegmentEntity"), RawRows::segmentRow(later));
+            if (version == 9)
+                store.connection().exec("DROP INDEX \"ActivitySegmentEntity_length\"");
+        }
+        const auto container = StoreContainer::openFile(file);
+        RawRows raw(*container);
+        EXPECT_EQ(storeShape(raw.connection()), schemaShape(BrevantileSchemaV9::schema()));
+        PersistentActivitySegmentRepository segments(container);
+        EXPECT_EQ(awaitTask(segments.segments(
+                      DateInterval{Instant(820'099'000.0), Instant(820'101'000.0)})),
+                  (QList<ActivitySegment>{threeDays, later}));
+    }
+}
+
 // A store this build cannot open fails with a clear error, and the file is exactly as it was:
 // not switched to the write-ahead log, not given tables, not renumbered.
 TEST(Migration, UnopenableStoresAreRefusedAndLeftByteIdentical) {

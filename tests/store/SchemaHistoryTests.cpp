@@ -91,15 +91,20 @@ TEST(SchemaHistory, EntitiesCarryOverUnchangedExceptTheExportSnapshot) {
                 continue;
             const bool changes = entity.name == QLatin1String("ExportSnapshotEntity") &&
                                  (version == 7 || version == 8);
-            EXPECT_EQ(*before == entity, !changes)
+            // Indexes on expressions are how reads are served, not what a version holds.
+            EntityDescription unindexed = entity;
+            unindexed.indexedExpressions.clear();
+            EXPECT_EQ(*before == unindexed, !changes)
                 << entity.name.toStdString() << " in version " << version;
         }
     }
     // Version 9 is version 8 with the default rounding added at the end; the indexes the
     // store's reads need are not part of a version's shape.
     const auto withoutIndexes = [](QList<EntityDescription> models) {
-        for (auto& entity : models)
+        for (auto& entity : models) {
             entity.indexedAttributes.clear();
+            entity.indexedExpressions.clear();
+        }
         return models;
     };
     auto v9 = withoutIndexes(BrevantileSchemaV9::schema().models);

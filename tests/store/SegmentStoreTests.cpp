@@ -130,6 +130,32 @@ TEST_F(SegmentStore, OverlapIsStrictOnBothEndsAndSegmentsComeBackWhole) {
     }
 }
 
+// Reads look back only as far as the longest stored segment reaches, so a segment far longer
+// than the others, one made longer by a later save and one a save shortens again must all be
+// found exactly where they overlap, domain and all.
+TEST_F(SegmentStore, SegmentsOfAnyLengthAreReadWhereverTheyOverlap) {
+    QList<ActivitySegment> days;
+    for (int day = 0; day < 10; ++day)
+        days.append(segment(24.0 * day + 9, 24.0 * day + 17));
+    auto week = segment(-1, 24 * 7 + 1);
+    week.browserDomain = BrowserDomain::fromHost(QStringLiteral("docs.example"));
+    auto growing = segment(30, 31);
+    save(days + QList<ActivitySegment>{week, growing});
+
+    EXPECT_EQ(read(24 * 6 + 12, 24 * 6 + 13), (QList<ActivitySegment>{week, days[6]}));
+    EXPECT_EQ(read(24 * 7 + 1, 24 * 7 + 9), QList<ActivitySegment>{});
+    EXPECT_EQ(read(24 * 9, 24 * 10), QList<ActivitySegment>{days[9]});
+
+    growing.end = at(24 * 9 + 12);
+    save({growing});
+    EXPECT_EQ(read(24 * 9 + 11, 24 * 9 + 12), (QList<ActivitySegment>{growing, days[9]}));
+
+    week.end = at(0);
+    save({week});
+    EXPECT_EQ(read(24 * 6 + 12, 24 * 6 + 13), (QList<ActivitySegment>{growing, days[6]}));
+    EXPECT_EQ(read(-2, 0.5), QList<ActivitySegment>{week});
+}
+
 TEST_F(SegmentStore, OrderIsStartThenEndThenIdentifierText) {
     const auto low = QUuid::fromString(QStringLiteral("0a000000-0000-0000-0000-000000000000"));
     const auto high = QUuid::fromString(QStringLiteral("b0000000-0000-0000-0000-000000000000"));

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <numeric>
 
 namespace marrowby {
 
@@ -43,6 +44,63 @@ std::optional<QString> nameOf(const QHash<QUuid, QString>& names, const QUuid& i
     if (found == names.constEnd())
         return std::nullopt;
     return *found;
+}
+
+// The segments by start, for finding each day's own: every segment that overlaps a day starts
+// before the day ends and no earlier than the longest segment's length before the day starts
+// (give or take a second, so rounding in the subtraction never cuts one off).
+class SegmentsByStart {
+public:
+    explicit SegmentsByStart(const QList<ActivitySegment>& segments) : m_segments(segments) {
+        m_order.resize(segments.size());
+        std::iota(m_order.begin(), m_order.end(), qsizetype(0));
+        std::stable_sort(m_order.begin(), m_order.end(), [&](qsizetype a, qsizetype b) {
+            return segments[a].start < segments[b].start;
+        });
+        for (const ActivitySegment& segment : segments)
+            m_longest = std::max(m_longest, segment.duration());
+    }
+
+    // The segments overlapping [start, end), in the order of the full list.
+    QList<ActivitySegment> overlapping(Instant start, Instant end) const {
+        const auto startsBefore = [&](qsizetype index, Instant instant) {
+            return m_segments[index].start < instant;
+        };
+        const auto first = std::lower_bound(m_order.cbegin(), m_order.cend(),
+                                            start - m_longest - 1.0, startsBefore);
+        const auto last = std::lower_bound(first, m_order.cend(), end, startsBefore);
+        QList<qsizetype> found;
+        for (auto it = first; it != last; ++it) {
+            if (m_segments[*it].end > start)
+                found.append(*it);
+        }
+        std::sort(found.begin(), found.end());
+        QList<ActivitySegment> segments;
+        segments.reserve(found.size());
+        for (qsizetype index : std::as_const(found))
+            segments.append(m_segments[index]);
+        return segments;
+    }
+
+private:
+    const QList<ActivitySegment>& m_segments;
+    QList<qsizetype> m_order;
+    double m_longest = 0.0;
+};
+
+// The items with a source slice overlapping or touching [start, end]: all the reviewed work
+// that can cover any part of a segment in that span.
+QList<ReviewedWorkItem> itemsCoveringSpan(const QList<ReviewedWorkItem>& items, Instant start,
+                                          Instant end) {
+    QList<ReviewedWorkItem> covering;
+    for (const ReviewedWorkItem& item : items) {
+        const auto& slices = item.slices();
+        if (std::any_of(slices.cbegin(), slices.cend(), [&](const ReviewedSourceSlice& slice) {
+                return slice.start <= end && slice.end >= start;
+            }))
+            covering.append(item);
+    }
+    return covering;
 }
 
 } // namespace
@@ -100,17 +158,17 @@ DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContex
     std::stable_sort(days.begin(), days.end(),
                      [](const LocalDay& a, const LocalDay& b) { return a.start < b.start; });
 
+    // Each day is built from its own segments and only the reviewed work that can cover
+    // them, not from the whole period's.
+    const SegmentsByStart segmentsByStart(inputs.segments);
+
     DayReadingResult result;
     for (const LocalDay& day : std::as_const(days)) {
         const std::optional<Instant> end = dayEnd(day.start, calendar);
         if (!end)
             continue;
 
-        QList<ActivitySegment> segments;
-        for (const ActivitySegment& segment : inputs.segments) {
-            if (segment.start < *end && segment.end > day.start)
-                segments.append(segment);
-        }
+        const QList<ActivitySegment> segments = segmentsByStart.overlapping(day.start, *end);
         QList<ReviewedWorkItem> items;
         for (const ReviewedWorkItem& item : inputs.reviewedItems) {
             if (item.day().start == day.start &&
@@ -128,8 +186,19 @@ DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContex
             }
         }
 
-        const QList<WorkBlock> blocks =
-            builder.build(segments, inputs.reviews, inputs.reviewedItems).blocks;
+        QList<WorkBlock> blocks;
+        if (!segments.isEmpty()) {
+            Instant spanStart = segments.first().start;
+            Instant spanEnd = segments.first().end;
+            for (const ActivitySegment& segment : segments) {
+                spanStart = std::min(spanStart, segment.start);
+                spanEnd = std::max(spanEnd, segment.end);
+            }
+            blocks = builder
+                         .build(segments, inputs.reviews,
+                                itemsCoveringSpan(inputs.reviewedItems, spanStart, spanEnd))
+                         .blocks;
+        }
         const ReviewedDayRevision revision = dayRevision(items, blocks);
         const auto approval = inputs.approvals.constFind(key);
         const bool isReady =

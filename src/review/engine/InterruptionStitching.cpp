@@ -237,7 +237,10 @@ bool touchEitherWay(const ActivitySegment& a, const ActivitySegment& b) {
 
 StitchedSegments stitchInterruptions(QList<ActivitySegment> segments,
                                      const std::optional<QString>& ownBundleIdentifier) {
-    std::stable_sort(segments.begin(), segments.end(), segmentPrecedes);
+    // Stores and day readings hand segments over already in order; moving whole segments
+    // around is only worth it when they are not.
+    if (!std::is_sorted(segments.cbegin(), segments.cend(), segmentPrecedes))
+        std::stable_sort(segments.begin(), segments.end(), segmentPrecedes);
     return Stitcher(segments, ownBundleIdentifier).run();
 }
 

@@ -81,9 +81,14 @@ template <typename Entries, typename Get>
 AttributionEvaluation blockAttributionOf(const Entries& explanation, Get get) {
     AttributionEvaluation attribution;
     attribution.assignment = dominantAssignmentOf(explanation, get);
-    auto appendOnce = [](QList<QUuid>& list, const QUuid& id) {
-        if (!list.contains(id))
+    // A long block lists the same rules piece after piece: the sets answer "seen before?".
+    QSet<QUuid> supporting;
+    QSet<QUuid> conflicting;
+    auto appendOnce = [](QList<QUuid>& list, QSet<QUuid>& listed, const QUuid& id) {
+        if (!listed.contains(id)) {
+            listed.insert(id);
             list.append(id);
+        }
     };
     for (const auto& item : explanation) {
         const AttributionEvaluation& evaluation = get(item).evaluation;
@@ -91,15 +96,63 @@ AttributionEvaluation blockAttributionOf(const Entries& explanation, Get get) {
             if (!attribution.winningRuleID)
                 attribution.winningRuleID = evaluation.winningRuleID;
             for (const QUuid& id : evaluation.supportingRuleIDs)
-                appendOnce(attribution.supportingRuleIDs, id);
+                appendOnce(attribution.supportingRuleIDs, supporting, id);
         } else if (evaluation.winningRuleID) {
-            appendOnce(attribution.conflictingRuleIDs, *evaluation.winningRuleID);
+            appendOnce(attribution.conflictingRuleIDs, conflicting, *evaluation.winningRuleID);
         }
         for (const QUuid& id : evaluation.conflictingRuleIDs)
-            appendOnce(attribution.conflictingRuleIDs, id);
+            appendOnce(attribution.conflictingRuleIDs, conflicting, id);
     }
     return attribution;
 }
+
+// What the rules decide for a segment. Rule conditions read only the application, the browser
+// domain and the title, so one build decides once for each distinct combination of the three
+// (a day repeats a few of them thousands of times) and folds each title once.
+class RuleDecisions {
+public:
+    struct Decision {
+        bool excluded = false;
+        AttributionEvaluation evaluation;
+    };
+
+    RuleDecisions(const AttributionEngine& engine, const ExclusionEngine& exclusion)
+        : m_engine(engine), m_exclusion(exclusion) {}
+
+    const Decision& operator()(const ActivitySegment& segment) {
+        Key key{segment.application ? std::optional(segment.application->bundleIdentifier)
+                                    : std::nullopt,
+                segment.browserDomain ? std::optional(segment.browserDomain->host()) : std::nullopt,
+                segment.context.isNone() ? std::nullopt : std::optional(segment.context.text)};
+        auto known = m_decisions.constFind(key);
+        if (known == m_decisions.constEnd()) {
+            Decision decision;
+            decision.excluded = m_exclusion.excludes(segment);
+            if (!decision.excluded)
+                decision.evaluation = m_engine.evaluate(segment);
+            known = m_decisions.insert(std::move(key), std::move(decision));
+        }
+        return *known;
+    }
+
+private:
+    struct Key {
+        std::optional<QString> bundleIdentifier;
+        std::optional<QString> host;
+        std::optional<QString> title;
+
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& key, size_t seed) {
+            seed = qHashOptional(key.bundleIdentifier, seed);
+            seed = qHashOptional(key.host, seed);
+            return qHashOptional(key.title, seed);
+        }
+    };
+
+    const AttributionEngine& m_engine;
+    const ExclusionEngine& m_exclusion;
+    QHash<Key, Decision> m_decisions;
+};
 
 // The calendar day of an instant as a number, remembering the last day's bounds: the pieces of
 // a day mostly fall on one day, and a time-zone conversion per piece is the expensive part.
@@ -179,11 +232,16 @@ public:
                dominantApplication(a.entries) == dominantApplication(b.entries);
     }
 
-    // Lineage order: start, end, then identifier text.
-    void sortEntries(QList<qsizetype>& entries) const {
-        std::stable_sort(entries.begin(), entries.end(), [&](qsizetype a, qsizetype b) {
-            return timedMembersLess(entry(a).segment, entry(b).segment);
-        });
+    // Adds `more` to `entries`, both in lineage order (start, end, then identifier text), and
+    // keeps the whole in that order; on equal keys `entries` come first, as a stable sort of
+    // the two one after the other would leave them.
+    void mergeEntries(QList<qsizetype>& entries, const QList<qsizetype>& more) const {
+        const qsizetype middle = entries.size();
+        entries.append(more);
+        std::inplace_merge(entries.begin(), entries.begin() + middle, entries.end(),
+                           [&](qsizetype a, qsizetype b) {
+                               return timedMembersLess(entry(a).segment, entry(b).segment);
+                           });
     }
 
     void absorbBriefRuns() {
@@ -224,48 +282,52 @@ private:
                lead(neighbour).review == lead(shortRun).review;
     }
 
-    bool absorbIntoLongNeighbours() {
+    // One walk over the runs: `foldedAway(i, kept)` puts run i into another run when it can
+    // and says whether it did. The runs that stay move up in place (runs[kept - 1] is the
+    // latest of them), so no removal shifts the rest of the list. True when a run went.
+    template <typename FoldedAway> bool foldRuns(FoldedAway foldedAway) {
         bool changed = false;
-        qsizetype i = 0;
-        while (i < runs.size()) {
-            if (!isShort(runs[i])) {
-                ++i;
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            if (foldedAway(i, kept)) {
+                changed = true;
                 continue;
             }
-            qsizetype target = -1;
-            if (i > 0 && canAbsorb(runs[i - 1], runs[i]))
-                target = i - 1;
-            else if (i + 1 < runs.size() && canAbsorb(runs[i + 1], runs[i]))
-                target = i + 1;
-            if (target < 0) {
-                ++i;
-                continue;
-            }
-            runs[target].entries.append(runs[i].entries);
-            sortEntries(runs[target].entries);
-            runs.removeAt(i);
-            changed = true;
+            if (kept != i)
+                runs[kept] = std::move(runs[i]);
+            ++kept;
         }
+        runs.erase(runs.begin() + kept, runs.end());
         return changed;
     }
 
+    // A short run goes into the run before it if that can take it, else into the run after
+    // it, which is looked at next, merged.
+    bool absorbIntoLongNeighbours() {
+        return foldRuns([&](qsizetype i, qsizetype kept) {
+            if (!isShort(runs[i]))
+                return false;
+            qsizetype target = -1;
+            if (kept > 0 && canAbsorb(runs[kept - 1], runs[i]))
+                target = kept - 1;
+            else if (i + 1 < runs.size() && canAbsorb(runs[i + 1], runs[i]))
+                target = i + 1;
+            if (target < 0)
+                return false;
+            mergeEntries(runs[target].entries, runs[i].entries);
+            return true;
+        });
+    }
+
+    // Each run joins the run kept before it when the two can be joined.
     bool joinAgreeingNeighbours() {
-        bool changed = false;
-        qsizetype j = 0;
-        qsizetype k = 1;
-        while (k < runs.size()) {
-            if (canJoinRuns(runs[j], runs[k])) {
-                runs[j].entries.append(runs[k].entries);
-                sortEntries(runs[j].entries);
-                runs[j].explanation.append(runs[k].explanation);
-                runs.removeAt(k);
-                changed = true;
-            } else {
-                j = k;
-            }
-            k = j + 1;
-        }
-        return changed;
+        return foldRuns([&](qsizetype i, qsizetype kept) {
+            if (kept == 0 || !canJoinRuns(runs[kept - 1], runs[i]))
+                return false;
+            mergeEntries(runs[kept - 1].entries, runs[i].entries);
+            runs[kept - 1].explanation.append(runs[i].explanation);
+            return true;
+        });
     }
 
     // Touching short runs with the same review, left over after absorbing, become one run.
@@ -274,14 +336,13 @@ private:
         QList<Run> chained;
         qsizetype i = 0;
         while (i < runs.size()) {
-            Run chain = runs[i++];
+            Run chain = std::move(runs[i++]);
             if (isShort(chain)) {
                 while (i < runs.size() && isShort(runs[i]) &&
                        lead(runs[i]).review == lead(chain).review &&
                        firstStart(runs[i]) == lastEnd(chain) &&
                        firstDay(runs[i]) == firstDay(chain)) {
-                    chain.entries.append(runs[i].entries);
-                    sortEntries(chain.entries);
+                    mergeEntries(chain.entries, runs[i].entries);
                     chain.explanation.append(runs[i].explanation);
                     ++i;
                 }
@@ -304,10 +365,7 @@ WorkBlockBuilder::Result
 WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
                         const QHash<QUuid, SegmentReview>& reviews,
                         const QList<ReviewedWorkItem>& reviewedItems) const {
-    QList<ActivitySegment> sorted = segments;
-    std::stable_sort(sorted.begin(), sorted.end(), segmentPrecedes);
-    const StitchedSegments stitching =
-        stitchInterruptions(std::move(sorted), m_ownBundleIdentifier);
+    const StitchedSegments stitching = stitchInterruptions(segments, m_ownBundleIdentifier);
     QSet<QUuid> absorbedIDs;
     for (const ActivitySegment& segment : stitching.absorbed)
         absorbedIDs.insert(segment.id);
@@ -317,6 +375,7 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
     RunAssembly assembly;
     assembly.pieces.reserve(size_t(stitching.stitched.size()));
     DayNumbers dayOf(m_calendarContext);
+    RuleDecisions decide(m_engine, m_exclusion);
     QList<qsizetype> current;
     auto closeRun = [&] {
         if (!current.isEmpty()) {
@@ -342,8 +401,10 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
             closeRun();
             continue;
         }
-        // Decided on the whole segment, before reviewed time is cut out.
-        if (m_exclusion.excludes(segment)) {
+        // Decided on the whole segment, before reviewed time is cut out; the pieces share the
+        // segment's application, domain and title and with them its rule evaluation.
+        const RuleDecisions::Decision& decision = decide(segment);
+        if (decision.excluded) {
             result.excludedSegmentIDs.insert(segment.id);
             closeRun();
             continue;
@@ -357,12 +418,11 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
         for (const DateInterval& interval : pieces) {
             ActivitySegment pieceSegment =
                 interval == whole ? segment : derivedPiece(segment, interval);
-            AttributionEvaluation evaluation = m_engine.evaluate(pieceSegment);
             const qint64 day = dayOf(pieceSegment.start);
             const qsizetype index = qsizetype(assembly.pieces.size());
-            assembly.pieces.push_back(Piece{WorkBlockSegment{std::move(pieceSegment), segment.id,
-                                                             std::move(evaluation), review},
-                                            day});
+            assembly.pieces.push_back(Piece{
+                WorkBlockSegment{std::move(pieceSegment), segment.id, decision.evaluation, review},
+                day});
             if (!current.isEmpty() &&
                 assembly.entry(current.last()).segment.end == interval.start &&
                 assembly.continuesRun(current.last(), index)) {

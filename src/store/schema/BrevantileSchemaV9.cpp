@@ -20,8 +20,12 @@ SchemaVersionDescription makeSchema() {
          optional("contextKindRaw", T::text), optional("contextTitle", T::text),
          required("evidenceRaw", T::text), required("originRaw", T::text),
          required("timeZoneIdentifier", T::text), required("utcOffsetSeconds", T::integer64)});
-    // Interval reads filter on both ends; the recorded range asks for the extremes.
+    // Interval reads filter on both ends; the recorded range asks for the extremes. The
+    // longest segment's length bounds how long before an interval an overlapping segment can
+    // start, so an interval read walks only its own stretch of the start index.
     segment.indexedAttributes = {QStringLiteral("start"), QStringLiteral("end")};
+    segment.indexedExpressions = {
+        {QStringLiteral("length"), QStringLiteral("\"end\" - \"start\"")}};
     schema.models.append(segment);
 
     schema.models.append(entity("ClientEntity", {required("id", T::uuid), required("name", T::text),

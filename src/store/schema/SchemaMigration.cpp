@@ -75,6 +75,18 @@ void runStage(SQLite::Database& connection, const LightweightStage& stage) {
     }
 }
 
+// The current schema as a store of it was written before its reads gained the expression
+// indexes: the same tables, rows and version, so such a store is still a current one.
+const SchemaVersionDescription& currentSchemaBeforeExpressionIndexes() {
+    static const SchemaVersionDescription schema = [] {
+        SchemaVersionDescription schema = *BrevantileMigrationPlan::schemas().last();
+        for (auto& entity : schema.models)
+            entity.indexedExpressions.clear();
+        return schema;
+    }();
+    return schema;
+}
+
 } // namespace
 
 int openableSchemaVersion(SQLite::Database& connection) {
@@ -91,9 +103,23 @@ int openableSchemaVersion(SQLite::Database& connection) {
         return version;
     }
     const SchemaVersionDescription* schema = BrevantileMigrationPlan::schema(version);
-    if (!schema || storeShape(connection) != schemaShape(*schema))
+    if (!schema)
+        throw UnsupportedSchemaError(version);
+    const QString shape = storeShape(connection);
+    if (shape != schemaShape(*schema) &&
+        !(schema == BrevantileMigrationPlan::schemas().last() &&
+          shape == schemaShape(currentSchemaBeforeExpressionIndexes())))
         throw UnsupportedSchemaError(version);
     return version;
+}
+
+void addMissingExpressionIndexes(SQLite::Database& connection) {
+    const SchemaVersionDescription& current = *BrevantileMigrationPlan::schemas().last();
+    if (storeShape(connection) == schemaShape(current))
+        return;
+    const auto stage = LightweightStage::between(currentSchemaBeforeExpressionIndexes(), current);
+    for (const QString& statement : stage.statements)
+        connection.exec(statement.toStdString());
 }
 
 void migrateToCurrentSchema(SQLite::Database& connection, int storedVersion) {

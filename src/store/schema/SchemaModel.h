@@ -43,6 +43,15 @@ struct RelationshipDescription {
     bool operator==(const RelationshipDescription&) const = default;
 };
 
+// An index on an expression over the entity's columns, for a read that asks about a value no
+// single column holds. Named after its entity and `name`.
+struct IndexedExpression {
+    QString name;
+    QString expression; // SQL over the quoted column names
+
+    bool operator==(const IndexedExpression&) const = default;
+};
+
 struct EntityDescription {
     QString name;
     QList<AttributeDescription> attributes;
@@ -51,6 +60,8 @@ struct EntityDescription {
     QList<RelationshipDescription> relationships;
     // Attributes the store's reads filter or sort by; indexed, never part of the bound data.
     QList<QString> indexedAttributes;
+    // Expressions the store's reads filter or sort by; indexed like attributes.
+    QList<IndexedExpression> indexedExpressions;
 
     const AttributeDescription* attribute(const QString& attributeName) const;
     bool operator==(const EntityDescription&) const = default;

@@ -14,6 +14,8 @@ int storedSchemaVersion(SQLite::Database& connection) {
 void prepareStoreSchema(SQLite::Database& connection) {
     const int version = writeTransaction(connection, [&] {
         const int version = openableSchemaVersion(connection);
+        if (version == kCurrentSchemaVersion)
+            addMissingExpressionIndexes(connection);
         if (version != 0)
             return version;
         for (const QString& statement : createSchemaStatements(BrevantileSchemaV9::schema()))

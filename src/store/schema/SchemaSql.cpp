@@ -42,10 +42,13 @@ QString columnDefinition(const EntityDescription& entity, const AttributeDescrip
     return definition;
 }
 
-QString indexStatement(const QString& table, const QString& column) {
+QString indexStatement(const QString& table, const QString& name, const QString& indexed) {
     return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-        .arg(quotedIdentifier(table + QLatin1Char('_') + column), quotedIdentifier(table),
-             quotedIdentifier(column));
+        .arg(quotedIdentifier(table + QLatin1Char('_') + name), quotedIdentifier(table), indexed);
+}
+
+QString indexStatement(const QString& table, const QString& column) {
+    return indexStatement(table, column, quotedIdentifier(column));
 }
 
 } // namespace
@@ -71,6 +74,9 @@ QStringList createEntityStatements(const SchemaVersionDescription& schema,
         statements.append(indexStatement(entity.name, ownership->relationship->inverse));
     for (const auto& indexed : entity.indexedAttributes)
         statements.append(indexStatement(entity.name, indexed));
+    for (const auto& indexed : entity.indexedExpressions)
+        statements.append(indexStatement(entity.name, indexed.name,
+                                         QLatin1Char('(') + indexed.expression + QLatin1Char(')')));
     return statements;
 }
 
