@@ -110,20 +110,6 @@ AttributionAssignment RulesModel::assignment(const AttributionRule& rule) const 
 
 namespace {
 
-std::optional<QString> clientName(const AssignmentDirectory& directory, const QUuid& id) {
-    const auto found = directory.clientsByID().constFind(id);
-    if (found == directory.clientsByID().cend())
-        return std::nullopt;
-    return found->name;
-}
-
-std::optional<QString> projectName(const AssignmentDirectory& directory, const QUuid& id) {
-    const auto found = directory.projectsByID().constFind(id);
-    if (found == directory.projectsByID().cend())
-        return std::nullopt;
-    return found->name;
-}
-
 AttributionRule ruleFromDraft(const RuleDraft& draft, const RuleMatch& match) {
     return AttributionRule{draft.id,       draft.isEnabled, draft.priority,        match,
                            draft.clientID, draft.projectID, draft.billableOverride};
@@ -143,7 +129,7 @@ QString RulesModel::ruleSentence(const std::optional<RuleMatch>& match, const QU
         billable = project->defaultBillable;
     const QString target =
         ruleTargetDescription(AttributionAssignment{clientID, projectID, billable},
-                              clientName(directory, clientID), projectName(directory, projectID));
+                              directory.clientName(clientID), directory.projectName(projectID));
     const QString condition =
         match ? ruleMatchDescription(*match, m_names.names) : QStringLiteral("nothing");
     return QStringLiteral("When ") + condition + QStringLiteral(" \u2192 ") + target;
@@ -172,8 +158,8 @@ QList<RuleRowValue> RulesModel::rows() const {
                          QStringLiteral("When ") + ruleMatchDescription(rule.match, m_names.names) +
                              QStringLiteral(" \u2192 ") +
                              ruleTargetDescription(assignment(rule),
-                                                   clientName(directory, rule.clientID),
-                                                   projectName(directory, rule.projectID)),
+                                                   directory.clientName(rule.clientID),
+                                                   directory.projectName(rule.projectID)),
                          rule.isEnabled,
                          false,
                          losing.contains(rule.id),
@@ -391,8 +377,8 @@ QString RulesModel::conflictSummary(const AttributionRule& rule) const {
     const AssignmentDirectory directory(m_clients, m_projects);
     return QStringLiteral("Also matched by: When ") +
            ruleMatchDescription(rule.match, m_names.names) + QStringLiteral(" \u2192 ") +
-           ruleTargetDescription(assignment(rule), clientName(directory, rule.clientID),
-                                 projectName(directory, rule.projectID));
+           ruleTargetDescription(assignment(rule), directory.clientName(rule.clientID),
+                                 directory.projectName(rule.projectID));
 }
 
 int RulesModel::listPosition(const QUuid& ruleID) const {

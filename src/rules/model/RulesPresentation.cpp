@@ -53,26 +53,12 @@ std::optional<AttributionRule> selectedRule(const RulesModel& model) {
     return std::nullopt;
 }
 
-namespace {
-
-std::optional<QString> clientName(const AssignmentDirectory& directory, const QUuid& id) {
-    const auto found = directory.clientsByID().constFind(id);
-    return found == directory.clientsByID().cend() ? std::nullopt : std::optional(found->name);
-}
-
-std::optional<QString> projectName(const AssignmentDirectory& directory, const QUuid& id) {
-    const auto found = directory.projectsByID().constFind(id);
-    return found == directory.projectsByID().cend() ? std::nullopt : std::optional(found->name);
-}
-
-} // namespace
-
 QString deleteMessage(const RulesModel& model, const AttributionRule& rule) {
     const AssignmentDirectory directory(model.clients(), model.projects());
     return QStringLiteral("When ") + ruleMatchDescription(rule.match, model.names().names) +
            QStringLiteral(" \u2192 ") +
-           ruleTargetDescription(model.assignment(rule), clientName(directory, rule.clientID),
-                                 projectName(directory, rule.projectID)) +
+           ruleTargetDescription(model.assignment(rule), directory.clientName(rule.clientID),
+                                 directory.projectName(rule.projectID)) +
            QStringLiteral(" Work already recorded under it is not affected; work it currently "
                           "attributes becomes unassigned when the day is next rebuilt.");
 }
@@ -112,8 +98,8 @@ std::optional<QString> targetExplanation(const Subject& subject,
     const auto problem = directory.problem(subject.clientID(), subject.projectID());
     if (!problem)
         return std::nullopt;
-    return archivedTargetExplanation(clientName(directory, subject.clientID()),
-                                     projectName(directory, subject.projectID()), *problem);
+    return archivedTargetExplanation(directory.clientName(subject.clientID()),
+                                     directory.projectName(subject.projectID()), *problem);
 }
 
 QList<ConflictRow> conflictRows(const RulesModel& model, const Subject& subject) {
@@ -195,8 +181,8 @@ QString blockAssignmentText(const WorkBlock& block, const AssignmentDirectory& d
         assignment = block.attribution.assignment;
     if (!assignment)
         return QStringLiteral("Unassigned");
-    const auto client = clientName(directory, assignment->clientID);
-    const auto project = projectName(directory, assignment->projectID);
+    const auto client = directory.clientName(assignment->clientID);
+    const auto project = directory.projectName(assignment->projectID);
     if (client && project)
         return *client + QStringLiteral(" \u00B7 ") + *project;
     if (client)

@@ -48,10 +48,6 @@ RuleMatchesSheet::RuleMatchesSheet(const RulePreviewSummary& summary,
     m_list->setMinimumHeight(240);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setIndentation(0);
-    // Digits of equal width, so times and durations line up.
-    QFont tabular = m_list->font();
-    tabular.setStyleHint(QFont::Monospace, QFont::PreferDefault);
-    tabular.setFamilies({QStringLiteral("Liberation Sans"), tabular.family()});
     const QColor secondary = Palette::secondaryText.resolved(palette());
     auto addSection = [&](const QString& title, const QList<WorkBlock>& blocks) {
         if (blocks.isEmpty())
@@ -62,16 +58,17 @@ RuleMatchesSheet::RuleMatchesSheet(const RulePreviewSummary& summary,
         bold.setBold(true);
         section->setFont(0, bold);
         section->setFlags(Qt::ItemIsEnabled);
+        section->setSizeHint(0, QSize(0, 30));
         for (const WorkBlock& block : blocks) {
             auto* item =
                 new QTreeWidgetItem(section, {blockDayText(block, calendar),
                                               timeRangeText(block.start, block.end, calendar),
                                               blockAssignmentText(block, directory),
                                               blockDurationText(block, calendar.locale())});
-            for (int column : {0, 1, 3}) {
-                item->setFont(column, tabular);
+            // The desktop's sans has digits of equal width, so times and durations line up.
+            for (int column : {0, 1, 3})
                 item->setForeground(column, secondary);
-            }
+            item->setSizeHint(0, QSize(0, 26));
             item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
             item->setData(0, Qt::UserRole, block.id);
         }
@@ -85,7 +82,10 @@ RuleMatchesSheet::RuleMatchesSheet(const RulePreviewSummary& summary,
     m_list->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_list->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     m_list->setTextElideMode(Qt::ElideRight);
-    layout->addWidget(m_list, 1);
+    auto* listMargins = new QVBoxLayout;
+    listMargins->setContentsMargins(8, 0, 8, 0);
+    listMargins->addWidget(m_list);
+    layout->addLayout(listMargins, 1);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
