@@ -40,11 +40,6 @@ void AppNavigation::setRequestedRuleProposal(std::optional<RuleProposal> proposa
         emit requestedRuleProposalChanged();
 }
 
-void AppNavigation::showRuleProposal(const RuleProposal& proposal) {
-    setRequestedRuleProposal(proposal);
-    setDestination(SidebarDestination::rules);
-}
-
 void AppNavigation::showReviewDay(const LocalDay& day) {
     setRequestedReviewDay(day);
     setDestination(SidebarDestination::review);
@@ -53,6 +48,11 @@ void AppNavigation::showReviewDay(const LocalDay& day) {
 void AppNavigation::showClients(bool archived) {
     setRequestedClientsArchived(archived);
     setDestination(SidebarDestination::clients);
+}
+
+void AppNavigation::showRuleProposal(const RuleProposal& proposal) {
+    setRequestedRuleProposal(proposal);
+    setDestination(SidebarDestination::rules);
 }
 
 } // namespace marrowby

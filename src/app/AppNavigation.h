@@ -31,10 +31,7 @@ public:
     bool requestedClientsArchived() const { return m_requestedClientsArchived; }
     void setRequestedClientsArchived(bool archived);
 
-    // A rule proposed from the day review, taken by the rules screen at its next load.
-    const std::optional<RuleProposal>& requestedRuleProposal() const {
-        return m_requestedRuleProposal;
-    }
+    std::optional<RuleProposal> requestedRuleProposal() const { return m_requestedRuleProposal; }
     void setRequestedRuleProposal(std::optional<RuleProposal> proposal);
 
     // Shows `destination`; choosing the destination already shown changes nothing.
@@ -43,7 +40,6 @@ public:
     // comes on screen.
     void showReviewDay(const LocalDay& day);
     void showClients(bool archived);
-    // Replaces any proposal not yet taken.
     void showRuleProposal(const RuleProposal& proposal);
 
 signals:

@@ -24,7 +24,9 @@ ToolbarButton::ToolbarButton(const QString& text, Prominence prominence, std::op
 }
 
 QSize ToolbarButton::sizeHint() const {
-    const int label = qMax(kMinimumLabelWidth, fontMetrics().horizontalAdvance(text()));
+    // Advances are fractional; a pixel of slack keeps the label from being elided at its own
+    // width.
+    const int label = qMax(kMinimumLabelWidth, fontMetrics().horizontalAdvance(text()) + 2);
     int width = label + 2 * kHorizontalPadding;
     if (m_width)
         width = qMax(width, *m_width);

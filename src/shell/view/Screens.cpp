@@ -1,12 +1,16 @@
 #include "shell/view/Screens.h"
 
+#include "clients/view/ClientsScreen.h"
 #include "rules/view/RulesView.h"
 #include "shell/view/MainWindow.h"
 
 namespace marrowby {
 
 void installScreens(MainWindow& window, const ScreenContext& context) {
-    // Each screen adds its line here.
+    // One line per destination whose screen exists.
+    window.setScreenFactory(SidebarDestination::clients, [&context] {
+        return new ClientsView(context.environment, context.navigation);
+    });
     window.setScreenFactory(SidebarDestination::rules, [&context] {
         return new RulesView(context.environment, context.navigation);
     });

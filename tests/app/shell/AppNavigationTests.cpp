@@ -41,12 +41,13 @@ struct NavigationSpies {
         : destination(&navigation, &AppNavigation::destinationChanged),
           reviewDay(&navigation, &AppNavigation::requestedReviewDayChanged),
           recordsClient(&navigation, &AppNavigation::requestedRecordsClientChanged),
-          clientsArchived(&navigation, &AppNavigation::requestedClientsArchivedChanged) {}
+          clientsArchived(&navigation, &AppNavigation::requestedClientsArchivedChanged),
+          ruleProposal(&navigation, &AppNavigation::requestedRuleProposalChanged) {}
     int total() const {
         return destination.count() + reviewDay.count() + recordsClient.count() +
-               clientsArchived.count();
+               clientsArchived.count() + ruleProposal.count();
     }
-    QSignalSpy destination, reviewDay, recordsClient, clientsArchived;
+    QSignalSpy destination, reviewDay, recordsClient, clientsArchived, ruleProposal;
 };
 
 const LocalDay kBerlinDay{Instant(787'532'400.0), QStringLiteral("Europe/Berlin")};
@@ -128,4 +129,32 @@ TEST(AppNavigationTests, RecordsClientRequestNotifiesOnlyOnChange) {
     EXPECT_EQ(spies.recordsClient.count(), 1);
     navigation.setRequestedRecordsClient(std::nullopt);
     EXPECT_EQ(spies.recordsClient.count(), 2);
+}
+
+TEST(AppNavigationTests, ShowRuleProposalLeavesTheProposalForTheRulesScreen) {
+    AppNavigation navigation;
+    std::optional<RuleProposal> seenWhenShown;
+    QObject::connect(&navigation, &AppNavigation::destinationChanged,
+                     [&] { seenWhenShown = navigation.requestedRuleProposal(); });
+    const RuleProposal proposal{
+        QUuid::fromString(QStringLiteral("{6A1F2C1E-0000-4000-8000-0000000000A1}")),
+        *RuleMatch::make(QStringLiteral("org.example.Editor"), std::nullopt, std::nullopt),
+        QUuid(),
+        QUuid(),
+        std::nullopt,
+        2};
+    navigation.showRuleProposal(proposal);
+    EXPECT_EQ(navigation.destination(), SidebarDestination::rules);
+    EXPECT_EQ(seenWhenShown, proposal);
+
+    NavigationSpies spies(navigation);
+    navigation.showRuleProposal(proposal);
+    EXPECT_EQ(spies.total(), 0);
+    // A newer proposal replaces the one not yet taken.
+    RuleProposal newer = proposal;
+    newer.id = QUuid::fromString(QStringLiteral("{6A1F2C1E-0000-4000-8000-0000000000A2}"));
+    navigation.showRuleProposal(newer);
+    EXPECT_EQ(navigation.requestedRuleProposal(), newer);
+    navigation.setRequestedRuleProposal(std::nullopt);
+    EXPECT_EQ(spies.ruleProposal.count(), 2);
 }
