@@ -12,6 +12,15 @@ size_t qHash(const LocalDay& day, size_t seed) {
     return qHashMulti(seed, day.start, day.timeZoneIdentifier);
 }
 
+std::optional<LocalDay> earliestLocalDay(const QList<LocalDay>& days) {
+    std::optional<LocalDay> earliest;
+    for (const LocalDay& day : days) {
+        if (!earliest || day.start < earliest->start)
+            earliest = day;
+    }
+    return earliest;
+}
+
 CalendarContext::CalendarContext(QTimeZone zone, QLocale locale)
     : m_zone(std::move(zone)), m_locale(std::move(locale)) {}
 

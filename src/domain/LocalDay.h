@@ -2,10 +2,12 @@
 
 #include "domain/Instant.h"
 
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QTimeZone>
 #include <memory>
+#include <optional>
 
 namespace marrowby {
 
@@ -27,6 +29,9 @@ struct LocalDay {
 };
 
 size_t qHash(const LocalDay& day, size_t seed = 0);
+
+// The day with the earliest start (the first of several with equal starts); none for no days.
+std::optional<LocalDay> earliestLocalDay(const QList<LocalDay>& days);
 
 // The calendar used for all day arithmetic: the Gregorian calendar in one time zone. The
 // production context follows the system zone, re-reading it for every question, so a zone

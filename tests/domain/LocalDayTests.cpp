@@ -87,3 +87,12 @@ TEST(CalendarContext, DayStartsAreWholeSecondsAndKeysEndInPointZero) {
     // An instant just before midnight still belongs to the earlier day.
     EXPECT_EQ(calendar.day(calendar.endOfDay(day) - 0.0004), day);
 }
+
+TEST(LocalDay, EarliestDayIsTheFirstOfTheEarliestStarts) {
+    const LocalDay berlin{Instant(100), QStringLiteral("Europe/Berlin")};
+    const LocalDay paris{Instant(100), QStringLiteral("Europe/Paris")};
+    const LocalDay later{Instant(200), QStringLiteral("Europe/Berlin")};
+    EXPECT_EQ(earliestLocalDay({}), std::nullopt);
+    EXPECT_EQ(earliestLocalDay({later, paris, berlin}), paris);
+    EXPECT_EQ(earliestLocalDay({later, berlin, paris}), berlin);
+}
