@@ -115,6 +115,11 @@ QByteArray canonicalBytes(const QList<ReviewedInterval>& intervals) {
                          return timedMembersLess(*a, *b);
                      });
     QByteArray bytes;
+    // Roughly what a line and a slice take, so the text is seldom moved while it grows.
+    qsizetype slices = 0;
+    for (const ReviewedInterval& interval : intervals)
+        slices += interval.slices.size();
+    bytes.reserve(intervals.size() * 260 + slices * 72);
     CanonicalWriter out(bytes);
     bool first = true;
     for (const ReviewedInterval* interval : std::as_const(sorted)) {

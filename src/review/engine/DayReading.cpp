@@ -52,11 +52,14 @@ std::optional<QString> nameOf(const QHash<QUuid, QString>& names, const QUuid& i
 class SegmentsByStart {
 public:
     explicit SegmentsByStart(const QList<ActivitySegment>& segments) : m_segments(segments) {
+        const auto startsEarlier = [&](qsizetype a, qsizetype b) {
+            return segments[a].start < segments[b].start;
+        };
         m_order.resize(segments.size());
         std::iota(m_order.begin(), m_order.end(), qsizetype(0));
-        std::stable_sort(m_order.begin(), m_order.end(), [&](qsizetype a, qsizetype b) {
-            return segments[a].start < segments[b].start;
-        });
+        // The store gives segments by start already.
+        if (!std::is_sorted(m_order.cbegin(), m_order.cend(), startsEarlier))
+            std::stable_sort(m_order.begin(), m_order.end(), startsEarlier);
         for (const ActivitySegment& segment : segments)
             m_longest = std::max(m_longest, segment.duration());
     }

@@ -241,6 +241,15 @@ StitchedSegments stitchInterruptions(QList<ActivitySegment> segments,
     // around is only worth it when they are not.
     if (!std::is_sorted(segments.cbegin(), segments.cend(), segmentPrecedes))
         std::stable_sort(segments.begin(), segments.end(), segmentPrecedes);
+    // Without interruptions and session-ending time there is nothing to rewrite.
+    const bool rewritesNothing =
+        std::none_of(segments.cbegin(), segments.cend(), [&](const ActivitySegment& segment) {
+            return segment.kind == ActivityKind::work &&
+                   interruptionKind(segment.application, ownBundleIdentifier) !=
+                       InterruptionKind::ordinary;
+        });
+    if (rewritesNothing)
+        return {std::move(segments), {}};
     return Stitcher(segments, ownBundleIdentifier).run();
 }
 

@@ -90,8 +90,14 @@ AttributionEvaluation blockAttributionOf(const Entries& explanation, Get get) {
             list.append(id);
         }
     };
+    const AttributionEvaluation* previous = nullptr;
     for (const auto& item : explanation) {
         const AttributionEvaluation& evaluation = get(item).evaluation;
+        // Pieces of one kind of segment share their evaluation, and taking the same one in
+        // again changes nothing.
+        if (previous && *previous == evaluation)
+            continue;
+        previous = &evaluation;
         if (evaluation.assignment == attribution.assignment) {
             if (!attribution.winningRuleID)
                 attribution.winningRuleID = evaluation.winningRuleID;
@@ -192,6 +198,8 @@ struct Piece {
 struct Run {
     QList<qsizetype> entries;
     QList<qsizetype> explanation;
+    // The dominant application of `entries`, once asked for; cleared whenever they change.
+    mutable std::optional<ApplicationIdentity> dominant;
 };
 
 class RunAssembly {
@@ -212,6 +220,12 @@ public:
                duration(run) < WorkBlockBuilder::kBriefActivityLimit;
     }
 
+    const ApplicationIdentity& dominantApplication(const Run& run) const {
+        if (!run.dominant)
+            run.dominant = dominantApplication(run.entries);
+        return *run.dominant;
+    }
+
     ApplicationIdentity dominantApplication(const QList<qsizetype>& entries) const {
         return dominantApplicationOf(
             entries, [&](qsizetype i) -> const WorkBlockSegment& { return entry(i); });
@@ -228,14 +242,15 @@ public:
 
     bool canJoinRuns(const Run& a, const Run& b) const {
         return lastEnd(a) == firstStart(b) && firstDay(a) == firstDay(b) &&
-               decisionsAgree(lead(a), lead(b)) &&
-               dominantApplication(a.entries) == dominantApplication(b.entries);
+               decisionsAgree(lead(a), lead(b)) && dominantApplication(a) == dominantApplication(b);
     }
 
-    // Adds `more` to `entries`, both in lineage order (start, end, then identifier text), and
-    // keeps the whole in that order; on equal keys `entries` come first, as a stable sort of
-    // the two one after the other would leave them.
-    void mergeEntries(QList<qsizetype>& entries, const QList<qsizetype>& more) const {
+    // Adds `more` to the run's entries, both in lineage order (start, end, then identifier text),
+    // and keeps the whole in that order; on equal keys the run's own come first, as a stable sort
+    // of the two one after the other would leave them.
+    void mergeEntries(Run& run, const QList<qsizetype>& more) const {
+        QList<qsizetype>& entries = run.entries;
+        run.dominant.reset();
         const qsizetype middle = entries.size();
         entries.append(more);
         std::inplace_merge(entries.begin(), entries.begin() + middle, entries.end(),
@@ -253,22 +268,24 @@ public:
         chainBriefRuns();
     }
 
-    WorkBlock makeBlock(const Run& run) const {
+    // The run's block. Every piece belongs to exactly one run, so the pieces move into the
+    // block's lineage once nothing else needs them.
+    WorkBlock takeBlock(const Run& run) {
         WorkBlock block;
         const WorkBlockSegment& first = entry(run.entries.first());
         block.id = first.segment.id;
         block.start = first.segment.start;
         block.end = lastEnd(run);
-        block.lineage.reserve(run.entries.size());
-        for (qsizetype i : run.entries) {
-            block.lineage.append(entry(i));
-            if (entry(i).segment.evidence == ContextEvidence::applicationOnly)
-                ++block.reducedContextSegmentCount;
-        }
-        block.application = dominantApplication(run.entries);
+        block.application = dominantApplication(run);
         block.attribution = blockAttributionOf(
             run.explanation, [&](qsizetype i) -> const WorkBlockSegment& { return entry(i); });
         block.review = lead(run).review;
+        block.lineage.reserve(run.entries.size());
+        for (qsizetype i : run.entries) {
+            if (entry(i).segment.evidence == ContextEvidence::applicationOnly)
+                ++block.reducedContextSegmentCount;
+            block.lineage.append(std::move(pieces[size_t(i)].entry));
+        }
         return block;
     }
 
@@ -314,7 +331,7 @@ private:
                 target = i + 1;
             if (target < 0)
                 return false;
-            mergeEntries(runs[target].entries, runs[i].entries);
+            mergeEntries(runs[target], runs[i].entries);
             return true;
         });
     }
@@ -324,7 +341,7 @@ private:
         return foldRuns([&](qsizetype i, qsizetype kept) {
             if (kept == 0 || !canJoinRuns(runs[kept - 1], runs[i]))
                 return false;
-            mergeEntries(runs[kept - 1].entries, runs[i].entries);
+            mergeEntries(runs[kept - 1], runs[i].entries);
             runs[kept - 1].explanation.append(runs[i].explanation);
             return true;
         });
@@ -342,7 +359,7 @@ private:
                        lead(runs[i]).review == lead(chain).review &&
                        firstStart(runs[i]) == lastEnd(chain) &&
                        firstDay(runs[i]) == firstDay(chain)) {
-                    mergeEntries(chain.entries, runs[i].entries);
+                    mergeEntries(chain, runs[i].entries);
                     chain.explanation.append(runs[i].explanation);
                     ++i;
                 }
@@ -443,7 +460,7 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
             result.briefActivities.append(
                 BriefActivity{first.segment.id, first.segment.start, assembly.lastEnd(run)});
         } else {
-            result.blocks.append(assembly.makeBlock(run));
+            result.blocks.append(assembly.takeBlock(run));
         }
     }
     std::sort(result.briefActivities.begin(), result.briefActivities.end(),

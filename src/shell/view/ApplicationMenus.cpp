@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <utility>
 
 namespace marrowby {
 
@@ -33,10 +34,17 @@ void ApplicationMenus::refresh() {
         inputs.review = m_workspace->commandAvailability();
     QMenuBar* bar = m_window.menuBar();
     bar->clear();
+    // clear() leaves the menus themselves to their parent; drop them, so rebuilding never
+    // piles up old menus.
+    for (QMenu* menu : std::exchange(m_menus, {}))
+        menu->deleteLater();
     m_actions.clear();
     m_boundShortcuts.clear();
-    for (const ApplicationMenu& menu : applicationMenus(inputs))
-        fill(bar->addMenu(menu.title), menu.entries);
+    for (const ApplicationMenu& menu : applicationMenus(inputs)) {
+        QMenu* added = bar->addMenu(menu.title);
+        m_menus.append(added);
+        fill(added, menu.entries);
+    }
 }
 
 void ApplicationMenus::fill(QMenu* menu, const QList<ApplicationMenuEntry>& entries) {

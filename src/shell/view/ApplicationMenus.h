@@ -47,6 +47,7 @@ private:
     bool m_hasSettingsWindow;
     QMultiHash<ApplicationCommand, QAction*> m_actions;
     QStringList m_boundShortcuts;
+    QList<QMenu*> m_menus;
 };
 
 } // namespace marrowby

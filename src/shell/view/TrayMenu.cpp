@@ -35,6 +35,9 @@ TrayMenu::~TrayMenu() {
 
 void TrayMenu::rebuild() {
     m_menu->clear();
+    // clear() keeps submenus as children of the menu; drop the old ones.
+    for (QMenu* submenu : m_menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        submenu->deleteLater();
     QAction* status = m_menu->addAction(m_environment.menuBarStatusText());
     status->setEnabled(false);
     for (MenuBarState::Row row : MenuBarState::rows(m_environment.captureStatus())) {

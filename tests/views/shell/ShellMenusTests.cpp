@@ -67,6 +67,8 @@ TEST_F(ShellMenusFixture, TheTrayMenuFollowsCaptureAndPausesThroughTheEnvironmen
     EXPECT_EQ(tray.trayIcon()->toolTip(), environment.menuBarStatusText());
 
     tray.rebuild();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tray.menu()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 0);
     QAction* resume = find(tray.menu()->actions(), "Resume");
     ASSERT_TRUE(resume);
     resume->trigger();
@@ -118,6 +120,11 @@ TEST_F(ShellMenusFixture, TheMainWindowMenusCarryEveryCommandWithItsShortcut) {
     menus.action(ApplicationCommand::pauseOrResume)->trigger();
     drain();
     EXPECT_EQ(environment.captureStatus().runtime, CaptureRuntimeState::active());
+
+    // Rebuilding replaces the menus rather than piling them up.
+    menus.refresh();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 6);
 
     for (QAction* length : menus.actions(ApplicationCommand::pauseFor))
         if (length->text() == "15 Minutes")

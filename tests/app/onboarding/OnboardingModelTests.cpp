@@ -1,0 +1,177 @@
+#include "onboarding/model/OnboardingModel.h"
+#include "settings/model/LaunchAtLogin.h"
+#include "store/PersistentReviewStore.h"
+#include "support/AwaitTask.h"
+#include "support/ReviewStoreTesting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace marrowby {
+namespace {
+
+using test::awaitTask;
+using Step = OnboardingModel::Step;
+
+class OnboardingModelTest : public test::ReviewStoreTest {
+protected:
+    OnboardingModel model;
+
+    void fill(const QString& client, const QString& project, const QString& rate) {
+        model.setClientName(client);
+        model.setProjectName(project);
+        model.setRateText(rate);
+    }
+    void toFirstClient() {
+        while (model.step() != Step::firstClient)
+            model.advance();
+    }
+};
+
+TEST_F(OnboardingModelTest, StepsMoveOnePageAtATimeAndClearTheProblem) {
+    model.goBack();
+    EXPECT_EQ(model.step(), Step::value);
+    for (Step expected : {Step::privacy, Step::accessibility, Step::firstClient, Step::ready}) {
+        model.advance();
+        EXPECT_EQ(model.step(), expected);
+    }
+    model.advance();
+    EXPECT_EQ(model.step(), Step::ready);
+    model.goBack();
+    EXPECT_EQ(model.step(), Step::firstClient);
+}
+
+TEST_F(OnboardingModelTest, FirstClientIntentsAndTheirRefusals) {
+    struct Case {
+        const char* client;
+        const char* project;
+        const char* rate;
+        std::optional<QString> refusal;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"", " \n", " ", std::nullopt, false},
+        {"", "", "150", QStringLiteral("Enter a client name to continue."), false},
+        {"", "Site", "", QStringLiteral("Enter a client name to continue."), false},
+        {"Acme", "", "abc", QStringLiteral("Enter a project name to continue."), false},
+        {"Acme", "Site", "abc", std::nullopt, false}, // the rate check's own sentence below
+        {"Acme", "Site", "", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        fill(QString::fromUtf8(c.client), QString::fromUtf8(c.project), QString::fromUtf8(c.rate));
+        const auto intent = model.firstClientIntent();
+        if (c.refusal)
+            EXPECT_EQ(model.refusal(), c.refusal) << c.client << "/" << c.project << "/" << c.rate;
+        EXPECT_EQ(std::holds_alternative<OnboardingModel::Write>(intent), c.writes) << c.client;
+    }
+    fill(QStringLiteral("Acme"), QStringLiteral("Site"), QStringLiteral("abc"));
+    ASSERT_TRUE(model.refusal());
+    EXPECT_FALSE(model.refusal()->isEmpty());
+
+    fill(QStringLiteral("  Acme Corp\n"), QStringLiteral(" Website "), QStringLiteral("87.50"));
+    const auto write = std::get<OnboardingModel::Write>(model.firstClientIntent());
+    EXPECT_EQ(write.context.client.name, QStringLiteral("Acme Corp"));
+    EXPECT_EQ(write.context.project.name, QStringLiteral("Website"));
+    EXPECT_TRUE(write.context.project.defaultBillable);
+    EXPECT_EQ(write.context.clientBilling->hourlyRate, Decimal::fromPlainText(u"87.50"));
+    EXPECT_FALSE(write.context.clientBilling->rounding);
+}
+
+TEST_F(OnboardingModelTest, SavingWritesOnceAndGoingBackDoesNotCreateItTwice) {
+    toFirstClient();
+    fill(QStringLiteral("Acme"), QStringLiteral("Site"), QStringLiteral("95"));
+    awaitTask(model.saveFirstClient(store.get()));
+    EXPECT_EQ(model.step(), Step::ready);
+    EXPECT_FALSE(model.isSaving());
+    model.goBack();
+    awaitTask(model.saveFirstClient(store.get()));
+    EXPECT_EQ(model.step(), Step::ready);
+    EXPECT_EQ(awaitTask(store->fetchClients()).size(), 1) << "an unchanged form only advances";
+
+    // A changed form is a new first client.
+    model.goBack();
+    model.setProjectName(QStringLiteral("Shop"));
+    awaitTask(model.saveFirstClient(store.get()));
+    EXPECT_EQ(awaitTask(store->fetchClients()).size(), 2);
+}
+
+TEST_F(OnboardingModelTest, BlankFormSkipsAndMissingStoreExplains) {
+    toFirstClient();
+    fill(QStringLiteral("Acme"), QStringLiteral("Site"), QString());
+    awaitTask(model.saveFirstClient(nullptr));
+    EXPECT_EQ(model.writeProblem(), OnboardingModel::kStoreUnavailable);
+    EXPECT_EQ(model.step(), Step::firstClient);
+    fill(QString(), QString(), QString());
+    awaitTask(model.saveFirstClient(nullptr));
+    EXPECT_EQ(model.step(), Step::ready);
+}
+
+TEST_F(OnboardingModelTest, CurrencyGivesTheRateUnit) {
+    EXPECT_EQ(model.rateUnitText(), QStringLiteral("/ hour"));
+    awaitTask(store->seedBillingCurrency(QLocale(QLocale::German, QLocale::Germany)));
+    awaitTask(model.loadCurrency(store.get()));
+    EXPECT_EQ(model.rateUnitText(), QStringLiteral("EUR / hour"));
+}
+
+TEST(LaunchAtLoginTest, AutostartEntryRoundTripsQuotedPathsAndRespectsForeignFiles) {
+    QTemporaryDir config;
+    const QString autostart = QDir(config.path()).filePath(QStringLiteral("autostart"));
+    const QString binary = QStringLiteral("/opt/My \"Apps\"/$HOME`x`\\bin/100% marrowby");
+    auto registration = std::make_shared<XdgAutostartLaunchAtLogin>(autostart, binary);
+    EXPECT_EQ(registration->status(), XdgAutostartLaunchAtLogin::Status::notRegistered);
+
+    LaunchAtLogin model(registration);
+    EXPECT_FALSE(model.isEnabled());
+    model.setEnabled(true);
+    EXPECT_TRUE(model.isEnabled());
+    EXPECT_FALSE(model.problemMessage());
+    QFile entry(registration->entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    entry.close();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("Exec=\"/opt/My \\\\\"Apps\\\\\"/\\\\$HOME\\\\`x\\\\`\\\\\\\\bin/100%% "
+                       "marrowby\"")))
+        << qPrintable(text);
+
+    model.setEnabled(false);
+    EXPECT_FALSE(model.isEnabled());
+    EXPECT_FALSE(QFile::exists(registration->entryPath()));
+
+    // An entry by our name that runs something else is reported, not overwritten.
+    QDir().mkpath(autostart);
+    QFile foreign(registration->entryPath());
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n");
+    foreign.close();
+    model.setEnabled(true);
+    EXPECT_FALSE(model.isEnabled());
+    EXPECT_EQ(model.problemMessage(),
+              QStringLiteral("Marrowby could not change this. You can add it in your desktop's "
+                             "autostart settings."));
+    ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
+    EXPECT_EQ(foreign.readAll(),
+              QByteArray("[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n"));
+
+    XdgAutostartLaunchAtLogin unknown(autostart, QString());
+    EXPECT_EQ(unknown.status(), XdgAutostartLaunchAtLogin::Status::notFound);
+}
+
+TEST(LaunchAtLoginTest, HiddenOrDisabledEntriesCountAsOff) {
+    QTemporaryDir config;
+    XdgAutostartLaunchAtLogin registration(config.path(), QStringLiteral("/usr/bin/marrowby"));
+    registration.setEnabled(true);
+    EXPECT_TRUE(registration.isEnabled());
+    QFile entry(registration.entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::Append));
+    entry.write("Hidden=true\n");
+    entry.close();
+    EXPECT_EQ(registration.status(), XdgAutostartLaunchAtLogin::Status::disabled);
+    registration.setEnabled(false); // not enabled: nothing to do, the entry stays
+    EXPECT_TRUE(QFile::exists(registration.entryPath()));
+}
+
+} // namespace
+} // namespace marrowby
