@@ -11,6 +11,8 @@ QLabel* styledLabel(const QString& text, TextStyle style, DynamicColor color, QW
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     applyTextStyle(label, style);
+    // Inside a button a label would draw in the button's text role; the tint is WindowText.
+    label->setForegroundRole(QPalette::WindowText);
     tint(label, QPalette::WindowText, color);
     return label;
 }

@@ -54,6 +54,9 @@ constexpr SymbolEntry kSymbols[] = {
     {"chevron.right", "go-next-symbolic"},
     {"arrow.down.circle", ""},
     {"sidebar.trailing", "sidebar-show-right-symbolic"},
+    {"xmark", "window-close-symbolic"},
+    {"magnifyingglass", "edit-find-symbolic"},
+    {"accessibility", "preferences-desktop-accessibility-symbolic"},
 };
 
 const SymbolEntry* findEntry(const QString& symbol) {

@@ -32,6 +32,20 @@ AssignmentDirectory::AssignmentDirectory(QList<Client> clients, QList<Project> p
     }
 }
 
+std::optional<QString> AssignmentDirectory::clientName(const QUuid& id) const {
+    const auto found = m_clientsByID.constFind(id);
+    if (found == m_clientsByID.cend())
+        return std::nullopt;
+    return found->name;
+}
+
+std::optional<QString> AssignmentDirectory::projectName(const QUuid& id) const {
+    const auto found = m_projectsByID.constFind(id);
+    if (found == m_projectsByID.cend())
+        return std::nullopt;
+    return found->name;
+}
+
 std::optional<AssignmentTargetProblem> AssignmentDirectory::problem(const QUuid& clientID,
                                                                     const QUuid& projectID) const {
     const auto client = m_clientsByID.constFind(clientID);

@@ -24,6 +24,10 @@ public:
     const QHash<QUuid, Client>& clientsByID() const { return m_clientsByID; }
     const QHash<QUuid, Project>& projectsByID() const { return m_projectsByID; }
 
+    // The name of the client or project with that identifier, archived ones included.
+    std::optional<QString> clientName(const QUuid& id) const;
+    std::optional<QString> projectName(const QUuid& id) const;
+
     // The first reason the pair cannot receive work, or nothing when it can.
     std::optional<AssignmentTargetProblem> problem(const QUuid& clientID,
                                                    const QUuid& projectID) const;

@@ -63,6 +63,8 @@ public:
     // Rules.
     QCoro::Task<QList<AttributionRule>> fetchAttributionRules() override;
     QCoro::Task<void> saveAttributionRule(AttributionRule rule) override;
+    QCoro::Task<void> saveAttributionRuleOrder(QList<QUuid> order,
+                                               std::optional<AttributionRule> added) override;
     QCoro::Task<void> deleteAttributionRule(QUuid ruleID) override;
     QCoro::Task<QList<ExclusionRule>> fetchExclusionRules() override;
     QCoro::Task<void> saveExclusionRule(ExclusionRule rule) override;
@@ -113,6 +115,8 @@ private:
                                           const std::optional<BrowserDomain>& domain,
                                           const QUuid& ruleID, RuleKind kind);
     static void deleteRuleBrowserDomains(SQLite::Database& connection, const QUuid& ruleID);
+    // Inserts or updates the rule with its browser-domain row, inside the caller's save.
+    static void writeAttributionRule(SQLite::Database& connection, const AttributionRule& rule);
 
     // Inserts, overwrites or (for a review without a decision) removes each segment's review.
     static void writeSegmentReviews(SQLite::Database& connection,

@@ -86,23 +86,53 @@ QCoro::Task<QList<AttributionRule>> PersistentReviewStore::fetchAttributionRules
     });
 }
 
+void PersistentReviewStore::writeAttributionRule(SQLite::Database& connection,
+                                                 const AttributionRule& rule) {
+    const AttributionRuleEntity row(rule);
+    if (ruleRowExists(connection, AttributionRuleEntity::description(), rule.id)) {
+        SQLite::Statement update(connection,
+                                 "UPDATE \"AttributionRuleEntity\" SET \"isEnabled\" = ?2, "
+                                 "\"priority\" = ?3, \"applicationBundleIdentifier\" = ?4, "
+                                 "\"titleContains\" = ?5, \"clientID\" = ?6, \"projectID\" = ?7, "
+                                 "\"billableOverride\" = ?8 WHERE \"id\" = ?1");
+        row.bind(update);
+        update.exec();
+    } else {
+        insertRow(connection, row);
+    }
+    replaceRuleBrowserDomains(connection, rule.match.browserDomain(), rule.id,
+                              RuleKind::attribution);
+}
+
 QCoro::Task<void> PersistentReviewStore::saveAttributionRule(AttributionRule rule) {
+    // Named jobs, not temporaries inside the co_await expression: GCC 12 destroys such
+    // temporaries twice when they own memory.
     auto job = [rule](SQLite::Database& connection) {
+        writeTransaction(connection, [&] { writeAttributionRule(connection, rule); });
+    };
+    co_await m_worker.run(std::move(job));
+}
+
+QCoro::Task<void>
+PersistentReviewStore::saveAttributionRuleOrder(QList<QUuid> order,
+                                                std::optional<AttributionRule> added) {
+    auto job = [order, added](SQLite::Database& connection) {
         writeTransaction(connection, [&] {
-            const AttributionRuleEntity row(rule);
-            if (ruleRowExists(connection, AttributionRuleEntity::description(), rule.id)) {
-                SQLite::Statement update(
-                    connection, "UPDATE \"AttributionRuleEntity\" SET \"isEnabled\" = ?2, "
-                                "\"priority\" = ?3, \"applicationBundleIdentifier\" = ?4, "
-                                "\"titleContains\" = ?5, \"clientID\" = ?6, \"projectID\" = ?7, "
-                                "\"billableOverride\" = ?8 WHERE \"id\" = ?1");
-                row.bind(update);
+            SQLite::Statement update(
+                connection,
+                "UPDATE \"AttributionRuleEntity\" SET \"priority\" = ? WHERE \"id\" = ?");
+            for (qsizetype place = 0; place < order.size(); ++place) {
+                update.reset();
+                update.bind(1, int(place));
+                bindUuid(update, 2, order[place]);
                 update.exec();
-            } else {
-                insertRow(connection, row);
             }
-            replaceRuleBrowserDomains(connection, rule.match.browserDomain(), rule.id,
-                                      RuleKind::attribution);
+            if (added) {
+                AttributionRule placed = *added;
+                const qsizetype place = order.indexOf(added->id);
+                placed.priority = int(place >= 0 ? place : order.size());
+                writeAttributionRule(connection, placed);
+            }
         });
     };
     co_await m_worker.run(std::move(job));

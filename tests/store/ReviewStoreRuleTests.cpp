@@ -199,3 +199,59 @@ TEST_F(ReviewStoreRules, AFailedSaveOrDeleteKeepsTheRuleAndItsDomainTogether) {
     allowWrites(QStringLiteral("RuleBrowserDomainEntity"), QStringLiteral("DELETE"));
     EXPECT_EQ(attributionRules(), QList<AttributionRule>{rule});
 }
+
+namespace {
+
+QHash<QUuid, int> prioritiesByID(const QList<AttributionRule>& rules) {
+    QHash<QUuid, int> priorities;
+    for (const AttributionRule& rule : rules)
+        priorities.insert(rule.id, rule.priority);
+    return priorities;
+}
+
+} // namespace
+
+TEST_F(ReviewStoreRules, RuleOrderWritesPositionsAndInsertsTheAddedRuleInOneSave) {
+    AttributionRule first = attribution(match(QStringLiteral("org.example.a"), std::nullopt));
+    AttributionRule second = attribution(match(QStringLiteral("org.example.b"), std::nullopt));
+    first.priority = 7;
+    second.priority = 7;
+    second.isEnabled = false;
+    save(first);
+    save(second);
+    AttributionRule added = attribution(match(std::nullopt, domain("example.com")));
+    added.priority = -40;
+    const QUuid deletedMeanwhile = QUuid::createUuid();
+
+    awaitTask(
+        store->saveAttributionRuleOrder({added.id, second.id, deletedMeanwhile, first.id}, added));
+
+    const auto rules = attributionRules();
+    EXPECT_EQ(rules.size(), 3); // the unknown identifier brings nothing back
+    EXPECT_EQ(prioritiesByID(rules),
+              (QHash<QUuid, int>{{added.id, 0}, {second.id, 1}, {first.id, 3}}));
+    for (const AttributionRule& rule : rules) {
+        if (rule.id == second.id)
+            EXPECT_FALSE(rule.isEnabled); // only the priority changes
+        if (rule.id == added.id)
+            EXPECT_EQ(rule.match, added.match);
+    }
+}
+
+TEST_F(ReviewStoreRules, FailedRuleOrderLeavesEveryPriorityAsItWas) {
+    AttributionRule first = attribution(match(QStringLiteral("org.example.a"), std::nullopt));
+    AttributionRule second = attribution(match(QStringLiteral("org.example.b"), std::nullopt));
+    first.priority = 3;
+    second.priority = 4;
+    save(first);
+    save(second);
+    // The domain row of the added rule fails after both priorities were rewritten.
+    refuseWrites(QStringLiteral("RuleBrowserDomainEntity"));
+    const AttributionRule added = attribution(match(std::nullopt, domain("example.com")));
+
+    EXPECT_THROW(awaitTask(store->saveAttributionRuleOrder({second.id, first.id, added.id}, added)),
+                 StoreError);
+
+    EXPECT_EQ(prioritiesByID(attributionRules()),
+              (QHash<QUuid, int>{{first.id, 3}, {second.id, 4}}));
+}

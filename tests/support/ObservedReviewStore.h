@@ -84,6 +84,11 @@ public:
         co_await enter(QStringLiteral("saveAttributionRule"));
         co_await m_store.saveAttributionRule(std::move(rule));
     }
+    QCoro::Task<void> saveAttributionRuleOrder(QList<QUuid> order,
+                                               std::optional<AttributionRule> added) override {
+        co_await enter(QStringLiteral("saveAttributionRuleOrder"));
+        co_await m_store.saveAttributionRuleOrder(std::move(order), std::move(added));
+    }
     QCoro::Task<void> deleteAttributionRule(QUuid ruleID) override {
         co_await enter(QStringLiteral("deleteAttributionRule"));
         co_await m_store.deleteAttributionRule(ruleID);

@@ -79,4 +79,14 @@ QVariantMap RawRows::segmentRow(const ActivitySegment& segment) {
     };
 }
 
+void RawRows::refuseWrites(const QString& table, const QString& event) {
+    execute(QStringLiteral("CREATE TRIGGER \"refuse_%1_%2\" BEFORE %2 ON \"%1\" BEGIN "
+                           "SELECT RAISE(ABORT, 'refused by test'); END")
+                .arg(table, event));
+}
+
+void RawRows::allowWrites(const QString& table, const QString& event) {
+    execute(QStringLiteral("DROP TRIGGER \"refuse_%1_%2\"").arg(table, event));
+}
+
 } // namespace marrowby::test

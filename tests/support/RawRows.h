@@ -23,6 +23,10 @@ public:
     QList<QVariantMap> rows(const QString& table, const QString& orderBy = QString());
     qint64 count(const QString& table);
     void execute(const QString& sql);
+    // Makes every `event` ("INSERT", "UPDATE", "DELETE") on `table` fail, so a write that gets
+    // that far must roll back what it changed before. Dropped with `allowWrites`.
+    void refuseWrites(const QString& table, const QString& event = QStringLiteral("INSERT"));
+    void allowWrites(const QString& table, const QString& event = QStringLiteral("INSERT"));
     SQLite::Database& connection() { return *m_connection; }
 
     // The columns of a valid ActivitySegmentEntity row holding `segment`, for tests to alter.

@@ -22,15 +22,11 @@ protected:
         std::make_unique<PersistentReviewStore>(container);
     RawRows raw{*container};
 
-    // Makes every `event` ("INSERT", "UPDATE", "DELETE") on `table` fail, so a write that gets
-    // that far must roll back what it changed before. Dropped with `allowWrites`.
     void refuseWrites(const QString& table, const QString& event = QStringLiteral("INSERT")) {
-        raw.execute(QStringLiteral("CREATE TRIGGER \"refuse_%1_%2\" BEFORE %2 ON \"%1\" BEGIN "
-                                   "SELECT RAISE(ABORT, 'refused by test'); END")
-                        .arg(table, event));
+        raw.refuseWrites(table, event);
     }
     void allowWrites(const QString& table, const QString& event = QStringLiteral("INSERT")) {
-        raw.execute(QStringLiteral("DROP TRIGGER \"refuse_%1_%2\"").arg(table, event));
+        raw.allowWrites(table, event);
     }
 };
 

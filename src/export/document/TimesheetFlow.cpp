@@ -26,6 +26,12 @@ bool isLabelCell(TimesheetCell cell) {
            cell == TimesheetCell::project;
 }
 
+// Figures keep to one line; a broken amount would read as two amounts.
+bool isFigureCell(TimesheetCell cell) {
+    return cell == TimesheetCell::duration || cell == TimesheetCell::rate ||
+           cell == TimesheetCell::amount;
+}
+
 QString trimmed(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -78,7 +84,8 @@ ColumnGeometry::ColumnGeometry(QList<TimesheetColumn> columns_, const TimesheetM
 
 QList<TimesheetTextLine> ColumnGeometry::place(const QStringList& lines, qsizetype index,
                                                const TimesheetFontSpec& font,
-                                               const TimesheetTextMeasuring& measurer) const {
+                                               const TimesheetTextMeasuring& measurer,
+                                               std::optional<double> boxWidth) const {
     QList<TimesheetTextLine> placed;
     placed.reserve(lines.size());
     const double origin = origins.at(index);
@@ -88,29 +95,72 @@ QList<TimesheetTextLine> ColumnGeometry::place(const QStringList& lines, qsizety
         double x = origin;
         if (right)
             x = origin + width - (line.isEmpty() ? 0.0 : measurer.lineWidth(line, font));
-        placed.append(TimesheetTextLine{line, x, width});
+        placed.append(TimesheetTextLine{line, x, boxWidth.value_or(width)});
     }
     return placed;
 }
 
-std::optional<qsizetype> ColumnGeometry::flexibleIndex() const {
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (columns.at(i).isFlexible())
-            return i;
+QList<ColumnGeometry::Cell> ColumnGeometry::cells(const TimesheetRowData& row, bool isTotal,
+                                                  const TimesheetFontSpec& font,
+                                                  const TimesheetTextMeasuring& measurer) const {
+    // What each column prints in this row; empty when it prints nothing.
+    QStringList texts;
+    bool titlePlaced = false;
+    for (const TimesheetColumn& column : columns) {
+        QString text = row.cellText(column.cell);
+        // Totals have no rate: a sum of differently priced rows has none. Their title stands
+        // once: repeated in the client and project column it would print "Total Total".
+        if (isTotal && column.cell == TimesheetCell::rate)
+            text.clear();
+        if (isTotal && isLabelCell(column.cell) && !text.isEmpty()) {
+            if (titlePlaced)
+                text.clear();
+            titlePlaced = true;
+        }
+        texts.append(text);
     }
-    return std::nullopt;
+    QList<Cell> placed;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (texts.at(i).isEmpty())
+            continue;
+        const TimesheetColumn& column = columns.at(i);
+        double box = widths.at(i);
+        // "Reviewed total" is wider than the date column; the columns after it are empty.
+        if (isTotal && isLabelCell(column.cell)) {
+            for (qsizetype next = i + 1; next < columns.size() && texts.at(next).isEmpty(); ++next)
+                box += widths.at(next);
+        }
+        const TimesheetFontSpec cellFont{font.weight, column.tabular, font.size};
+        const QStringList lines = isFigureCell(column.cell)
+                                      ? QStringList{texts.at(i)}
+                                      : wrapTimesheetText(texts.at(i), cellFont, box, measurer);
+        placed.append(Cell{i, lines, box});
+    }
+    return placed;
 }
+
+namespace {
+
+qsizetype tallestCell(const QList<ColumnGeometry::Cell>& cells) {
+    qsizetype lines = 1;
+    for (const ColumnGeometry::Cell& cell : cells)
+        lines = std::max(lines, cell.lines.size());
+    return lines;
+}
+
+} // namespace
 
 double ColumnGeometry::rowHeight(const TimesheetRowData& row,
                                  const TimesheetTextMeasuring& measurer) const {
-    const auto flexible = flexibleIndex();
-    if (!flexible)
-        return metrics.rowLineHeight + 2 * metrics.rowPadding;
-    const TimesheetColumn& column = columns.at(*flexible);
-    const TimesheetFontSpec font{TimesheetWeight::regular, column.tabular, metrics.rowSize};
-    const auto lines =
-        wrapTimesheetText(row.cellText(column.cell), font, widths.at(*flexible), measurer);
-    return 2 * metrics.rowPadding + metrics.rowLineHeight * std::max<qsizetype>(lines.size(), 1);
+    const TimesheetFontSpec font{TimesheetWeight::regular, false, metrics.rowSize};
+    return 2 * metrics.rowPadding +
+           metrics.rowLineHeight * double(tallestCell(cells(row, false, font, measurer)));
+}
+
+double ColumnGeometry::totalRowHeight(const TimesheetRowData& row,
+                                      const TimesheetTextMeasuring& measurer) const {
+    const TimesheetFontSpec font{TimesheetWeight::semibold, false, metrics.totalSize};
+    return metrics.totalHeight * double(tallestCell(cells(row, true, font, measurer)));
 }
 
 TimesheetFlow::TimesheetFlow(TimesheetPaper paper, const TimesheetMetrics& metrics,
@@ -198,37 +248,29 @@ void TimesheetFlow::addRow(const TimesheetRowData& row, const ColumnGeometry& ge
                            TimesheetBlockKind kind, TimesheetWeight weight, double size) {
     const double top = m_y;
     const bool isRow = kind == TimesheetBlockKind::row;
-    const double height = isRow ? geometry.rowHeight(row, m_measurer) : m_metrics.totalHeight;
     const double lineHeight = isRow ? m_metrics.rowLineHeight : m_metrics.totalHeight;
     const double textTop = isRow ? top + m_metrics.rowPadding : top;
-    // A total's title stands once, in its first label column: repeated in the client and
-    // project column it would print "Total Total", and "Reviewed total" is wider than the date
-    // column, so the two copies would run into each other.
-    bool titlePlaced = false;
-    for (qsizetype i = 0; i < geometry.columns.size(); ++i) {
-        const TimesheetColumn& column = geometry.columns.at(i);
-        const QString text = row.cellText(column.cell);
-        if (text.isEmpty())
-            continue;
-        // Totals have no rate: a sum of differently priced rows has none.
-        if (!isRow && column.cell == TimesheetCell::rate)
-            continue;
-        if (!isRow && isLabelCell(column.cell)) {
-            if (titlePlaced)
-                continue;
-            titlePlaced = true;
-        }
-        const QStringList lines =
-            column.isFlexible()
-                ? wrapTimesheetText(text, {TimesheetWeight::regular, column.tabular, size},
-                                    geometry.widths.at(i), m_measurer)
-                : QStringList{text};
+    const QList<ColumnGeometry::Cell> cells =
+        geometry.cells(row, !isRow, {weight, false, size}, m_measurer);
+    qsizetype tallest = 1;
+    for (const ColumnGeometry::Cell& cell : cells) {
+        const bool tabular = geometry.columns.at(cell.column).tabular;
         m_texts.append(
-            TimesheetText{geometry.place(lines, i, {weight, column.tabular, size}, m_measurer),
-                          size, weight, TimesheetInk::ink, column.tabular, textTop, lineHeight});
+            TimesheetText{geometry.place(cell.lines, cell.column, {weight, tabular, size},
+                                         m_measurer, cell.boxWidth),
+                          size, weight, TimesheetInk::ink, tabular, textTop, lineHeight});
+        tallest = std::max(tallest, cell.lines.size());
     }
+    const double height = (isRow ? 2 * m_metrics.rowPadding : 0.0) + lineHeight * double(tallest);
     m_y = top + height;
     m_blocks.append(TimesheetBlock{kind, m_pageNumber, top, height, row.blockLabel()});
+}
+
+double TimesheetFlow::freeTextHeight(const QString& string, TimesheetWeight weight,
+                                     double size) const {
+    const TimesheetFontSpec font{weight, false, size};
+    return double(wrapTimesheetText(string, font, m_contentWidth, m_measurer).size()) * size *
+           kFreeLineHeightFactor;
 }
 
 void TimesheetFlow::addSection(const std::optional<QString>& heading,
@@ -236,10 +278,15 @@ void TimesheetFlow::addSection(const std::optional<QString>& heading,
                                const QList<TimesheetRowData>& rows, const TimesheetRowData& total) {
     const ColumnGeometry geometry(columns, m_metrics, m_contentWidth);
 
-    // A heading or column titles never stand alone at the foot of a page.
-    const double needed =
-        (heading ? m_metrics.sectionHeadingHeight : 0.0) + m_metrics.columnHeaderHeight +
-        (rows.isEmpty() ? m_metrics.totalHeight : geometry.rowHeight(rows.first(), m_measurer));
+    // A heading or column titles never stand alone at the foot of a page: what is reserved is
+    // what is drawn, the heading's lines, the column titles with their rule and the first row.
+    const double headingHeight =
+        heading ? freeTextHeight(*heading, TimesheetWeight::semibold, m_metrics.sectionHeadingSize)
+                : 0.0;
+    const double needed = headingHeight + m_metrics.columnHeaderHeight + kAfterRule +
+                          (rows.isEmpty() ? m_metrics.ruleGap + kAfterRule +
+                                                geometry.totalRowHeight(total, m_measurer)
+                                          : geometry.rowHeight(rows.first(), m_measurer));
     if (m_y + needed > m_bottomLimit)
         startPage();
 
@@ -258,7 +305,7 @@ void TimesheetFlow::addSection(const std::optional<QString>& heading,
     }
 
     double ruleTop = m_y + m_metrics.ruleGap;
-    if (ruleTop + m_metrics.totalHeight > m_bottomLimit) {
+    if (ruleTop + kAfterRule + geometry.totalRowHeight(total, m_measurer) > m_bottomLimit) {
         startPage();
         addColumnHeader(geometry);
         ruleTop = m_y + m_metrics.ruleGap;

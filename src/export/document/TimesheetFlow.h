@@ -28,18 +28,33 @@ struct ColumnGeometry {
     ColumnGeometry(QList<TimesheetColumn> columns, const TimesheetMetrics& metrics,
                    double contentWidth);
 
-    // The lines in column `index`: each line's box is the column, and a right-aligned line is
-    // moved so that its measured end touches the column's right edge.
+    // One text of a row, as it is printed: its column, its lines and the width they wrap in.
+    struct Cell {
+        qsizetype column = 0;
+        QStringList lines;
+        double boxWidth = 0;
+    };
+
+    // The lines in column `index`: each line's box is `boxWidth` (the column when not given),
+    // and a right-aligned line is moved so that its measured end touches the column's right
+    // edge.
     QList<TimesheetTextLine> place(const QStringList& lines, qsizetype index,
                                    const TimesheetFontSpec& font,
-                                   const TimesheetTextMeasuring& measurer) const;
+                                   const TimesheetTextMeasuring& measurer,
+                                   std::optional<double> boxWidth = std::nullopt) const;
 
-    // A table row's height: its padding and one line height per wrapped line of the flexible
-    // column's text (one line without a flexible column).
+    // The texts a row prints. A text column's text wraps inside its column, so no text ever
+    // reaches into the next column; figures (duration, rate, amount) stay on one line. A total
+    // prints no rate, and its title once, in its first label column, wrapping across that
+    // column and the empty columns after it.
+    QList<Cell> cells(const TimesheetRowData& row, bool isTotal, const TimesheetFontSpec& font,
+                      const TimesheetTextMeasuring& measurer) const;
+
+    // A table row's height: its padding and one line height per line of its tallest cell.
     double rowHeight(const TimesheetRowData& row, const TimesheetTextMeasuring& measurer) const;
-
-    // The first flexible column, if any.
-    std::optional<qsizetype> flexibleIndex() const;
+    // A total row's height: one total height per line of its tallest cell.
+    double totalRowHeight(const TimesheetRowData& row,
+                          const TimesheetTextMeasuring& measurer) const;
 };
 
 // The layout cursor: places texts, rules and blocks from the top of a page down and starts a new
@@ -79,6 +94,8 @@ private:
     // its height.
     double addFreeText(const QString& string, TimesheetWeight weight, double size, TimesheetInk ink,
                        TimesheetBlockKind kind);
+    // The height addFreeText gives the same text.
+    double freeTextHeight(const QString& string, TimesheetWeight weight, double size) const;
     void addRule(double top);
 
     TimesheetPaper m_paper;

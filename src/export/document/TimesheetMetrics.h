@@ -18,8 +18,6 @@ struct TimesheetMetrics {
     double rowSize = 10;            // row texts
     double totalSize = 10;          // section and document totals
     double footerSize = 9;          // page footers
-    // Reserved for a heading when deciding whether a section starts on a new page.
-    double sectionHeadingHeight = 17;
     double columnHeaderHeight = 13; // line height and height of the column titles
     double rowLineHeight = 12;      // line height inside a row
     double rowPadding = 2;          // above and below a row's text
@@ -34,9 +32,9 @@ struct TimesheetMetrics {
 };
 
 inline size_t qHash(const TimesheetMetrics& m, size_t seed = 0) {
-    seed = qHashMulti(seed, m.margin, m.titleSize, m.subtitleSize, m.generatedSize,
-                      m.sectionHeadingSize, m.columnHeaderSize, m.rowSize, m.totalSize,
-                      m.footerSize, m.sectionHeadingHeight);
+    seed =
+        qHashMulti(seed, m.margin, m.titleSize, m.subtitleSize, m.generatedSize,
+                   m.sectionHeadingSize, m.columnHeaderSize, m.rowSize, m.totalSize, m.footerSize);
     return qHashMulti(seed, m.columnHeaderHeight, m.rowLineHeight, m.rowPadding, m.totalHeight,
                       m.titleBlockGap, m.sectionGap, m.ruleGap, m.documentTotalGap, m.footerSpace);
 }

@@ -1,6 +1,7 @@
 #include "shell/view/Screens.h"
 
 #include "clients/view/ClientsScreen.h"
+#include "rules/view/RulesView.h"
 #include "shell/view/MainWindow.h"
 
 namespace marrowby {
@@ -9,6 +10,9 @@ void installScreens(MainWindow& window, const ScreenContext& context) {
     // One line per destination whose screen exists.
     window.setScreenFactory(SidebarDestination::clients, [&context] {
         return new ClientsView(context.environment, context.navigation);
+    });
+    window.setScreenFactory(SidebarDestination::rules, [&context] {
+        return new RulesView(context.environment, context.navigation);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "capture/BootClockSleeper.h"
 #include "capture/UserDefaultsCapturePauseStore.h"
 #include "design/SymbolCatalog.h"
+#include "onboarding/view/OnboardingWindow.h"
 #include "platform/linux/DesktopEntryResolver.h"
 #include "platform/linux/LogindBoundaryProvider.h"
 #include "platform/linux/TimedatedTimeZoneChangeProvider.h"
@@ -16,6 +17,7 @@
 #include "platform/linux/X11FrontmostProvider.h"
 #include "platform/linux/X11IdleProvider.h"
 #include "platform/linux/X11WindowTitleReader.h"
+#include "settings/model/LaunchAtLogin.h"
 #include "shell/view/AppShell.h"
 #include "shell/view/ApplicationMenus.h"
 #include "shell/view/HiddenTrayIconBar.h"
@@ -140,7 +142,21 @@ int main(int argc, char** argv) {
             &window, [displayPower] { return displayPower->isDisplayAsleep(); }),
         environment.timeSource(), std::make_shared<TaskMenuBarNoticeWake>(sleeper), sleeper);
     window.addToolBar(Qt::TopToolBarArea, new HiddenTrayIconBar(trayNotice, &window));
-    AppShell shell(window, environment, navigation, {quit, {}});
+    // The first-run setup, offered once per launch until it has been completed.
+    auto launchAtLogin = std::make_shared<LaunchAtLogin>(
+        std::shared_ptr<LaunchAtLoginRegistering>(XdgAutostartLaunchAtLogin::forCurrentUser()));
+    QPointer<OnboardingWindow> setupWindow;
+    auto openSetup = [&] {
+        if (!setupWindow) {
+            setupWindow =
+                new OnboardingWindow(environment, navigation, launchAtLogin, bringForward);
+            setupWindow->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        setupWindow->show();
+        setupWindow->raise();
+        setupWindow->activateWindow();
+    };
+    AppShell shell(window, environment, navigation, {quit, openSetup});
     window.show();
     QObject::connect(&activation, &ApplicationActivationService::activationRequested, &window,
                      bringForward);

@@ -372,7 +372,7 @@ TEST_F(TimesheetLayoutTest, LongDescriptionWrapsAndOnlyItsRowGrows) {
     }
     EXPECT_EQ(wrapped, (QStringList{"Homepage layout with a new", "grid, responsive images and a",
                                     "reworked footer"}));
-    // Every other text of the row is a single line, however long.
+    // The row's other texts are short and stay on one line.
     for (const TimesheetText& text : page.texts) {
         if (text.top == rows[0].top + 2 && &text != description)
             EXPECT_EQ(text.lines.size(), 1);
@@ -449,11 +449,14 @@ TEST_F(TimesheetLayoutTest, TotalTitleStandsOnceInTheFirstLabelColumn) {
         }
         return titles;
     };
+    // Its box spans the label column and the empty columns after it (client and project,
+    // description), so it never wraps or reaches into the duration.
     EXPECT_EQ(titleTexts(TimesheetDocuments::allFields()),
-              (QList<TimesheetTextLine>{{"Reviewed total", 48, 64}}));
+              (QList<TimesheetTextLine>{{"Reviewed total", 48, 64 + 110 + 151.28}}));
     ExportFieldSet withoutDate = TimesheetDocuments::allFields();
     withoutDate.includesDate = false;
-    EXPECT_EQ(titleTexts(withoutDate), (QList<TimesheetTextLine>{{"Reviewed total", 48, 110}}));
+    EXPECT_EQ(titleTexts(withoutDate),
+              (QList<TimesheetTextLine>{{"Reviewed total", 48, 110 + 215.28}}));
 }
 
 TEST_F(TimesheetLayoutTest, WithoutRateAndAmountFieldsTotalsHaveNoAmountAndThereIsNoNote) {
@@ -511,4 +514,112 @@ TEST_F(TimesheetLayoutTest, FootersSitThirtyPointsAboveTheBottomWithThePageLineR
 }
 
 } // namespace
+
+namespace {
+
+// The horizontal extent of every line of `text`, measured as the layout measured it.
+struct Extent {
+    double left = 0;
+    double right = 0;
+};
+
+QList<Extent> extentsOf(const TimesheetText& text, const TimesheetTextMeasuring& measurer) {
+    QList<Extent> extents;
+    for (const TimesheetTextLine& line : text.lines) {
+        if (line.string.isEmpty())
+            continue;
+        const double width =
+            measurer.lineWidth(line.string, {text.weight, text.tabular, text.size});
+        extents.append(Extent{line.x, line.x + width});
+    }
+    return extents;
+}
+
+} // namespace
+
+// Long client, project and description texts in every column plan: within each row and total,
+// no text reaches into the horizontal extent of another, and every line stays inside its box.
+TEST_F(TimesheetLayoutTest, NoTwoTextsOfARowOverlapInAnyColumnPlan) {
+    const QString longClient = QStringLiteral("Northwind Traders International");
+    const QString longProject = QStringLiteral("Webshop relaunch and catalogue migration");
+    const QString longDescription = QStringLiteral(
+        "Checkout flow: address validation, payment provider callbacks and retry handling");
+    const QList<ExportLine> lines = {
+        docs.line(docs.mar4, "09:00", 5400, longClient, longProject, longDescription, dec("150")),
+        docs.line(docs.mar4, "13:00", 1800, QStringLiteral("Contoso Pharmaceuticals Europe"),
+                  QStringLiteral("Regulatory submission portal"), longDescription, dec("95.5")),
+        docs.line(docs.mar5, "09:00", 1800, longClient, longProject, QStringLiteral("Menu")),
+    };
+    int plans = 0;
+    for (int mask = 0; mask < 64; ++mask) {
+        ExportFieldSet fields;
+        fields.includesDate = mask & 1;
+        fields.includesClient = mask & 2;
+        fields.includesProject = mask & 4;
+        fields.includesDuration = mask & 8;
+        fields.includesDescription = mask & 16;
+        fields.includesRateAndAmount = mask & 32;
+        for (const ExportMode mode : {ExportMode::detailed, ExportMode::summarized}) {
+            SCOPED_TRACE(testing::Message() << "fields " << mask << ", mode " << int(mode));
+            ++plans;
+            const TimesheetLayout result = layout(docs.document(lines, fields, mode));
+            for (const TimesheetPage& page : result.pages) {
+                for (const TimesheetBlock& block : page.blocks) {
+                    if (block.kind != TimesheetBlockKind::row &&
+                        block.kind != TimesheetBlockKind::sectionTotal &&
+                        block.kind != TimesheetBlockKind::documentTotal)
+                        continue;
+                    QList<QList<Extent>> texts;
+                    for (const TimesheetText& text : page.texts) {
+                        if (text.top < block.top || text.top >= block.top + block.height)
+                            continue;
+                        for (const TimesheetTextLine& line : text.lines) {
+                            EXPECT_LE(measurer.lineWidth(line.string,
+                                                         {text.weight, text.tabular, text.size}),
+                                      line.boxWidth + 1e-9)
+                                << line.string.toStdString();
+                        }
+                        // Every line lies within the row's height.
+                        EXPECT_LE(text.top + text.lineHeight * double(text.lines.size()),
+                                  block.top + block.height + 1e-9);
+                        texts.append(extentsOf(text, measurer));
+                    }
+                    for (qsizetype a = 0; a < texts.size(); ++a) {
+                        for (qsizetype b = a + 1; b < texts.size(); ++b) {
+                            for (const Extent& x : texts[a]) {
+                                for (const Extent& y : texts[b]) {
+                                    EXPECT_TRUE(x.right <= y.left + 1e-9 ||
+                                                y.right <= x.left + 1e-9)
+                                        << "overlap in " << block.label.toStdString();
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(plans, 128);
+}
+
+TEST_F(TimesheetLayoutTest, RowsGrowWithWrappedClientAndProjectText) {
+    QList<ExportLine> lines = twoClients();
+    // "Northwind Traders / Webshop relaunch": 36 characters of 5 points in the 110-point
+    // client and project column, 22 to a line.
+    lines[0].clientName = QStringLiteral("Northwind Traders");
+    lines[0].projectName = QStringLiteral("Webshop relaunch");
+    lines[0].description = QStringLiteral("Menu");
+    const TimesheetLayout result = layout(docs.document(lines, TimesheetDocuments::allFields()));
+    const TimesheetPage& page = result.pages[0];
+    const TimesheetBlock row = blocksOf(result, TimesheetBlockKind::row)[0];
+    EXPECT_EQ(row.height, 4 + 2 * 12);
+    QList<TimesheetTextLine> account;
+    for (const TimesheetText& text : page.texts) {
+        if (text.top == row.top + 2 && text.lines[0].x == 112)
+            account = text.lines;
+    }
+    EXPECT_EQ(account, (QList<TimesheetTextLine>{{"Northwind Traders /", 112, 110},
+                                                 {"Webshop relaunch", 112, 110}}));
+}
+
 } // namespace marrowby

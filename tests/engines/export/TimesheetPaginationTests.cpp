@@ -98,7 +98,7 @@ TEST_F(TimesheetFlowTest, SectionTotalThatDoesNotFitMovesToANewPageAfterTheColum
 }
 
 TEST_F(TimesheetFlowTest, SectionWhoseHeadingHeaderAndFirstRowDoNotFitStartsOnANewPage) {
-    // 40 rows: the first section ends at 747; 747 + 17 + 13 + 16 passes the limit.
+    // 40 rows: the first section ends at 747; 747 + 18.9 + 13 + 4 + 16 passes the limit.
     flow.addSection(std::nullopt, allColumns(), shortRows(40), totalRow("Total"));
     EXPECT_DOUBLE_EQ(flow.y(), 747);
     flow.addSection(QStringLiteral("Globex · Audit"), allColumns(), shortRows(1),
@@ -110,7 +110,7 @@ TEST_F(TimesheetFlowTest, SectionWhoseHeadingHeaderAndFirstRowDoNotFitStartsOnAN
                   TimesheetBlockKind::runningHeader, TimesheetBlockKind::sectionHeading,
                   TimesheetBlockKind::columnHeader, TimesheetBlockKind::row}));
 
-    // 38 rows: the first section ends at 715, and 715 + 46 still fits; only the heading, the
+    // 38 rows: the first section ends at 715, and 715 + 51.9 still fits; only the heading, the
     // column header and the first row are kept together, the total may go on.
     TimesheetFlow fits(TimesheetPaper::a4, TimesheetMetrics{}, QStringLiteral("Timesheet"),
                        measurer, QStringLiteral("Prepared with Marrowby"));
@@ -122,6 +122,46 @@ TEST_F(TimesheetFlowTest, SectionWhoseHeadingHeaderAndFirstRowDoNotFitStartsOnAN
     EXPECT_EQ(heading.page, 1);
     EXPECT_DOUBLE_EQ(heading.top, 715);
     EXPECT_EQ(blocksOf(kept, TimesheetBlockKind::row).back().page, 1);
+}
+
+// Wherever the previous section ends near the foot of a page, a section's heading, its column
+// titles and its first row stay on one page, and nothing is drawn below the bottom limit.
+TEST_F(TimesheetFlowTest, ASectionHeadingNeverEndsAPage) {
+    const QString heading = QStringLiteral("Northwind Traders · Webshop relaunch");
+    int moved = 0;
+    for (int rows = 36; rows <= 42; ++rows) {
+        // Moving the bottom limit in half points sweeps the space left under the first section
+        // through every position a row of 16 points leaves.
+        for (double footerSpace = 20; footerSpace < 36; footerSpace += 0.5) {
+            SCOPED_TRACE(testing::Message() << rows << " rows, footer space " << footerSpace);
+            TimesheetMetrics metrics;
+            metrics.footerSpace = footerSpace;
+            TimesheetFlow sweep(TimesheetPaper::a4, metrics, QStringLiteral("Timesheet"), measurer,
+                                QStringLiteral("Prepared with Marrowby"));
+            sweep.addSection(std::nullopt, allColumns(), shortRows(rows), totalRow("Total"));
+            sweep.addSection(heading, allColumns(), shortRows(2), totalRow("Total"));
+            const double bottomLimit = sweep.bottomLimit();
+            const TimesheetLayout layout = sweep.finish();
+            const TimesheetBlock title = blocksOf(layout, TimesheetBlockKind::sectionHeading)[0];
+            const auto headers = blocksOf(layout, TimesheetBlockKind::columnHeader);
+            const auto rowBlocks = blocksOf(layout, TimesheetBlockKind::row);
+            const TimesheetBlock& firstRow = rowBlocks[rows];
+            EXPECT_EQ(firstRow.page, title.page);
+            for (const TimesheetBlock& header : headers) {
+                if (header.top > title.top && header.page == title.page)
+                    EXPECT_LT(header.top, firstRow.top);
+            }
+            moved += title.page == 2 ? 1 : 0;
+            for (const TimesheetBlock& block : allBlocks(layout)) {
+                if (block.kind != TimesheetBlockKind::footer)
+                    EXPECT_LE(block.top + block.height, bottomLimit + 1e-9)
+                        << block.label.toStdString();
+            }
+        }
+    }
+    // The sweep reaches both outcomes.
+    EXPECT_GT(moved, 0);
+    EXPECT_LT(moved, 7 * 32);
 }
 
 TEST_F(TimesheetFlowTest, DocumentTotalGoesToANewPageWithoutGapWhenItAndItsNoteDoNotFit) {

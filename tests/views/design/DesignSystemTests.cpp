@@ -1,6 +1,7 @@
 #include "design/DynamicColor.h"
 #include "design/ElidedText.h"
 #include "design/EmptyState.h"
+#include "design/Labels.h"
 #include "design/Palette.h"
 #include "design/ProblemLine.h"
 #include "design/RefusalNotice.h"
@@ -80,6 +81,13 @@ TEST(DynamicColorTests, TintedWidgetsFollowTheAppearanceWithoutRebuilding) {
         EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0xF0, 0xF2, 0xF5));
     }
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0x20, 0x25, 0x2C));
+}
+
+TEST(DynamicColorTests, StyledLabelsKeepTheirColourInsideButtons) {
+    QPushButton button;
+    QLabel* label =
+        styledLabel(QStringLiteral("Retry"), TextStyle::caption, Palette::secondaryText, &button);
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), QColor(0x60, 0x69, 0x74));
 }
 
 TEST(TextStyleTests, SixStylesWithTheirSizesWeightsAndPadding) {

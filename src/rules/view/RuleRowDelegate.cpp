@@ -1,0 +1,98 @@
+#include "rules/view/RuleRowDelegate.h"
+
+#include "design/Palette.h"
+#include "design/SymbolCatalog.h"
+#include "design/TextStyle.h"
+#include "rules/view/RuleListModel.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace marrowby {
+
+namespace {
+
+constexpr int kSpacing = 8;
+constexpr int kFlexibleSpace = 12;
+constexpr int kIconSize = 16;
+
+} // namespace
+
+QSize RuleRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), 34));
+    return size;
+}
+
+void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    const auto* list = qobject_cast<const RuleListModel*>(index.model());
+    if (!list)
+        return QStyledItemDelegate::paint(painter, option, index);
+    const RuleRowValue& row = list->rowAt(index.row());
+
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+
+    // Background and checkbox exactly where the item view's click handling expects them.
+    opt.text.clear();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    const QRect checkRect =
+        style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget);
+    QStyleOptionViewItem check = opt;
+    check.rect = checkRect;
+    check.state = check.state & ~QStyle::State_HasFocus;
+    check.state |= row.isEnabled ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+
+    const bool selected = opt.state & QStyle::State_Selected;
+    const bool dark = isDarkAppearance(opt.palette);
+    const QColor primary = selected ? opt.palette.color(QPalette::HighlightedText)
+                                    : Palette::primaryText.resolved(dark);
+    const QColor secondary = selected ? opt.palette.color(QPalette::HighlightedText)
+                                      : Palette::secondaryText.resolved(dark);
+
+    QRect content =
+        opt.rect.adjusted(checkRect.right() + 1 + kSpacing - opt.rect.left(), 0, -kSpacing, 0);
+    painter->save();
+    const QFont body = textStyleFont(TextStyle::body);
+    const QFont caption = textStyleFont(TextStyle::caption);
+    const QFontMetrics bodyMetrics(body);
+    const QFontMetrics captionMetrics(caption);
+
+    // Marks from the trailing edge inwards: warning, "Not saved", note.
+    int trailing = content.right();
+    if (row.isLoser) {
+        const QRect iconRect(trailing - kIconSize + 1, content.center().y() - kIconSize / 2,
+                             kIconSize, kIconSize);
+        SymbolCatalog::icon(QStringLiteral("exclamationmark.triangle"), Palette::warning)
+            .paint(painter, iconRect);
+        trailing = iconRect.left() - kSpacing;
+    }
+    painter->setFont(caption);
+    auto drawMark = [&](const QString& text) {
+        const int width = captionMetrics.horizontalAdvance(text);
+        const QRect rect(trailing - width + 1, content.top(), width, content.height());
+        painter->setPen(secondary);
+        painter->drawText(rect, Qt::AlignVCenter | Qt::AlignRight, text);
+        trailing = rect.left() - kSpacing;
+    };
+    if (row.isDraft)
+        drawMark(QStringLiteral("Not saved"));
+    if (row.archivedTargetNote)
+        drawMark(*row.archivedTargetNote);
+
+    const QRect sentenceRect(content.left(), content.top(),
+                             std::max(0, trailing - kFlexibleSpace + kSpacing - content.left()),
+                             content.height());
+    painter->setFont(body);
+    painter->setPen(row.isEnabled ? primary : secondary);
+    painter->drawText(sentenceRect, Qt::AlignVCenter | Qt::AlignLeft,
+                      bodyMetrics.elidedText(row.summary, Qt::ElideRight, sentenceRect.width()));
+    painter->restore();
+}
+
+} // namespace marrowby
