@@ -46,6 +46,18 @@ protected:
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<AppShell> shell;
 
+    // Take the shell down before the environment it watches, and let work that was waiting on
+    // the clocks finish while everything it may touch still exists.
+    void TearDown() override {
+        retryClock->wakeAll();
+        QCoreApplication::processEvents();
+        shell.reset();
+        window.reset();
+        QCoreApplication::processEvents();
+        environment.reset();
+        QCoreApplication::processEvents();
+    }
+
     void make() {
         AppEnvironment::Services services;
         services.openStore = [this](bool) -> std::shared_ptr<StoreContainer> {
