@@ -23,6 +23,7 @@
 #include "store/StoreContainer.h"
 #include "store/StoreError.h"
 #include "store/StoreLocation.h"
+#include "support/AwaitTask.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -38,32 +39,6 @@
 using namespace marrowby;
 
 namespace {
-
-template <typename T> T await(QCoro::Task<T> task) {
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr error;
-    bool finished = false;
-    QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>)
-                co_await task;
-            else
-                result.emplace(co_await task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        finished = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!finished)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
 
 struct App {
     QString id;
@@ -172,27 +147,27 @@ int main(int argc, char** argv) {
         BillingSettings settings;
         settings.currency = BillingCurrency::fromText(u"EUR");
         settings.defaultRounding = RoundingPolicy::nearestFifteenMinutes;
-        await(review.saveBillingSettings(settings));
+        test::awaitTask(review.saveBillingSettings(settings));
         QList<Project> projects;
         for (int c = 0; c < clientSeeds.size(); ++c) {
             const ClientSeed& seed = clientSeeds[c];
             Client client{fixedID(0xC, c), seed.name, false, ClientColor::parse(seed.color)};
-            await(review.saveClient(client));
+            test::awaitTask(review.saveClient(client));
             for (int p = 0; p < seed.projects.size(); ++p) {
                 Project project{fixedID(0xA, c * 10 + p), client.id, seed.projects[p],
                                 /*defaultBillable=*/seed.projects[p] != "Maintenance retainer",
                                 false};
-                await(review.saveProject(project));
+                test::awaitTask(review.saveProject(project));
                 projects << project;
             }
             ClientBillingDefaults billing;
             if (!seed.rate.isEmpty())
                 billing.hourlyRate = Decimal::fromPlainText(seed.rate);
             billing.rounding = seed.rounding;
-            await(review.saveClientBilling(billing, client.id));
+            test::awaitTask(review.saveClientBilling(billing, client.id));
             if (seed.archived) {
                 client.isArchived = true;
-                await(review.saveClient(client));
+                test::awaitTask(review.saveClient(client));
             }
         }
         auto projectNamed = [&](const QString& name) {
@@ -233,7 +208,7 @@ int main(int argc, char** argv) {
                 project.clientID,
                 project.id,
                 std::nullopt};
-            await(review.saveAttributionRule(rule));
+            test::awaitTask(review.saveAttributionRule(rule));
         }
 
         // What a working day is made of. Most titles fall under a rule; some do not, so
@@ -335,7 +310,7 @@ int main(int argc, char** argv) {
                 ++serial;
             }
             segmentCount += int(day.size());
-            await(segments.saveSegments(day));
+            test::awaitTask(segments.saveSegments(day));
         }
         std::printf("Seeded %s: %d clients, %d projects, %d rules, %d segments.\n",
                     qPrintable(storePath), int(clientSeeds.size()), int(projects.size()),
