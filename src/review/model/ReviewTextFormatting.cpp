@@ -1,5 +1,7 @@
 #include "review/model/ReviewTextFormatting.h"
 
+#include "domain/DurationText.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -32,6 +34,14 @@ QString ReviewTimeFormat::format(Instant instant) const {
 
 ReviewTimeFormat reviewTimeFormat(const QLocale& locale, const QTimeZone& timeZone) {
     return ReviewTimeFormat(locale, timeZone);
+}
+
+QString reviewDurationText(double seconds, const QLocale& locale) {
+    if (!(seconds > 0))
+        return formattedMinutes(0, locale);
+    if (seconds < 60)
+        return u'<' + formattedMinutes(1, locale);
+    return formattedDuration(seconds, locale);
 }
 
 QString segmentKindCaption(const ActivitySegment& segment) {
