@@ -12,8 +12,6 @@ namespace marrowby {
 
 namespace {
 
-const QString kArchivedSuffix = QStringLiteral(" (archived)");
-
 bool overlaps(const DateInterval& a, Instant start, Instant end) {
     return a.start < end && a.end > start;
 }
@@ -120,19 +118,11 @@ QList<Project> ManualWorkForm::offeredProjects() const {
 }
 
 QList<PickerEntry> ManualWorkForm::clientEntries() const {
-    QList<PickerEntry> entries{{std::nullopt, QStringLiteral("Select a client")}};
-    for (const Client& client : offeredClients())
-        entries << PickerEntry{client.id,
-                               client.isArchived ? client.name + kArchivedSuffix : client.name};
-    return entries;
+    return pickerEntries(QStringLiteral("Select a client"), offeredClients());
 }
 
 QList<PickerEntry> ManualWorkForm::projectEntries() const {
-    QList<PickerEntry> entries{{std::nullopt, QStringLiteral("Select a project")}};
-    for (const Project& project : offeredProjects())
-        entries << PickerEntry{project.id,
-                               project.isArchived ? project.name + kArchivedSuffix : project.name};
-    return entries;
+    return pickerEntries(QStringLiteral("Select a project"), offeredProjects());
 }
 
 bool ManualWorkForm::isProjectPickerEnabled() const {

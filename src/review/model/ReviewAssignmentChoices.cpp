@@ -82,49 +82,54 @@ ReviewAssignmentChoices::BillableChoice ReviewAssignmentChoices::billableChoice(
     return first ? BillableChoice::billable : BillableChoice::notBillable;
 }
 
-QList<PickerEntry> ReviewAssignmentChoices::clientEntries() const {
-    QList<PickerEntry> entries{
-        {std::nullopt, hasMixedClients() ? QStringLiteral("Multiple") : QStringLiteral("Not set")}};
-    const std::optional<QUuid> current =
-        m_common ? std::optional(m_common->clientID) : std::nullopt;
-    for (const Client& client : m_directory.selectableClients(current))
+QList<PickerEntry> pickerEntries(const QString& emptyText, const QList<Client>& clients) {
+    QList<PickerEntry> entries{{std::nullopt, emptyText}};
+    for (const Client& client : clients)
         entries << PickerEntry{client.id,
                                client.isArchived ? client.name + kArchivedSuffix : client.name};
     return entries;
 }
 
-QList<PickerEntry> ReviewAssignmentChoices::projectEntries() const {
-    QList<PickerEntry> entries{{std::nullopt, hasMixedProjects() ? QStringLiteral("Multiple")
-                                                                 : QStringLiteral("Not set")}};
-    if (!m_common)
-        return entries;
-    for (const Project& project :
-         m_directory.selectableProjects(m_common->clientID, m_common->projectID))
+QList<PickerEntry> pickerEntries(const QString& emptyText, const QList<Project>& projects) {
+    QList<PickerEntry> entries{{std::nullopt, emptyText}};
+    for (const Project& project : projects)
         entries << PickerEntry{project.id,
                                project.isArchived ? project.name + kArchivedSuffix : project.name};
     return entries;
 }
 
-int ReviewAssignmentChoices::clientIndex() const {
-    if (!m_common)
-        return 0;
-    const QList<PickerEntry> entries = clientEntries();
-    for (int index = 1; index < entries.size(); ++index) {
-        if (entries[index].id == m_common->clientID)
+int pickerIndex(const QList<PickerEntry>& entries, const std::optional<QUuid>& id) {
+    for (int index = 1; id && index < entries.size(); ++index) {
+        if (entries[index].id == id)
             return index;
     }
     return 0;
 }
 
-int ReviewAssignmentChoices::projectIndex() const {
+QList<PickerEntry> ReviewAssignmentChoices::clientEntries() const {
+    const std::optional<QUuid> current =
+        m_common ? std::optional(m_common->clientID) : std::nullopt;
+    return pickerEntries(hasMixedClients() ? QStringLiteral("Multiple") : QStringLiteral("Not set"),
+                         m_directory.selectableClients(current));
+}
+
+QList<PickerEntry> ReviewAssignmentChoices::projectEntries() const {
+    const QString empty =
+        hasMixedProjects() ? QStringLiteral("Multiple") : QStringLiteral("Not set");
     if (!m_common)
-        return 0;
-    const QList<PickerEntry> entries = projectEntries();
-    for (int index = 1; index < entries.size(); ++index) {
-        if (entries[index].id == m_common->projectID)
-            return index;
-    }
-    return 0;
+        return pickerEntries(empty, QList<Project>{});
+    return pickerEntries(empty,
+                         m_directory.selectableProjects(m_common->clientID, m_common->projectID));
+}
+
+int ReviewAssignmentChoices::clientIndex() const {
+    return pickerIndex(clientEntries(),
+                       m_common ? std::optional(m_common->clientID) : std::nullopt);
+}
+
+int ReviewAssignmentChoices::projectIndex() const {
+    return pickerIndex(projectEntries(),
+                       m_common ? std::optional(m_common->projectID) : std::nullopt);
 }
 
 QString ReviewAssignmentChoices::billableHelp() const {

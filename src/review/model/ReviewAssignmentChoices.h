@@ -18,6 +18,13 @@ struct PickerEntry {
     bool operator==(const PickerEntry&) const = default;
 };
 
+// A picker's entries: the empty entry with `emptyText`, then each client (project) by name,
+// archived ones marked " (archived)".
+QList<PickerEntry> pickerEntries(const QString& emptyText, const QList<Client>& clients);
+QList<PickerEntry> pickerEntries(const QString& emptyText, const QList<Project>& projects);
+// The position of `id` among the entries; 0 (the empty entry) when absent or not listed.
+int pickerIndex(const QList<PickerEntry>& entries, const std::optional<QUuid>& id);
+
 // What the "Client", "Project" and "Billable" controls of the inspector show for the selected
 // subjects, and which assignment a choice in them leads to. Built afresh from the subjects and
 // the loaded clients and projects whenever either changes; holds no selection of its own, so a
