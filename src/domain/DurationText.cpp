@@ -11,8 +11,6 @@
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
-#include <unicode/udat.h>
-#include <unicode/udatpg.h>
 #include <unicode/unistr.h>
 
 namespace marrowby {
@@ -140,29 +138,6 @@ QString timeRangeText(Instant start, Instant end, const CalendarContext& calenda
 
 QString timeRangeText(Instant start, Instant end) {
     return timeRangeText(start, end, CalendarContext::autoUpdating(QLocale()));
-}
-
-QString abbreviatedWeekdayDateText(Instant instant, const CalendarContext& calendar) {
-    const QByteArray locale = calendar.locale().name().toUtf8();
-    const QString zone = QString::fromUtf8(calendar.timeZone().id());
-    UErrorCode status = U_ZERO_ERROR;
-    UDateTimePatternGenerator* generator = udatpg_open(locale.constData(), &status);
-    UChar pattern[64];
-    const QString skeleton = QStringLiteral("EEEdMMM");
-    const int32_t patternLength =
-        udatpg_getBestPattern(generator, reinterpret_cast<const UChar*>(skeleton.utf16()),
-                              int32_t(skeleton.size()), pattern, 64, &status);
-    udatpg_close(generator);
-    UDateFormat* format = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.constData(),
-                                    reinterpret_cast<const UChar*>(zone.utf16()),
-                                    int32_t(zone.size()), pattern, patternLength, &status);
-    UChar text[128];
-    const int32_t length =
-        udat_format(format, instant.unixSeconds() * 1000.0, text, 128, nullptr, &status);
-    udat_close(format);
-    if (U_FAILURE(status))
-        return calendar.locale().toString(calendar.date(instant), QLocale::ShortFormat);
-    return QString(reinterpret_cast<const QChar*>(text), length);
 }
 
 } // namespace marrowby

@@ -29,8 +29,4 @@ QString timeRangeText(Instant start, Instant end, const CalendarContext& calenda
 // The same in the current locale and the system's current time zone.
 QString timeRangeText(Instant start, Instant end);
 
-// The abbreviated weekday, day of the month and abbreviated month of `instant` in the calendar's
-// zone, ordered and punctuated as its locale does ("Tue, Mar 10").
-QString abbreviatedWeekdayDateText(Instant instant, const CalendarContext& calendar);
-
 } // namespace marrowby

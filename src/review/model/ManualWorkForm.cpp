@@ -1,7 +1,7 @@
 #include "review/model/ManualWorkForm.h"
 
-#include "domain/DurationText.h"
 #include "domain/EditRefusal.h"
+#include "domain/SkeletonDateText.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
 
@@ -53,7 +53,9 @@ std::optional<QUuid> ManualWorkForm::editedItemID() const {
 }
 
 QString ManualWorkForm::dateText() const {
-    return abbreviatedWeekdayDateText(m_model.selectedDay().start, m_model.calendarContext());
+    const CalendarContext& calendar = m_model.calendarContext();
+    return skeletonDateText(m_model.selectedDay().start, u"EEEdMMM", calendar.locale(),
+                            calendar.timeZone());
 }
 
 QTime ManualWorkForm::timeOf(Instant instant) const {
