@@ -1,5 +1,7 @@
 #include "review/model/ReviewTextFormatting.h"
 
+#include "domain/DurationText.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -58,6 +60,10 @@ QString segmentKindCaption(const ActivitySegment& segment) {
         return QStringLiteral("No activity observed");
     }
     return QStringLiteral("Capture gap");
+}
+
+QString briefActivityCaption(double seconds, const QLocale& locale) {
+    return QStringLiteral("Brief activity \u00B7 ") + formattedDurationWithSeconds(seconds, locale);
 }
 
 std::optional<QString> blockSourceCaption(const std::optional<QString>& applicationName,
