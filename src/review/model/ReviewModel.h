@@ -198,6 +198,8 @@ public:
     // The name of the first client (project) with the identifier, archived ones included.
     std::optional<QString> clientName(const std::optional<QUuid>& clientID) const;
     std::optional<QString> projectName(const std::optional<QUuid>& projectID) const;
+    // The installed application's name, else the one recorded with the activity.
+    QString applicationDisplayName(const ApplicationIdentity& application) const;
     // The client (project) name of a row's assignment: an item's own, a block's effective one;
     // absent for evidence and brief activity rows and blocks without an assignment.
     std::optional<QString> clientNameOfSubject(const ReviewTimelineItem& row) const;
@@ -338,8 +340,6 @@ private:
     QCoro::Task<void> saveManualItem(QUuid id, LocalDay day, Instant start, Instant end,
                                      AttributionAssignment assignment,
                                      std::optional<QString> description);
-    QString applicationDisplayName(const ApplicationIdentity& application) const;
-
     void storeLoadedDay(LoadedDay day);
     void refreshApplicationNames();
     void rebuild();

@@ -145,8 +145,7 @@ bool ReviewModel::matchesSearch(const ReviewTimelineItem& row, const QString& qu
         return text && foldedTextContains(foldedForMatching(*text), folded);
     };
     if (const BriefActivity* brief = row.brief())
-        return contains(QStringLiteral("Brief activity \u00b7 ") +
-                        formattedDurationWithSeconds(brief->end - brief->start, locale));
+        return contains(briefActivityCaption(brief->end - brief->start, locale));
     if (const ActivitySegment* segment = row.segment()) {
         if (contains(segmentKindCaption(*segment)))
             return true;

@@ -70,6 +70,10 @@ QString segmentKindCaption(const ActivitySegment& segment) {
     return QStringLiteral("Capture gap");
 }
 
+QString briefActivityCaption(double seconds, const QLocale& locale) {
+    return QStringLiteral("Brief activity \u00B7 ") + formattedDurationWithSeconds(seconds, locale);
+}
+
 std::optional<QString> blockSourceCaption(const std::optional<QString>& applicationName,
                                           const std::optional<QString>& contextTitle) {
     const bool hasTitle = contextTitle && !contextTitle->isEmpty();

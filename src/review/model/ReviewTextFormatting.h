@@ -36,6 +36,10 @@ QString reviewDurationText(double seconds, const QLocale& locale);
 // The caption of an evidence row: "Work", "Idle", or the reason of a capture gap.
 QString segmentKindCaption(const ActivitySegment& segment);
 
+// The caption of a brief-activity row, as the row shows it and search finds it:
+// "Brief activity · 45s".
+QString briefActivityCaption(double seconds, const QLocale& locale);
+
 // The source line of a block row: "Name — Title", the title alone, "Work context is limited"
 // when an application was seen without a title, nothing when neither is known. Empty texts
 // count as absent, except that an application with an empty name still limits the context.
