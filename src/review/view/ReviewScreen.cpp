@@ -11,7 +11,10 @@
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewScreenTasks.h"
 #include "review/model/ReviewWorkspace.h"
+#include "review/view/DayActionButton.h"
 #include "review/view/ReviewBannersView.h"
+#include "review/view/ReviewInspectorView.h"
+#include "review/view/ReviewSheetPresenter.h"
 #include "review/view/ReviewTimelineView.h"
 #include "shell/view/LocalDataProblemView.h"
 
@@ -77,6 +80,10 @@ ReviewScreen::ReviewScreen(AppEnvironment& environment, AppNavigation& navigatio
     refreshHeading();
     refreshContent();
     refreshInspectorColumn();
+
+    setInspector(new ReviewInspectorView(m_workspace, m_navigation));
+    setDayAction(new DayActionButton(m_workspace));
+    new ReviewSheetPresenter(m_workspace, this, &m_environment, &m_navigation, this);
 }
 
 ReviewScreen::~ReviewScreen() {
