@@ -16,21 +16,6 @@ namespace marrowby {
 
 namespace {
 
-void fill(QComboBox* picker, const QList<PickerEntry>& entries, int current) {
-    const QSignalBlocker blocker(picker);
-    picker->clear();
-    for (const PickerEntry& entry : entries)
-        picker->addItem(entry.text, entry.id ? entry.id->toString() : QString());
-    picker->setCurrentIndex(current);
-}
-
-std::optional<QUuid> chosenID(const QComboBox* picker, int index) {
-    const QString text = picker->itemData(index).toString();
-    if (text.isEmpty())
-        return std::nullopt;
-    return QUuid::fromString(text);
-}
-
 QLabel* rowLabel(const QString& text, const QString& help, QWidget* buddy) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -42,6 +27,21 @@ QLabel* rowLabel(const QString& text, const QString& help, QWidget* buddy) {
 }
 
 } // namespace
+
+void fillPicker(QComboBox* picker, const QList<PickerEntry>& entries, int current) {
+    const QSignalBlocker blocker(picker);
+    picker->clear();
+    for (const PickerEntry& entry : entries)
+        picker->addItem(entry.text, entry.id ? entry.id->toString() : QString());
+    picker->setCurrentIndex(current);
+}
+
+std::optional<QUuid> pickedID(const QComboBox* picker, int index) {
+    const QString text = picker->itemData(index).toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
 
 ReviewAssignmentControls::ReviewAssignmentControls(ReviewWorkspace& workspace, QWidget* parent)
     : QWidget(parent), m_workspace(workspace), m_form(new QFormLayout(this)),
@@ -98,8 +98,8 @@ void ReviewAssignmentControls::setSubjects(const QList<ReviewSubject>& subjects)
 void ReviewAssignmentControls::refresh() {
     const ReviewModel& model = *m_workspace.model();
     const ReviewAssignmentChoices choices(m_subjects, model.clients(), model.projects());
-    fill(m_client, choices.clientEntries(), choices.clientIndex());
-    fill(m_project, choices.projectEntries(), choices.projectIndex());
+    fillPicker(m_client, choices.clientEntries(), choices.clientIndex());
+    fillPicker(m_project, choices.projectEntries(), choices.projectIndex());
     m_project->setEnabled(choices.isProjectPickerEnabled());
 
     const bool several = m_subjects.size() >= 2;
@@ -128,7 +128,7 @@ void ReviewAssignmentControls::refresh() {
 void ReviewAssignmentControls::chooseClient(int index) {
     const ReviewModel& model = *m_workspace.model();
     const ReviewAssignmentChoices choices(m_subjects, model.clients(), model.projects());
-    if (const std::optional<QUuid> client = chosenID(m_client, index)) {
+    if (const std::optional<QUuid> client = pickedID(m_client, index)) {
         if (const auto target = choices.assignmentForClient(*client)) {
             m_workspace.setRuleSuggestionDismissed(false);
             m_workspace.model()->assign(target->clientID, target->projectID, target->isBillable);
@@ -140,7 +140,7 @@ void ReviewAssignmentControls::chooseClient(int index) {
 void ReviewAssignmentControls::chooseProject(int index) {
     const ReviewModel& model = *m_workspace.model();
     const ReviewAssignmentChoices choices(m_subjects, model.clients(), model.projects());
-    if (const std::optional<QUuid> project = chosenID(m_project, index)) {
+    if (const std::optional<QUuid> project = pickedID(m_project, index)) {
         if (const auto target = choices.assignmentForProject(*project)) {
             m_workspace.setRuleSuggestionDismissed(false);
             m_workspace.model()->assign(target->clientID, target->projectID, target->isBillable);

@@ -3,7 +3,9 @@
 #include "domain/ReviewSubject.h"
 
 #include <QList>
+#include <QUuid>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -13,6 +15,13 @@ class QLabel;
 namespace marrowby {
 
 class ReviewWorkspace;
+struct PickerEntry;
+
+// Fills a client or project picker with `entries` (the identifier as item data), selecting
+// `current`, without reporting it as a choice.
+void fillPicker(QComboBox* picker, const QList<PickerEntry>& entries, int current);
+// The identifier of the picker's entry at `index`; none for the empty entry.
+std::optional<QUuid> pickedID(const QComboBox* picker, int index);
 
 // "Client", "Project" and "Billable" for the selected subjects, with the note about work marked
 // not work. A choice starts one model edit; the pickers then show the model's values again, so

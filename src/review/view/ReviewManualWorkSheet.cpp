@@ -5,6 +5,7 @@
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewTextFormatting.h"
 #include "review/model/ReviewWorkspace.h"
+#include "review/view/ReviewAssignmentControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,19 +54,6 @@ private:
                        2 * frameWidth());
     }
 };
-
-void fill(QComboBox* picker, const QList<PickerEntry>& entries, const std::optional<QUuid>& id) {
-    const QSignalBlocker blocker(picker);
-    picker->clear();
-    for (const PickerEntry& entry : entries)
-        picker->addItem(entry.text, entry.id ? entry.id->toString() : QString());
-    picker->setCurrentIndex(pickerIndex(entries, id));
-}
-
-std::optional<QUuid> chosen(const QComboBox* picker) {
-    const QString text = picker->currentData().toString();
-    return text.isEmpty() ? std::nullopt : std::optional(QUuid::fromString(text));
-}
 
 } // namespace
 
@@ -118,11 +106,11 @@ ReviewManualWorkSheet::ReviewManualWorkSheet(ReviewWorkspace& workspace, const R
         refresh();
     });
     connect(m_client, &QComboBox::activated, this, [this] {
-        m_form.setClient(chosen(m_client));
+        m_form.setClient(pickedID(m_client, m_client->currentIndex()));
         refresh();
     });
     connect(m_project, &QComboBox::activated, this, [this] {
-        m_form.setProject(chosen(m_project));
+        m_form.setProject(pickedID(m_project, m_project->currentIndex()));
         refresh();
     });
     connect(m_billable, &QCheckBox::toggled, this, [this](bool on) { m_form.setBillable(on); });
@@ -141,8 +129,10 @@ ReviewManualWorkSheet::ReviewManualWorkSheet(ReviewWorkspace& workspace, const R
 }
 
 void ReviewManualWorkSheet::refresh() {
-    fill(m_client, m_form.clientEntries(), m_form.draft().clientID);
-    fill(m_project, m_form.projectEntries(), m_form.draft().projectID);
+    const QList<PickerEntry> clients = m_form.clientEntries();
+    fillPicker(m_client, clients, pickerIndex(clients, m_form.draft().clientID));
+    const QList<PickerEntry> projects = m_form.projectEntries();
+    fillPicker(m_project, projects, pickerIndex(projects, m_form.draft().projectID));
     m_project->setEnabled(m_form.isProjectPickerEnabled());
     const std::optional<QString> message = m_form.validationMessage();
     m_message->setText(message.value_or(QString()));

@@ -64,6 +64,15 @@ protected:
         select(ids);
         settle();
     }
+    // One block the rules assign, shown selected; its description field.
+    ReviewDescriptionField* describeOneRuledBlock() {
+        ruleFor(kA, toP1);
+        save({work(id(1), kA, 0, 600)});
+        connectStores();
+        show();
+        selectAndSettle({subjectAt(0).id()});
+        return inspector->descriptionField();
+    }
 };
 
 TEST_F(ReviewInspectorViewTest, ShowsNothingOneSubjectOrSeveral) {
@@ -126,12 +135,7 @@ TEST_F(ReviewInspectorViewTest, AssigningThroughThePickers) {
 }
 
 TEST_F(ReviewInspectorViewTest, ReturnCommitsTheDescriptionOnceAndFocusLossAddsNothing) {
-    ruleFor(kA, toP1);
-    save({work(id(1), kA, 0, 600)});
-    connectStores();
-    show();
-    selectAndSettle({subjectAt(0).id()});
-    ReviewDescriptionField* field = inspector->descriptionField();
+    ReviewDescriptionField* field = describeOneRuledBlock();
     field->setFocus();
     QTest::keyClicks(field, u"Planning"_s);
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
@@ -148,12 +152,7 @@ TEST_F(ReviewInspectorViewTest, ReturnCommitsTheDescriptionOnceAndFocusLossAddsN
 }
 
 TEST_F(ReviewInspectorViewTest, LeavingTheFieldCommitsOnce) {
-    ruleFor(kA, toP1);
-    save({work(id(1), kA, 0, 600)});
-    connectStores();
-    show();
-    selectAndSettle({subjectAt(0).id()});
-    ReviewDescriptionField* field = inspector->descriptionField();
+    ReviewDescriptionField* field = describeOneRuledBlock();
     field->setFocus();
     QTest::keyClicks(field, u"Notes"_s);
     elsewhere->setFocus();
