@@ -1,6 +1,7 @@
 #include "shell/view/Screens.h"
 
 #include "clients/view/ClientsScreen.h"
+#include "records/view/RecordsView.h"
 #include "rules/view/RulesView.h"
 #include "shell/view/MainWindow.h"
 
@@ -10,6 +11,9 @@ void installScreens(MainWindow& window, const ScreenContext& context) {
     // One line per destination whose screen exists.
     window.setScreenFactory(SidebarDestination::clients, [&context] {
         return new ClientsView(context.environment, context.navigation);
+    });
+    window.setScreenFactory(SidebarDestination::records, [&context] {
+        return new RecordsView(context.environment, context.navigation);
     });
     window.setScreenFactory(SidebarDestination::rules, [&context] {
         return new RulesView(context.environment, context.navigation);
