@@ -2,6 +2,7 @@
 
 #include "clients/view/ClientsScreen.h"
 #include "records/view/RecordsView.h"
+#include "review/view/ReviewScreen.h"
 #include "rules/view/RulesView.h"
 #include "shell/view/MainWindow.h"
 
@@ -9,6 +10,10 @@ namespace marrowby {
 
 void installScreens(MainWindow& window, const ScreenContext& context) {
     // One line per destination whose screen exists.
+    window.setScreenFactory(SidebarDestination::review, [&context] {
+        return new ReviewScreen(context.environment, context.navigation, context.review,
+                                context.openSettings);
+    });
     window.setScreenFactory(SidebarDestination::clients, [&context] {
         return new ClientsView(context.environment, context.navigation);
     });
