@@ -17,6 +17,8 @@
 #include "platform/linux/X11FrontmostProvider.h"
 #include "platform/linux/X11IdleProvider.h"
 #include "platform/linux/X11WindowTitleReader.h"
+#include "review/model/ReviewModel.h"
+#include "review/model/ReviewWorkspace.h"
 #include "settings/model/LaunchAtLogin.h"
 #include "settings/view/SettingsWindow.h"
 #include "shell/view/AppShell.h"
@@ -94,7 +96,10 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(AppTermination::quitsAfterLastWindowClosed());
 
     AppNavigation navigation;
-    const ScreenContext screens{environment, navigation};
+    // One day review for the whole process: the screen, the menus and the tray share it.
+    ReviewModel reviewModel(CalendarContext::autoUpdating());
+    ReviewWorkspace reviewWorkspace(&reviewModel);
+    const ScreenContext screens{environment, navigation, reviewWorkspace, {}};
     MainWindow window(navigation);
     installScreens(window, screens);
     auto bringForward = [&window] {
@@ -145,7 +150,7 @@ int main(int argc, char** argv) {
                 break;
             }
         },
-        nullptr, true);
+        &reviewWorkspace, true);
     auto openReview = [&] {
         navigation.navigate(SidebarDestination::review);
         bringForward();
