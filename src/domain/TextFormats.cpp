@@ -1,9 +1,5 @@
 #include "domain/TextFormats.h"
 
-#include <QDateTime>
-#include <unicode/udat.h>
-#include <unicode/udatpg.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -58,29 +54,6 @@ bool codePointLess(const QString& a, const QString& b) {
             return codePointRank(x) < codePointRank(y);
     }
     return a.size() < b.size();
-}
-
-QString abbreviatedDayText(Instant instant, const QLocale& locale, const QTimeZone& zone) {
-    const QByteArray localeName = locale.name().toUtf8();
-    const QString zoneID = QString::fromUtf8(zone.id());
-    UErrorCode status = U_ZERO_ERROR;
-    UDateTimePatternGenerator* generator = udatpg_open(localeName.constData(), &status);
-    UChar pattern[64];
-    const QString skeleton = QStringLiteral("EEEdMMM");
-    const int32_t patternLength =
-        udatpg_getBestPattern(generator, reinterpret_cast<const UChar*>(skeleton.utf16()),
-                              int32_t(skeleton.size()), pattern, 64, &status);
-    udatpg_close(generator);
-    UDateFormat* format = udat_open(UDAT_PATTERN, UDAT_PATTERN, localeName.constData(),
-                                    reinterpret_cast<const UChar*>(zoneID.utf16()),
-                                    int32_t(zoneID.size()), pattern, patternLength, &status);
-    UChar text[128];
-    const int32_t length =
-        udat_format(format, instant.unixSeconds() * 1000.0, text, 128, nullptr, &status);
-    udat_close(format);
-    if (U_FAILURE(status))
-        return locale.toString(instant.toDateTime().toTimeZone(zone).date(), QLocale::ShortFormat);
-    return QString(reinterpret_cast<const QChar*>(text), length);
 }
 
 } // namespace marrowby

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "domain/Instant.h"
-
-#include <QLocale>
 #include <QString>
-#include <QTimeZone>
 #include <QUuid>
 #include <cstring>
 #include <optional>
@@ -25,10 +21,6 @@ std::optional<QUuid> uuidFromText(const QString& text);
 // not locale-aware (QString's own order compares UTF-16 units, which puts characters beyond
 // U+FFFF before U+E000..U+FFFF).
 bool codePointLess(const QString& a, const QString& b);
-
-// Weekday, day of month and month, abbreviated and in the locale's order ("Tue, Mar 10"), on the
-// clock of `zone`. Qt has no such pattern, so the locale's own one comes from ICU.
-QString abbreviatedDayText(Instant instant, const QLocale& locale, const QTimeZone& zone);
 
 // Compares two identifiers the way every "ties by identifier" rule does: by their text. The
 // text writes the fields in order as fixed-width hexadecimal, whose digits sort like their

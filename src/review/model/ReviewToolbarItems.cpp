@@ -1,6 +1,6 @@
 #include "review/model/ReviewToolbarItems.h"
 
-#include "domain/TextFormats.h"
+#include "domain/SkeletonDateText.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
 
@@ -30,7 +30,8 @@ QList<ReviewToolbarItem> reviewToolbarItems(const ReviewCommandAvailability& ava
 }
 
 QString reviewDayPickerTitle(const LocalDay& day, const QLocale& locale) {
-    return abbreviatedDayText(day.start, locale, QTimeZone(day.timeZoneIdentifier.toUtf8()));
+    return skeletonDateText(day.start, u"EEEdMMM", locale,
+                            QTimeZone(day.timeZoneIdentifier.toUtf8()));
 }
 
 QDate reviewDayPickerDate(const LocalDay& day) {

@@ -1,7 +1,7 @@
 #include "rules/model/RulesPresentation.h"
 
 #include "domain/DurationText.h"
-#include "domain/TextFormats.h"
+#include "domain/SkeletonDateText.h"
 #include "rules/model/RuleSentences.h"
 #include "rules/model/RulesModel.h"
 
@@ -146,7 +146,7 @@ QString shadowedSectionTitle(int count) {
 }
 
 QString blockDayText(const WorkBlock& block, const CalendarContext& calendar) {
-    return abbreviatedDayText(block.start, calendar.locale(), calendar.timeZone());
+    return skeletonDateText(block.start, u"EEEdMMM", calendar.locale(), calendar.timeZone());
 }
 
 QString blockAssignmentText(const WorkBlock& block, const AssignmentDirectory& directory) {

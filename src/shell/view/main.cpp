@@ -17,6 +17,8 @@
 #include "platform/linux/X11FrontmostProvider.h"
 #include "platform/linux/X11IdleProvider.h"
 #include "platform/linux/X11WindowTitleReader.h"
+#include "review/model/ReviewModel.h"
+#include "review/model/ReviewWorkspace.h"
 #include "settings/model/LaunchAtLogin.h"
 #include "shell/view/AppShell.h"
 #include "shell/view/ApplicationMenus.h"
@@ -93,7 +95,10 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(AppTermination::quitsAfterLastWindowClosed());
 
     AppNavigation navigation;
-    const ScreenContext screens{environment, navigation};
+    // One day review for the whole process: the screen, the menus and the tray share it.
+    ReviewModel reviewModel(CalendarContext::autoUpdating());
+    ReviewWorkspace reviewWorkspace(&reviewModel);
+    const ScreenContext screens{environment, navigation, reviewWorkspace, {}};
     MainWindow window(navigation);
     installScreens(window, screens);
     auto bringForward = [&window] {
@@ -103,7 +108,8 @@ int main(int argc, char** argv) {
     };
     auto quit = [&termination] { termination.requestTermination(); };
     ApplicationMenus menus(
-        window, environment, [&](ApplicationCommand command, std::optional<TimedPauseOption>) {
+        window, environment,
+        [&](ApplicationCommand command, std::optional<TimedPauseOption>) {
             switch (command) {
             case ApplicationCommand::quit:
                 quit();
@@ -128,7 +134,8 @@ int main(int argc, char** argv) {
             default:
                 break;
             }
-        });
+        },
+        &reviewWorkspace);
     auto openReview = [&] {
         navigation.navigate(SidebarDestination::review);
         bringForward();
