@@ -1,7 +1,6 @@
 #include "review/model/DayStripPresentation.h"
 
 #include "domain/TextFormats.h"
-#include "review/model/ReviewModel.h"
 #include "review/model/ReviewTextFormatting.h"
 
 #include <QDateTime>
@@ -180,36 +179,6 @@ std::optional<QUuid> dayStripBarAt(const QList<DayStripBar>& bars, QPointF point
             return bar->id;
     }
     return std::nullopt;
-}
-
-QString dayStripLabel(const ReviewModel& model, const QUuid& id, const QLocale& locale,
-                      const QTimeZone& timeZone) {
-    const QList<ReviewTimelineItem>& items = model.items();
-    const auto item = std::find_if(items.cbegin(), items.cend(),
-                                   [&](const ReviewTimelineItem& row) { return row.id() == id; });
-    if (item == items.cend())
-        return {};
-    const ReviewTimeFormat format = reviewTimeFormat(locale, timeZone);
-    const QString range = format.format(item->start()) + QChar(0x2013) + format.format(item->end());
-    const QString unassigned = range + QStringLiteral(" \u00B7 Unassigned");
-    std::optional<AttributionAssignment> assignment;
-    if (const ReviewedWorkItem* reviewed = item->reviewedItem()) {
-        assignment = reviewed->assignment();
-    } else if (const WorkBlock* block = item->workBlock()) {
-        const WorkBlock::Resolution resolution = block->resolution();
-        if (resolution == WorkBlock::Resolution::unassigned ||
-            resolution == WorkBlock::Resolution::needsReview)
-            return unassigned;
-        assignment =
-            block->review.assignment ? block->review.assignment : block->attribution.assignment;
-    }
-    if (!assignment)
-        return unassigned;
-    const std::optional<QString> client = model.clientName(assignment->clientID);
-    const std::optional<QString> project = model.projectName(assignment->projectID);
-    if (!client || !project)
-        return unassigned;
-    return range + QStringLiteral(" \u00B7 ") + *client + QStringLiteral(" \u00B7 ") + *project;
 }
 
 } // namespace marrowby

@@ -13,8 +13,6 @@
 
 namespace marrowby {
 
-class ReviewModel;
-
 // How far the subject behind a day-strip bar is decided.
 enum class DayStripTint { resolved, suggested, needsReview, unassigned, ignored };
 
@@ -83,11 +81,5 @@ QList<DayStripBar> dayStripBars(const QList<DayStripSegment>& segments, double w
                                 const std::optional<QUuid>& selectedID, Instant now);
 // The bar under `point`; where bars overlap the one drawn later wins.
 std::optional<QUuid> dayStripBarAt(const QList<DayStripBar>& bars, QPointF point);
-
-// The help text of a bar: "09:00–10:30 · Client · Project", or the time range with
-// " · Unassigned" when the work has no usable assignment or is still undecided; empty for an
-// identifier that is no longer on the day.
-QString dayStripLabel(const ReviewModel& model, const QUuid& id, const QLocale& locale,
-                      const QTimeZone& timeZone);
 
 } // namespace marrowby

@@ -1,6 +1,7 @@
 #include "ReviewModelFixture.h"
 
 #include "review/model/DayStripPresentation.h"
+#include "review/model/ReviewTimelineCommands.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -233,7 +234,7 @@ TEST_F(DayStripLabelTest, LabelsNameTheAssignmentOnlyWhenDecided) {
     saveItem(reviewedItem(id(63), id(3), 2000, 2600, toP4));
     connectStores();
     const auto label = [&](const QUuid& row) {
-        return dayStripLabel(model, row, kClock24, calendar().timeZone());
+        return review_timeline::dayStripLabel(model, row, kClock24, calendar().timeZone());
     };
     EXPECT_EQ(label(subjectAt(0).id()), u"09:00\u201309:10 \u00B7 Client one \u00B7 One"_s);
     EXPECT_EQ(label(subjectAt(1000).id()), u"09:16\u201309:26 \u00B7 Unassigned"_s)

@@ -10,6 +10,9 @@
 #include "review/model/ReviewModel.h"
 #include "store/PersistentReviewStore.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -103,6 +106,16 @@ protected:
                                   std::nullopt, {}, ReviewedItemDisposition::included, cal));
         connectStores();
         ASSERT_EQ(model.subjects().size(), 5);
+    }
+    // Lets an edit that a command started without waiting run to its end.
+    void settleEdits() {
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(1);
+        } while (model.isEditing() && timer.elapsed() < 5000);
+        ASSERT_FALSE(model.isEditing());
     }
     QList<ReviewedWorkItem> storedItems() {
         return awaitTask(reviewStore.reviewedItems(

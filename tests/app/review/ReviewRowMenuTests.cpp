@@ -1,17 +1,13 @@
 #include "ReviewModelFixture.h"
 
 #include "app/AppNavigation.h"
-#include "review/model/ReviewRowMenu.h"
+#include "review/model/ReviewRowMenuModel.h"
 #include "review/model/ReviewWorkspace.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 using namespace marrowby;
 using namespace marrowby::reviewtest;
 using namespace Qt::Literals::StringLiterals;
-using Command = ReviewRowMenu::Command;
+using Command = ReviewRowMenuModel::Command;
 using marrowby::test::awaitTask;
 
 namespace {
@@ -22,32 +18,24 @@ protected:
     AppNavigation navigation;
 
     const ReviewSubject& row(int index) const { return model.subjects()[index]; }
-    ReviewRowMenu menuOn(int index) { return ReviewRowMenu(workspace, navigation, row(index)); }
+    ReviewRowMenuModel menuOn(int index) {
+        return ReviewRowMenuModel(workspace, navigation, row(index));
+    }
     void selectRows(const QList<int>& rows) {
         QList<QUuid> ids;
         for (int index : rows)
             ids << row(index).id();
         select(ids);
     }
-    // Lets the edit a menu command started run to its end.
-    void settle() {
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(1);
-        } while (model.isEditing() && timer.elapsed() < 5000);
-        ASSERT_FALSE(model.isEditing());
-    }
 };
 
 TEST_F(ReviewRowMenuTest, ItemsInOrderWithTheirHelp) {
     seedFiveRows();
     selectRows({0});
-    const QList<ReviewRowMenu::Item> items = menuOn(0).items();
+    const QList<ReviewRowMenuModel::Item> items = menuOn(0).items();
     QStringList titles, help;
     QList<bool> separators;
-    for (const ReviewRowMenu::Item& item : items) {
+    for (const ReviewRowMenuModel::Item& item : items) {
         titles << item.title;
         help << item.help;
         separators << item.separatorBefore;
@@ -115,9 +103,9 @@ TEST_F(ReviewRowMenuTest, EnabledStatesByRowKindAndSelection) {
     };
     for (const auto& c : cases) {
         selectRows(c.selection);
-        const QList<ReviewRowMenu::Item> items = menuOn(c.row).items();
+        const QList<ReviewRowMenuModel::Item> items = menuOn(c.row).items();
         QList<bool> enabled;
-        for (const ReviewRowMenu::Item& item : items)
+        for (const ReviewRowMenuModel::Item& item : items)
             enabled << item.isEnabled;
         EXPECT_EQ(enabled, c.enabled) << c.name;
         EXPECT_EQ(items[1].title, c.billableTitle) << c.name;
@@ -133,9 +121,9 @@ TEST_F(ReviewRowMenuTest, AssignListsActiveClientsAndProjects) {
     awaitTask(reviewStore.saveProject(archivedProject));
     save({work(id(1), kA, 0, 600)});
     connectStores();
-    ReviewRowMenu menu(workspace, navigation, model.subjects().first());
-    using C = ReviewRowMenu::ClientChoice;
-    using P = ReviewRowMenu::ProjectChoice;
+    ReviewRowMenuModel menu(workspace, navigation, model.subjects().first());
+    using C = ReviewRowMenuModel::ClientChoice;
+    using P = ReviewRowMenuModel::ProjectChoice;
     EXPECT_EQ(
         menu.assignClients(),
         (QList<C>{
@@ -152,9 +140,9 @@ TEST_F(ReviewRowMenuTest, AssignListsActiveClientsAndProjects) {
 
     ReviewModel empty(calendar());
     ReviewWorkspace emptyWorkspace(&empty);
-    ReviewRowMenu none(emptyWorkspace, navigation, model.subjects().first());
+    ReviewRowMenuModel none(emptyWorkspace, navigation, model.subjects().first());
     EXPECT_TRUE(none.showsNoClientsYet());
-    EXPECT_EQ(ReviewRowMenu::noClientsYetText(), u"No clients yet"_s);
+    EXPECT_EQ(ReviewRowMenuModel::noClientsYetText(), u"No clients yet"_s);
 }
 
 TEST_F(ReviewRowMenuTest, EditsActOnTheSelectionNotOnTheClickedRow) {
@@ -166,7 +154,7 @@ TEST_F(ReviewRowMenuTest, EditsActOnTheSelectionNotOnTheClickedRow) {
     // Opened on the rule-assigned row; "Three" is not billable by default.
     menuOn(1).assign(catalog.c1, catalog.p3);
     EXPECT_FALSE(workspace.isRuleSuggestionDismissed());
-    settle();
+    settleEdits();
     EXPECT_EQ(model.reviews().value(id(1)).assignment,
               (AttributionAssignment{catalog.c1, catalog.p3, false}));
     EXPECT_FALSE(model.reviews().value(id(2)).assignment) << "the clicked row stays as it was";
@@ -175,7 +163,7 @@ TEST_F(ReviewRowMenuTest, EditsActOnTheSelectionNotOnTheClickedRow) {
     select({unassignedBlock});
     ASSERT_EQ(model.selectedSubjects().size(), 1);
     menuOn(0).run(Command::billable);
-    settle();
+    settleEdits();
     EXPECT_TRUE(model.reviews().value(id(1)).assignment->isBillable);
 }
 
@@ -195,26 +183,26 @@ TEST_F(ReviewRowMenuTest, SplitMergeIgnoreAndDetails) {
     selectRows({4});
     workspace.setCommandNotice(u"older"_s);
     menuOn(4).run(Command::mergeWithNext);
-    settle();
+    settleEdits();
     EXPECT_EQ(workspace.commandNotice(), u"older"_s);
     EXPECT_TRUE(observed.mutations.isEmpty());
 
     // A refused merge reaches the command notice.
     selectRows({3});
     menuOn(3).run(Command::mergeWithNext);
-    settle();
+    settleEdits();
     EXPECT_EQ(workspace.commandNotice(),
               u"Only adjacent blocks with the same client and project can be merged."_s);
 
     selectRows({1});
     menuOn(0).run(Command::mergeWithNext);
-    settle();
+    settleEdits();
     EXPECT_EQ(workspace.commandNotice(), std::nullopt);
     EXPECT_EQ(model.subjects().size(), 4) << "the block and the item after it became one";
 
     select({model.subjects().first().id()});
     menuOn(0).run(Command::ignore);
-    settle();
+    settleEdits();
     EXPECT_TRUE(model.reviews().value(id(1)).isIgnored);
 }
 
@@ -236,6 +224,36 @@ TEST_F(ReviewRowMenuTest, CreateRuleHandsANewProposalEachTime) {
     selectRows({0});
     menuOn(1).run(Command::createRuleFromSelection);
     EXPECT_EQ(navigation.requestedRuleProposal(), std::nullopt);
+}
+
+TEST_F(ReviewRowMenuTest, ManualWorkAndIdleRowsOfferOneItem) {
+    using Kind = ReviewRowMenuModel::RowMenuKind;
+    const ReviewTimelineItem manual = ReviewTimelineItem::reviewed(
+        ReviewedWorkItem(id(65), day, at(4000), at(4600), ReviewedItemOrigin::manual, toP1,
+                         std::nullopt, {}, ReviewedItemDisposition::included, calendar()));
+    const ReviewTimelineItem idleRow = ReviewTimelineItem::evidence(idle(id(7), 600, 900));
+    const struct {
+        ReviewTimelineItem row;
+        Kind kind;
+    } cases[] = {
+        {manual, Kind::editManualWork},
+        {idleRow, Kind::convertIdleToWork},
+        {ReviewTimelineItem::evidence(work(id(8), kA, 0, 60)), Kind::none},
+        {ReviewTimelineItem::evidence(gap(id(9), 0, 60, GapReason::systemSleep)), Kind::none},
+        {ReviewTimelineItem::reviewed(reviewedItem(id(63), id(3), 0, 60, toP1)), Kind::subject},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReviewRowMenuModel::rowMenuKind(c.row), c.kind);
+    EXPECT_EQ(ReviewRowMenuModel::singleItemTitle(Kind::editManualWork), u"Edit\u2026"_s);
+    EXPECT_EQ(ReviewRowMenuModel::singleItemTitle(Kind::convertIdleToWork),
+              u"Convert to Work\u2026"_s);
+
+    ReviewRowMenuModel::runSingleItem(workspace, manual);
+    EXPECT_EQ(workspace.sheet(), ReviewSheet::editManualWork(*manual.reviewedItem()));
+    ReviewRowMenuModel::runSingleItem(workspace, idleRow);
+    EXPECT_EQ(workspace.sheet(),
+              ReviewSheet::convertIdleToWork(ManualWorkDraft{at(600), at(900), std::nullopt,
+                                                             std::nullopt, true, std::nullopt}));
 }
 
 } // namespace

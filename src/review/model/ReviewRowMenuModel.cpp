@@ -1,4 +1,4 @@
-#include "review/model/ReviewRowMenu.h"
+#include "review/model/ReviewRowMenuModel.h"
 
 #include "app/AppNavigation.h"
 #include "review/model/ReviewModel.h"
@@ -6,11 +6,59 @@
 
 namespace marrowby {
 
-ReviewRowMenu::ReviewRowMenu(ReviewWorkspace& workspace, AppNavigation& navigation,
-                             ReviewSubject row)
+ReviewRowMenuModel::ReviewRowMenuModel(ReviewWorkspace& workspace, AppNavigation& navigation,
+                                       ReviewSubject row)
     : m_workspace(workspace), m_navigation(navigation), m_row(std::move(row)) {}
 
-QList<ReviewRowMenu::Item> ReviewRowMenu::items() const {
+ReviewRowMenuModel::RowMenuKind ReviewRowMenuModel::rowMenuKind(const ReviewTimelineItem& row) {
+    if (const ReviewedWorkItem* item = row.reviewedItem())
+        return item->origin() == ReviewedItemOrigin::manual ? RowMenuKind::editManualWork
+                                                            : RowMenuKind::subject;
+    if (row.workBlock())
+        return RowMenuKind::subject;
+    if (const ActivitySegment* segment = row.segment();
+        segment && segment->kind == ActivityKind::idle)
+        return RowMenuKind::convertIdleToWork;
+    return RowMenuKind::none;
+}
+
+std::optional<ReviewSubject> ReviewRowMenuModel::subjectOf(const ReviewTimelineItem& row) {
+    if (const ReviewedWorkItem* item = row.reviewedItem())
+        return ReviewSubject::reviewed(*item);
+    if (const WorkBlock* block = row.workBlock())
+        return ReviewSubject::derived(*block);
+    return std::nullopt;
+}
+
+QString ReviewRowMenuModel::singleItemTitle(RowMenuKind kind) {
+    switch (kind) {
+    case RowMenuKind::editManualWork:
+        return QStringLiteral("Edit\u2026");
+    case RowMenuKind::convertIdleToWork:
+        return QStringLiteral("Convert to Work\u2026");
+    case RowMenuKind::none:
+    case RowMenuKind::subject:
+        break;
+    }
+    return {};
+}
+
+void ReviewRowMenuModel::runSingleItem(ReviewWorkspace& workspace, const ReviewTimelineItem& row) {
+    switch (rowMenuKind(row)) {
+    case RowMenuKind::editManualWork:
+        workspace.setSheet(ReviewSheet::editManualWork(*row.reviewedItem()));
+        return;
+    case RowMenuKind::convertIdleToWork:
+        workspace.setSheet(ReviewSheet::convertIdleToWork(ManualWorkDraft{
+            row.start(), row.end(), std::nullopt, std::nullopt, true, std::nullopt}));
+        return;
+    case RowMenuKind::none:
+    case RowMenuKind::subject:
+        return;
+    }
+}
+
+QList<ReviewRowMenuModel::Item> ReviewRowMenuModel::items() const {
     const ReviewModel& model = *m_workspace.model();
     const bool rowEditable = !m_row.isIgnoredObservedItem();
     return {
@@ -35,7 +83,7 @@ QList<ReviewRowMenu::Item> ReviewRowMenu::items() const {
     };
 }
 
-QList<ReviewRowMenu::ClientChoice> ReviewRowMenu::assignClients() const {
+QList<ReviewRowMenuModel::ClientChoice> ReviewRowMenuModel::assignClients() const {
     const ReviewModel& model = *m_workspace.model();
     QList<ClientChoice> clients;
     for (const Client& client : model.clients()) {
@@ -51,15 +99,15 @@ QList<ReviewRowMenu::ClientChoice> ReviewRowMenu::assignClients() const {
     return clients;
 }
 
-bool ReviewRowMenu::showsNoClientsYet() const {
+bool ReviewRowMenuModel::showsNoClientsYet() const {
     return m_workspace.model()->clients().isEmpty();
 }
 
-QString ReviewRowMenu::noClientsYetText() {
+QString ReviewRowMenuModel::noClientsYetText() {
     return QStringLiteral("No clients yet");
 }
 
-void ReviewRowMenu::run(Command command) {
+void ReviewRowMenuModel::run(Command command) {
     ReviewModel& model = *m_workspace.model();
     switch (command) {
     case Command::assign:
@@ -88,7 +136,7 @@ void ReviewRowMenu::run(Command command) {
     }
 }
 
-void ReviewRowMenu::assign(const QUuid& clientID, const QUuid& projectID) {
+void ReviewRowMenuModel::assign(const QUuid& clientID, const QUuid& projectID) {
     ReviewModel& model = *m_workspace.model();
     bool billable = true;
     for (const Project& project : model.projects()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/ReviewSubject.h"
+#include "review/model/ReviewTimelineItem.h"
 
 #include <QList>
 #include <QString>
@@ -15,7 +16,7 @@ class ReviewWorkspace;
 // which need not hold the row the menu was opened on; the row itself decides only the title of
 // the billable item, whether "Assign", the billable item and "Split…" are enabled, and which
 // subject "Split…" opens. Built afresh each time the menu opens.
-class ReviewRowMenu {
+class ReviewRowMenuModel {
 public:
     enum class Command {
         assign,
@@ -48,7 +49,18 @@ public:
         bool operator==(const ClientChoice&) const = default;
     };
 
-    ReviewRowMenu(ReviewWorkspace& workspace, AppNavigation& navigation, ReviewSubject row);
+    ReviewRowMenuModel(ReviewWorkspace& workspace, AppNavigation& navigation, ReviewSubject row);
+
+    // What a timeline row offers on a right click: this menu for blocks and observed reviewed
+    // items, a single "Edit…" for manual work, a single "Convert to Work…" for idle time, and
+    // nothing for other evidence and brief activity.
+    enum class RowMenuKind { none, subject, editManualWork, convertIdleToWork };
+    static RowMenuKind rowMenuKind(const ReviewTimelineItem& row);
+    // The subject of a block or reviewed row; none for other rows.
+    static std::optional<ReviewSubject> subjectOf(const ReviewTimelineItem& row);
+    // The one item of the manual-work and idle menus, and the sheet it opens.
+    static QString singleItemTitle(RowMenuKind kind);
+    static void runSingleItem(ReviewWorkspace& workspace, const ReviewTimelineItem& row);
 
     const ReviewSubject& row() const { return m_row; }
     // Top to bottom, disabled items included.
