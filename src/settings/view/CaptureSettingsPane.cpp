@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -26,6 +27,12 @@ namespace marrowby {
 namespace {
 
 constexpr int kRowHeight = 28;
+
+QIcon blankIcon() {
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
 
 QCoro::Task<> checkAccess(QPointer<AppEnvironment> environment) {
     if (environment)
@@ -167,10 +174,10 @@ void CaptureSettingsPane::rebuildList() {
         auto* item = new QListWidgetItem(application.name, m_list);
         item->setData(Qt::UserRole, application.bundleIdentifier);
         item->setSizeHint(QSize(0, kRowHeight));
-        if (m_naming) {
-            if (std::optional<QIcon> icon = m_naming->icon(application.bundleIdentifier))
-                item->setIcon(*icon);
-        }
+        std::optional<QIcon> icon =
+            m_naming ? m_naming->icon(application.bundleIdentifier) : std::nullopt;
+        // An application without an icon keeps the space, so the names line up.
+        item->setIcon(icon && !icon->isNull() ? *icon : blankIcon());
         item->setSelected(m_selection.contains(application.bundleIdentifier));
     }
     m_rebuilding = false;
