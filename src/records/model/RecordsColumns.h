@@ -16,6 +16,8 @@ struct RecordsColumnSpec {
     QString title;
     int minimumWidth;
     int idealWidth;
+
+    bool operator==(const RecordsColumnSpec&) const = default;
 };
 
 // The columns shown, with or without "Amount".

@@ -277,7 +277,8 @@ std::optional<RecordsDay> RecordsModel::makeDay(const ReviewedDayReading& readin
         if (found == groupIndex.cend()) {
             found = groupIndex.insert(groupKey, groups.size());
             Group group;
-            group.account = RecordsAccountTotal::Account::reviewed(line.clientName, line.projectName);
+            group.account =
+                RecordsAccountTotal::Account::reviewed(line.clientName, line.projectName);
             groups.append(std::move(group));
         }
         Group& group = groups[*found];

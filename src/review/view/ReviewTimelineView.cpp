@@ -98,6 +98,11 @@ void ReviewTimelineView::rebuild() {
     m_rows->setRows(std::move(items), std::move(rows));
     m_syncing = false;
     showModelSelection();
+    // Another day starts at its beginning; a reload of the same day keeps the place.
+    if (model.loadedDay() != m_shownDay) {
+        m_shownDay = model.loadedDay();
+        scrollToTop();
+    }
 }
 
 QSet<QUuid> ReviewTimelineView::selectedIDs() const {
@@ -144,6 +149,14 @@ void ReviewTimelineView::selectionChanged(const QItemSelection& selected,
     if (m_syncing)
         return;
     m_workspace.model()->setSelectedSubjectIDs(selectedIDs());
+}
+
+QItemSelectionModel::SelectionFlags
+ReviewTimelineView::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+    // A click on evidence or brief activity leaves the selection as it was.
+    if (index.isValid() && !m_rows->rowAt(index.row()).isSubject())
+        return QItemSelectionModel::NoUpdate;
+    return QListView::selectionCommand(index, event);
 }
 
 void ReviewTimelineView::keyPressEvent(QKeyEvent* event) {

@@ -62,6 +62,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
 
 private:
     QSet<QUuid> selectedIDs() const;
@@ -71,6 +73,7 @@ private:
     ReviewWorkspace& m_workspace;
     ReviewTimelineListModel* m_rows;
     std::optional<ReviewTimelineItem> m_contextMenuItem;
+    std::optional<LocalDay> m_shownDay;
     bool m_syncing = false;
 };
 

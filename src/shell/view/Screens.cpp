@@ -1,6 +1,7 @@
 #include "shell/view/Screens.h"
 
 #include "clients/view/ClientsScreen.h"
+#include "records/view/RecordsView.h"
 #include "review/view/ReviewScreen.h"
 #include "rules/view/RulesView.h"
 #include "shell/view/MainWindow.h"
@@ -15,6 +16,9 @@ void installScreens(MainWindow& window, const ScreenContext& context) {
     });
     window.setScreenFactory(SidebarDestination::clients, [&context] {
         return new ClientsView(context.environment, context.navigation);
+    });
+    window.setScreenFactory(SidebarDestination::records, [&context] {
+        return new RecordsView(context.environment, context.navigation);
     });
     window.setScreenFactory(SidebarDestination::rules, [&context] {
         return new RulesView(context.environment, context.navigation);
