@@ -146,6 +146,14 @@ void ReviewTimelineView::selectionChanged(const QItemSelection& selected,
     m_workspace.model()->setSelectedSubjectIDs(selectedIDs());
 }
 
+QItemSelectionModel::SelectionFlags
+ReviewTimelineView::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+    // A click on evidence or brief activity leaves the selection as it was.
+    if (index.isValid() && !m_rows->rowAt(index.row()).isSubject())
+        return QItemSelectionModel::NoUpdate;
+    return QListView::selectionCommand(index, event);
+}
+
 void ReviewTimelineView::keyPressEvent(QKeyEvent* event) {
     std::optional<review_timeline::Key> key;
     switch (event->key()) {

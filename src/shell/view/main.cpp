@@ -20,6 +20,7 @@
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
 #include "settings/model/LaunchAtLogin.h"
+#include "settings/view/SettingsWindow.h"
 #include "shell/view/AppShell.h"
 #include "shell/view/ApplicationMenus.h"
 #include "shell/view/HiddenTrayIconBar.h"
@@ -107,6 +108,17 @@ int main(int argc, char** argv) {
         window.activateWindow();
     };
     auto quit = [&termination] { termination.requestTermination(); };
+    // One settings window: opening it again brings the open one forward.
+    QPointer<SettingsWindow> settingsWindow;
+    auto openSettings = [&] {
+        if (!settingsWindow) {
+            settingsWindow = new SettingsWindow(environment, {});
+            settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        settingsWindow->show();
+        settingsWindow->raise();
+        settingsWindow->activateWindow();
+    };
     ApplicationMenus menus(
         window, environment,
         [&](ApplicationCommand command, std::optional<TimedPauseOption>) {
@@ -131,16 +143,19 @@ int main(int argc, char** argv) {
             case ApplicationCommand::showRules:
                 navigation.navigate(SidebarDestination::rules);
                 break;
+            case ApplicationCommand::settings:
+                openSettings();
+                break;
             default:
                 break;
             }
         },
-        &reviewWorkspace);
+        &reviewWorkspace, true);
     auto openReview = [&] {
         navigation.navigate(SidebarDestination::review);
         bringForward();
     };
-    TrayMenu tray(environment, {openReview, nullptr, quit});
+    TrayMenu tray(environment, {openReview, openSettings, quit});
     // Without a tray on this desktop the main window says so, once that has lasted 10 s.
     auto displayPower = std::make_shared<X11IdleProvider>();
     MenuBarIconNotice trayNotice(
