@@ -11,8 +11,11 @@
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewScreenTasks.h"
 #include "review/model/ReviewWorkspace.h"
+#include "review/view/DayStripView.h"
 #include "review/view/ReviewBannersView.h"
+#include "review/view/ReviewRowMenu.h"
 #include "review/view/ReviewTimelineView.h"
+#include "review/view/ReviewToolbar.h"
 #include "shell/view/LocalDataProblemView.h"
 
 #include <QHBoxLayout>
@@ -43,6 +46,7 @@ ReviewScreen::ReviewScreen(AppEnvironment& environment, AppNavigation& navigatio
     column->addWidget(buildHeading());
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setHandleWidth(1);
     m_splitter->addWidget(buildContent());
     m_inspectorColumn = new QWidget(m_splitter);
     m_inspectorColumn->setObjectName(QStringLiteral("inspectorColumn"));
@@ -77,6 +81,13 @@ ReviewScreen::ReviewScreen(AppEnvironment& environment, AppNavigation& navigatio
     refreshHeading();
     refreshContent();
     refreshInspectorColumn();
+
+    setToolbar(new ReviewToolbar(m_workspace, this));
+    setDayStrip(new DayStripView(m_workspace));
+    connect(m_timeline, &ReviewTimelineView::contextMenuRequested, this, [this](QPoint globalPos) {
+        if (const std::optional<ReviewTimelineItem>& row = m_timeline->contextMenuItem())
+            ReviewRowMenu::popUpForRow(m_workspace, m_navigation, *row, globalPos, this);
+    });
 }
 
 ReviewScreen::~ReviewScreen() {
@@ -220,12 +231,20 @@ void ReviewScreen::replaceSlot(QWidget*& slot, QWidget* widget, QHBoxLayout* row
 }
 
 void ReviewScreen::setToolbar(QWidget* toolbar) {
-    // After the titles, before the day action and the search field.
-    replaceSlot(m_toolbar, toolbar, m_headingRow,
-                m_headingRow->indexOf(m_dayAction ? m_dayAction : m_search));
+    // A full-width row above the day's heading.
+    if (m_toolbar)
+        m_toolbar->deleteLater();
+    m_toolbar = toolbar;
+    if (toolbar)
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, toolbar);
 }
 
 void ReviewScreen::setDayAction(QWidget* action) {
+    // The review toolbar keeps the day action among its own actions.
+    if (auto* reviewToolbar = qobject_cast<ReviewToolbar*>(m_toolbar)) {
+        reviewToolbar->setDayAction(action);
+        return;
+    }
     replaceSlot(m_dayAction, action, m_headingRow, m_headingRow->indexOf(m_search));
 }
 

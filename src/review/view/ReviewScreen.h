@@ -26,9 +26,9 @@ class ReviewWorkspace;
 // Everything shown is read from the process-wide workspace and its model; the screen keeps the
 // day loaded while it is shown.
 //
-// Other parts plug in here: `setToolbar` and `setDayAction` fill the heading row, `setDayStrip`
-// the place above the timeline's rows, `setInspector` the inspector column; the timeline's
-// `contextMenuRequested` signal is where the row menu attaches.
+// The review toolbar (with the day's action among its controls), the day strip above the
+// timeline's rows and the rows' context menus are built in; `setInspector` fills the inspector
+// column.
 class ReviewScreen : public QWidget {
     Q_OBJECT
 public:
@@ -42,10 +42,13 @@ public:
     AppEnvironment& environment() const { return m_environment; }
 
     // Insertion points; the screen takes ownership and replaces what was there.
-    // The toolbar sits in the heading row between the day's title and the search field.
+    // The toolbar is a full-width row above the day's heading.
     void setToolbar(QWidget* toolbar);
-    // The day action sits after the toolbar.
+    // The day action sits among the review toolbar's actions (in the heading row, before the
+    // search field, when another toolbar is set).
     void setDayAction(QWidget* action);
+    QWidget* toolbar() const { return m_toolbar; }
+    QWidget* dayStrip() const { return m_dayStrip; }
     // The day strip sits above the timeline's rows and shows only with the timeline.
     void setDayStrip(QWidget* strip);
     // The inspector fills the trailing column.
