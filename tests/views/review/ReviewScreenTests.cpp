@@ -294,6 +294,29 @@ TEST_F(ReviewScreenTest, BannersResumeCaptureAndOkClearsEveryNotice) {
     EXPECT_FALSE(screen->banners()->isVisible());
 }
 
+TEST_F(ReviewScreenTest, WithoutWindowAccessTheBannerChecksAgain) {
+    seedDay();
+    show();
+    fakes.trust->trusted = false;
+    awaitTask(environment.refreshAccessibilityPermission());
+    drain();
+    ASSERT_EQ(environment.captureStatus().permission, CapturePermissionState::revoked);
+    ASSERT_EQ(screen->banners()->banners().size(), 1);
+    EXPECT_EQ(screen->banners()->banners()[0].title, u"Work context is limited"_s);
+    QPushButton* check = screen->banners()->button(ReviewTimelineBanner::Kind::limitedContext);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->text(), u"Check Again"_s);
+
+    fakes.trust->trusted = true;
+    QTest::mouseClick(check, Qt::LeftButton);
+    drain();
+    EXPECT_EQ(fakes.trust->promptCount, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        drain();
+        return screen->banners()->banners().isEmpty();
+    }));
+}
+
 TEST_F(ReviewScreenTest, AReadyDayShowsTheCompletionStateAndAProblemTheRecoveryView) {
     seedDay();
     show();
