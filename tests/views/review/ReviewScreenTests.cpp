@@ -213,6 +213,14 @@ TEST_F(ReviewScreenTest, ScrollRequestsBringTheSubjectToTheCentre) {
     ASSERT_EQ(model.selectedSubjectIDs(), QSet<QUuid>{rowID(22)});
     EXPECT_NEAR(centreOf(rowID(22)), middle, 40);
 
+    // A reload of the same day keeps the place.
+    const int place = list()->verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+    record({work(id(99), kEditor, 40 * 300.0, 40 * 300.0 + 300)});
+    awaitTask(model.reload());
+    ASSERT_EQ(list()->model()->rowCount(), 41);
+    EXPECT_EQ(list()->verticalScrollBar()->value(), place);
+
     // A subject hidden by the search is not scrolled to.
     list()->scrollToTop();
     workspace.setSearchText(QStringLiteral("file 3"));
