@@ -3,7 +3,11 @@
 // segments of the working days (editors, browser, terminal, chat, mail, design tools, idle
 // lunch breaks and the odd gap).
 //
-//   marrowby-seed-store [--days N] [--end YYYY-MM-DD] [--seed N] STORE_DIRECTORY
+//   marrowby-seed-store [--days N] [--end YYYY-MM-DD] [--seed N] [--history] STORE_DIRECTORY
+//
+// With --history the older days are also reviewed (their work blocks stored as reviewed work),
+// most of them marked ready to bill and some exported, a few changed after their export, so the
+// records and export screens show every state.
 //
 // Writes Marrowby.store in STORE_DIRECTORY (created when missing); refuses a folder that
 // already holds a store, so it never mixes into real data. Run the app on it with
@@ -18,6 +22,9 @@
 #include "domain/Decimal.h"
 #include "domain/Project.h"
 #include "domain/RuleMatch.h"
+#include "review/engine/ReviewedItemsFromBlocks.h"
+#include "review/engine/StoredDayReading.h"
+#include "review/engine/WorkBlockBuilder.h"
 #include "store/PersistentActivitySegmentRepository.h"
 #include "store/PersistentReviewStore.h"
 #include "store/StoreContainer.h"
@@ -95,6 +102,84 @@ QUuid fixedID(int kind, int n) {
 
 } // namespace
 
+struct SeededDay {
+    QDate date;
+    QList<ActivitySegment> segments;
+};
+
+// Reviews every day older than a week: its work blocks become reviewed work (blocks no rule
+// assigns go to the first project). Of those days most are marked ready to bill; two exports
+// cover some of the ready ones, and a few exported days are changed afterwards.
+void seedHistory(PersistentActivitySegmentRepository& segments, PersistentReviewStore& review,
+                 const QList<SeededDay>& days, QDate endDate, const QTimeZone& zone) {
+    const CalendarContext calendar(zone);
+    const QList<Client> clients = test::awaitTask(review.fetchClients());
+    const QList<Project> projects = test::awaitTask(review.fetchProjects());
+    const QList<AttributionRule> rules = test::awaitTask(review.fetchAttributionRules());
+    const WorkBlockBuilder builder(calendar,
+                                   AttributionEngine(AttributionEngine::precedenceOrder(rules),
+                                                     AssignmentDirectory(clients, projects)),
+                                   ExclusionEngine());
+    const AttributionAssignment fallback{projects.first().clientID, projects.first().id, true};
+    const DayReadingRepositories stores{&segments, &review, &review, &review, &review, &review};
+
+    QList<std::pair<LocalDay, QString>> ready;
+    int index = 0;
+    for (const SeededDay& seeded : days) {
+        if (seeded.date > endDate.addDays(-7))
+            continue;
+        ++index;
+        const LocalDay day = calendar.dayOfDate(seeded.date);
+        ReviewedLayerMutation mutation;
+        for (const WorkBlock& block : builder.build(seeded.segments, {}, {}).blocks) {
+            if (block.review.isIgnored)
+                continue;
+            mutation.upserts.append(reviewedItemFromBlock(
+                block, effectiveAssignment(block) ? std::nullopt : std::optional(fallback),
+                std::nullopt, QUuid::createUuid(), calendar));
+        }
+        test::awaitTask(review.applyReviewedLayerMutation(mutation));
+        if (index % 6 == 0)
+            continue; // reviewed but not yet marked ready
+        const DayReadingResult reading = test::awaitTask(dayReading(stores, {day}, calendar));
+        if (reading.readings.isEmpty())
+            continue;
+        const QString revision = reading.readings.first().revision.value;
+        ReviewedLayerMutation approval;
+        approval.approval =
+            ReviewedDayApproval{day, ReviewedDayRevision{revision},
+                                Instant::fromDateTime(QDateTime::currentDateTime())};
+        test::awaitTask(review.applyReviewedLayerMutation(approval));
+        ready.append({day, revision});
+    }
+
+    // Two exports: the first half of the ready days as a timesheet, then most of the rest as a
+    // detailed CSV. Every fifth day of the first export is recorded at another revision, as if
+    // it had been edited since.
+    const qsizetype half = ready.size() / 2;
+    for (int e = 0; e < 2; ++e) {
+        const qsizetype from = e == 0 ? 0 : half;
+        const qsizetype to = e == 0 ? half : ready.size() - 2;
+        if (to <= from)
+            continue;
+        ExportSnapshot snapshot;
+        snapshot.id = QUuid::createUuid();
+        snapshot.createdAt = Instant::fromDateTime(
+            QDateTime(endDate.addDays(e == 0 ? -20 : -8), QTime(17, 30), zone));
+        snapshot.format = e == 0 ? ExportFormat::timesheetPDF : ExportFormat::detailedCSV;
+        snapshot.mode = e == 0 ? ExportMode::summarized : ExportMode::detailed;
+        snapshot.rangeStart = ready[from].first;
+        snapshot.rangeEnd = ready[to - 1].first;
+        for (qsizetype i = from; i < to; ++i) {
+            const auto& [day, revision] = ready[i];
+            snapshot.days.append(ExportDayRevision{
+                day.id(), day.start, day.timeZoneIdentifier,
+                e == 0 && i % 5 == 4 ? QStringLiteral("edited since") : revision});
+        }
+        test::awaitTask(review.recordExportSnapshot(snapshot));
+    }
+}
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
@@ -107,7 +192,10 @@ int main(int argc, char** argv) {
                                  QStringLiteral("YYYY-MM-DD"));
     QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Random seed."),
                                   QStringLiteral("N"), QStringLiteral("7"));
-    parser.addOptions({daysOption, endOption, seedOption});
+    QCommandLineOption historyOption(
+        QStringLiteral("history"),
+        QStringLiteral("Also review, approve and export the older days."));
+    parser.addOptions({daysOption, endOption, seedOption, historyOption});
     parser.addPositionalArgument(QStringLiteral("STORE_DIRECTORY"),
                                  QStringLiteral("Folder for Marrowby.store."));
     parser.process(application);
@@ -256,12 +344,13 @@ int main(int argc, char** argv) {
         const QString zoneID = QString::fromUtf8(zone.id());
         int segmentCount = 0;
         int serial = 0;
+        QList<SeededDay> seededDays;
         for (int d = dayCount - 1; d >= 0; --d) {
             const QDate date = endDate.addDays(-d);
             if (date.dayOfWeek() >= 6 && pick(5) != 0)
                 continue; // most weekends off
             QList<ActivitySegment> day;
-            const QDateTime morning(date, QTime(8, 30 + pick(40)), zone);
+            const QDateTime morning(date, QTime(8, 30).addSecs(60 * pick(40)), zone);
             Instant at = Instant::fromDateTime(morning);
             const Instant lunch =
                 Instant::fromDateTime(QDateTime(date, QTime(12, 15 + pick(30)), zone));
@@ -311,7 +400,10 @@ int main(int argc, char** argv) {
             }
             segmentCount += int(day.size());
             test::awaitTask(segments.saveSegments(day));
+            seededDays.append({date, day});
         }
+        if (parser.isSet(historyOption))
+            seedHistory(segments, review, seededDays, endDate, zone);
         std::printf("Seeded %s: %d clients, %d projects, %d rules, %d segments.\n",
                     qPrintable(storePath), int(clientSeeds.size()), int(projects.size()),
                     int(ruleSeeds.size()), segmentCount);

@@ -106,6 +106,8 @@ public:
     const Configuration& configuration() const { return m_configuration; }
     std::shared_ptr<CaptureCoordinator> coordinator() const { return m_coordinator; }
     std::shared_ptr<TimeSource> timeSource() const { return m_services.timeSource; }
+    // Sleeps on the clock that keeps counting through a suspend; may be null in tests.
+    std::shared_ptr<ContinuousClockSleeping> sleeper() const { return m_services.sleeper; }
 
     bool hasPresentedOnboarding() const { return m_hasPresentedOnboarding; }
     void setHasPresentedOnboarding(bool presented) { m_hasPresentedOnboarding = presented; }

@@ -10,6 +10,8 @@ struct Palette {
     static constexpr DynamicColor primaryText{0x20252C, 0xF0F2F5};
     // Row details, trailing values, subtitles.
     static constexpr DynamicColor secondaryText{0x606974, 0xACB4BF};
+    // Quiet rows and marks that should recede (evidence rows, work set aside).
+    static constexpr DynamicColor tertiaryText{0x8A929C, 0x7C848F};
     // Settings rows, action bars, standard toolbar buttons.
     static constexpr DynamicColor surface{0xFFFFFF, 0x282B30};
     // Backgrounds of the export, data-deletion and recovery screens.

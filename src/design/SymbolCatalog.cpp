@@ -57,6 +57,8 @@ constexpr SymbolEntry kSymbols[] = {
     {"xmark", "window-close-symbolic"},
     {"magnifyingglass", "edit-find-symbolic"},
     {"accessibility", "preferences-desktop-accessibility-symbolic"},
+    {"gearshape", "emblem-system-symbolic"},
+    {"creditcard", ""},
 };
 
 const SymbolEntry* findEntry(const QString& symbol) {

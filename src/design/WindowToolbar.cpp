@@ -15,6 +15,7 @@ WindowToolbar::WindowToolbar(const QString& title, QWidget* parent)
     m_layout->setContentsMargins(16, 0, 16, 0);
     m_layout->setSpacing(12);
     m_layout->addWidget(m_title);
+    m_title->setVisible(!title.isEmpty());
     m_layout->addStretch(1);
     setFixedHeight(50);
     setAutoFillBackground(true);
@@ -26,7 +27,11 @@ QString WindowToolbar::title() const {
 }
 
 void WindowToolbar::addAction(QWidget* widget) {
-    m_layout->insertWidget(m_layout->count() - 1, widget);
+    m_layout->insertWidget(m_layout->indexOf(m_title) + 1 + m_leadingCount++, widget);
+}
+
+void WindowToolbar::addTrailingAction(QWidget* widget) {
+    m_layout->addWidget(widget);
 }
 
 } // namespace marrowby

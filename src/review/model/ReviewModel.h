@@ -198,6 +198,8 @@ public:
     // The name of the first client (project) with the identifier, archived ones included.
     std::optional<QString> clientName(const std::optional<QUuid>& clientID) const;
     std::optional<QString> projectName(const std::optional<QUuid>& projectID) const;
+    // The installed application's name, else the one recorded with the activity.
+    QString applicationDisplayName(const ApplicationIdentity& application) const;
     // The client (project) name of a row's assignment: an item's own, a block's effective one;
     // absent for evidence and brief activity rows and blocks without an assignment.
     std::optional<QString> clientNameOfSubject(const ReviewTimelineItem& row) const;
@@ -231,6 +233,9 @@ public:
     // the blocks disagree on their assignment.
     std::optional<RuleSuggestion> selectionRuleProposal() const;
     bool canCreateRuleFromSelection() const { return selectionRuleProposal().has_value(); }
+    // "Matched rule: When … → …": the rule that assigned the block (its first supporting rule),
+    // while that rule is loaded and its client and project can still receive work.
+    std::optional<QString> assignmentExplanation(const WorkBlock& block) const;
     // The rule "Create Rule" saves for a suggestion: new, enabled, ranked after every loaded
     // rule (one above the highest priority, which stays at the largest priority there is).
     AttributionRule ruleFromSuggestion(const RuleSuggestion& suggestion) const;
@@ -258,8 +263,9 @@ public:
     QCoro::Task<void> assign(QUuid clientID, QUuid projectID, bool billable);
     // Gives the selected work a cleaned description (absent clears it); a derived block becomes
     // a reviewed item, which is selected afterwards. `subjectIDs`, when given, names the work
-    // instead of the selection (a description field committing to its own subject); work that
-    // is no longer on the day is left alone.
+    // instead of the selection (a description field committing to its own subject) and the
+    // selection then stays as it is, a selected block followed to its new item; work that is
+    // no longer on the day is left alone.
     QCoro::Task<void> setDescription(std::optional<QString> text,
                                      std::optional<QSet<QUuid>> subjectIDs = std::nullopt);
     // Marks the selected work as not work; manual work and work already marked are left alone.
@@ -272,8 +278,9 @@ public:
     // is reviewed (which the same save does, consuming the reviews of every covered segment);
     // the new items are selected afterwards.
     QCoro::Task<void> markReadyToBill();
-    // Saves a rule accepted from a suggestion, clears the suggestion and reloads.
-    QCoro::Task<void> saveRule(AttributionRule rule);
+    // Saves a rule accepted from a suggestion, clears the suggestion and reloads. True once the
+    // rule is stored; a failure (or no store, or an edit running) keeps the suggestion.
+    QCoro::Task<bool> saveRule(AttributionRule rule);
     // Adds manual work on the selected day, selected afterwards; refusals go to `editNotice`.
     QCoro::Task<void> addManualWork(Instant start, Instant end, QUuid clientID, QUuid projectID,
                                     bool billable, std::optional<QString> description);
@@ -333,8 +340,6 @@ private:
     QCoro::Task<void> saveManualItem(QUuid id, LocalDay day, Instant start, Instant end,
                                      AttributionAssignment assignment,
                                      std::optional<QString> description);
-    QString applicationDisplayName(const ApplicationIdentity& application) const;
-
     void storeLoadedDay(LoadedDay day);
     void refreshApplicationNames();
     void rebuild();

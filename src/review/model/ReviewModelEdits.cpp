@@ -207,6 +207,7 @@ QCoro::Task<void> ReviewModel::setDescription(std::optional<QString> text,
     ReviewedLayerMutation mutation;
     bool ignoredSeen = false;
     QSet<QUuid> saved;
+    QHash<QUuid, QUuid> replaced; // block → the item made from it
     for (const ReviewSubject& subject : targets) {
         if (subject.isIgnoredObservedItem()) {
             ignoredSeen = true;
@@ -218,6 +219,7 @@ QCoro::Task<void> ReviewModel::setDescription(std::optional<QString> text,
                     *block, std::nullopt, description, QUuid::createUuid(), m_calendarContext);
                 mutation.upserts << item;
                 saved.insert(item.id());
+                replaced.insert(block->id, item.id());
             } catch (...) {
                 setEditNotice(sentenceOf(ReviewedEditProblem::Kind::workHasNoAssignment));
             }
@@ -241,6 +243,13 @@ QCoro::Task<void> ReviewModel::setDescription(std::optional<QString> text,
     }
     setEditNotice(std::nullopt);
     setCorrectionNotice(std::nullopt);
+    if (subjectIDs) {
+        // Work described after the user moved on keeps the selection where the user put it;
+        // only a selected block that became an item is followed to that item.
+        saved.clear();
+        for (const QUuid& selected : m_selectedSubjectIDs)
+            saved.insert(replaced.value(selected, selected));
+    }
     co_await applyMutation(std::move(mutation), saved);
 }
 
@@ -356,9 +365,9 @@ QCoro::Task<void> ReviewModel::markReadyToBill() {
     co_await applyMutation(std::move(mutation), made);
 }
 
-QCoro::Task<void> ReviewModel::saveRule(AttributionRule rule) {
+QCoro::Task<bool> ReviewModel::saveRule(AttributionRule rule) {
     if (m_editing || !m_store.isConnected())
-        co_return;
+        co_return false;
     EditScope scope(this);
     QPointer<ReviewModel> self(this);
     try {
@@ -367,12 +376,13 @@ QCoro::Task<void> ReviewModel::saveRule(AttributionRule rule) {
     } catch (...) {
         if (self)
             setProblemMessage(storeFailureText(std::current_exception()));
-        co_return;
+        co_return false;
     }
     if (!self)
-        co_return;
+        co_return true;
     setRuleSuggestion(std::nullopt);
     co_await reload();
+    co_return true;
 }
 
 // --- Rule suggestions -----------------------------------------------------------------------

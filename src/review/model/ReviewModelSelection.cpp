@@ -2,11 +2,13 @@
 
 #include "review/model/ReviewModel.h"
 
+#include "domain/AssignmentDirectory.h"
 #include "domain/DurationText.h"
 #include "review/engine/ReviewedItemsFromBlocks.h"
 #include "review/engine/ReviewedMerge.h"
 #include "review/engine/RuleMatching.h"
 #include "review/model/ReviewTextFormatting.h"
+#include "rules/model/RuleSentences.h"
 
 #include <algorithm>
 #include <limits>
@@ -143,8 +145,7 @@ bool ReviewModel::matchesSearch(const ReviewTimelineItem& row, const QString& qu
         return text && foldedTextContains(foldedForMatching(*text), folded);
     };
     if (const BriefActivity* brief = row.brief())
-        return contains(QStringLiteral("Brief activity \u00b7 ") +
-                        formattedDurationWithSeconds(brief->end - brief->start, locale));
+        return contains(briefActivityCaption(brief->end - brief->start, locale));
     if (const ActivitySegment* segment = row.segment()) {
         if (contains(segmentKindCaption(*segment)))
             return true;
@@ -243,6 +244,27 @@ std::optional<RuleSuggestion> ReviewModel::selectionRuleProposal() const {
     if (!assignment)
         return std::nullopt;
     return suggestRule(blocks, *assignment);
+}
+
+std::optional<QString> ReviewModel::assignmentExplanation(const WorkBlock& block) const {
+    if (block.attribution.supportingRuleIDs.isEmpty())
+        return std::nullopt;
+    const QUuid winner = block.attribution.supportingRuleIDs.first();
+    const auto rule = std::find_if(m_rules.cbegin(), m_rules.cend(),
+                                   [&winner](const AttributionRule& r) { return r.id == winner; });
+    if (rule == m_rules.cend())
+        return std::nullopt;
+    const AssignmentDirectory directory(m_clients, m_projects);
+    const auto project = directory.projectsByID().constFind(rule->projectID);
+    if (directory.problem(rule->clientID, rule->projectID) ||
+        project == directory.projectsByID().constEnd())
+        return std::nullopt;
+    const AttributionAssignment assignment{
+        rule->clientID, rule->projectID, rule->billableOverride.value_or(project->defaultBillable)};
+    return QStringLiteral("Matched rule: When ") +
+           ruleMatchDescription(rule->match, m_names.names) + QStringLiteral(" \u2192 ") +
+           ruleTargetDescription(assignment, clientName(rule->clientID),
+                                 projectName(rule->projectID));
 }
 
 AttributionRule ReviewModel::ruleFromSuggestion(const RuleSuggestion& suggestion) const {

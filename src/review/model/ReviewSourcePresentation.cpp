@@ -39,14 +39,17 @@ ReviewSourcePresentation::ReviewSourcePresentation(const QList<Evidence>& eviden
     });
 }
 
+QString shareListText(const QList<ReviewSourcePresentation::Share>& shares, const QLocale& locale) {
+    QStringList pieces;
+    for (const ReviewSourcePresentation::Share& share : shares)
+        pieces << share.application + u' ' + formattedDurationWithSeconds(share.duration, locale);
+    return pieces.join(QStringLiteral(", "));
+}
+
 std::optional<QString> ReviewSourcePresentation::alsoText(const QLocale& locale) const {
     if (also.isEmpty())
         return std::nullopt;
-    QStringList shown;
-    for (qsizetype index = 0; index < std::min<qsizetype>(3, also.size()); ++index)
-        shown << also[index].application + u' ' +
-                     formattedDurationWithSeconds(also[index].duration, locale);
-    QString text = shown.join(QStringLiteral(", "));
+    QString text = shareListText(also.first(std::min<qsizetype>(3, also.size())), locale);
     if (also.size() > 3)
         text += QStringLiteral(" +%1 more").arg(also.size() - 3);
     return text;

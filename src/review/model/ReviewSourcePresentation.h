@@ -55,6 +55,9 @@ size_t qHash(const ReviewSourcePresentation::Share& share, size_t seed = 0);
 size_t qHash(const ReviewSourcePresentation::Evidence& evidence, size_t seed = 0);
 size_t qHash(const ReviewSourcePresentation& presentation, size_t seed = 0);
 
+// The applications with their time joined by ", " ("Mail 2m 5s, Chat 45s"); empty for none.
+QString shareListText(const QList<ReviewSourcePresentation::Share>& shares, const QLocale& locale);
+
 // A block's source from its lineage, one evidence entry per piece.
 ReviewSourcePresentation blockSourcePresentation(const WorkBlock& block);
 

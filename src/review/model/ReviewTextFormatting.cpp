@@ -1,5 +1,7 @@
 #include "review/model/ReviewTextFormatting.h"
 
+#include "domain/DurationText.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -34,6 +36,14 @@ ReviewTimeFormat reviewTimeFormat(const QLocale& locale, const QTimeZone& timeZo
     return ReviewTimeFormat(locale, timeZone);
 }
 
+QString reviewDurationText(double seconds, const QLocale& locale) {
+    if (!(seconds > 0))
+        return formattedMinutes(0, locale);
+    if (seconds < 60)
+        return u'<' + formattedMinutes(1, locale);
+    return formattedDuration(seconds, locale);
+}
+
 QString segmentKindCaption(const ActivitySegment& segment) {
     switch (segment.kind) {
     case ActivityKind::work:
@@ -58,6 +68,10 @@ QString segmentKindCaption(const ActivitySegment& segment) {
         return QStringLiteral("No activity observed");
     }
     return QStringLiteral("Capture gap");
+}
+
+QString briefActivityCaption(double seconds, const QLocale& locale) {
+    return QStringLiteral("Brief activity \u00B7 ") + formattedDurationWithSeconds(seconds, locale);
 }
 
 std::optional<QString> blockSourceCaption(const std::optional<QString>& applicationName,

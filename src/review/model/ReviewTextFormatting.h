@@ -29,8 +29,16 @@ private:
 
 ReviewTimeFormat reviewTimeFormat(const QLocale& locale, const QTimeZone& timeZone);
 
+// A total of time as the review's summaries write it: "0m" for none (negative counts as none),
+// "<1m" under a minute, else hours and minutes ("1h 15m").
+QString reviewDurationText(double seconds, const QLocale& locale);
+
 // The caption of an evidence row: "Work", "Idle", or the reason of a capture gap.
 QString segmentKindCaption(const ActivitySegment& segment);
+
+// The caption of a brief-activity row, as the row shows it and search finds it:
+// "Brief activity · 45s".
+QString briefActivityCaption(double seconds, const QLocale& locale);
 
 // The source line of a block row: "Name — Title", the title alone, "Work context is limited"
 // when an application was seen without a title, nothing when neither is known. Empty texts

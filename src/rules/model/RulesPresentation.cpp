@@ -1,11 +1,9 @@
 #include "rules/model/RulesPresentation.h"
 
 #include "domain/DurationText.h"
+#include "domain/SkeletonDateText.h"
 #include "rules/model/RuleSentences.h"
 #include "rules/model/RulesModel.h"
-
-#include <unicode/udat.h>
-#include <unicode/udatpg.h>
 
 #include <algorithm>
 
@@ -137,10 +135,6 @@ QString countedBlocks(int count) {
                                                              : QStringLiteral("blocks"));
 }
 
-QString fromUChars(const UChar* text, int32_t length) {
-    return QString(reinterpret_cast<const QChar*>(text), length);
-}
-
 } // namespace
 
 QString appliedSectionTitle(int count) {
@@ -152,27 +146,7 @@ QString shadowedSectionTitle(int count) {
 }
 
 QString blockDayText(const WorkBlock& block, const CalendarContext& calendar) {
-    const QByteArray locale = calendar.locale().name().toUtf8();
-    const QByteArray zoneID = calendar.timeZone().id();
-    const QString zone = QString::fromUtf8(zoneID);
-    UErrorCode status = U_ZERO_ERROR;
-    UDateTimePatternGenerator* generator = udatpg_open(locale.constData(), &status);
-    UChar pattern[64];
-    const QString skeleton = QStringLiteral("EEEdMMM");
-    const int32_t patternLength =
-        udatpg_getBestPattern(generator, reinterpret_cast<const UChar*>(skeleton.utf16()),
-                              int32_t(skeleton.size()), pattern, 64, &status);
-    udatpg_close(generator);
-    UDateFormat* format = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.constData(),
-                                    reinterpret_cast<const UChar*>(zone.utf16()),
-                                    int32_t(zone.size()), pattern, patternLength, &status);
-    UChar text[128];
-    const int32_t length =
-        udat_format(format, block.start.unixSeconds() * 1000.0, text, 128, nullptr, &status);
-    udat_close(format);
-    if (U_FAILURE(status))
-        return calendar.locale().toString(calendar.date(block.start), QLocale::ShortFormat);
-    return fromUChars(text, length);
+    return skeletonDateText(block.start, u"EEEdMMM", calendar.locale(), calendar.timeZone());
 }
 
 QString blockAssignmentText(const WorkBlock& block, const AssignmentDirectory& directory) {

@@ -8,7 +8,11 @@
 
 namespace marrowby {
 
-std::optional<QString> chooseApplicationBundleIdentifier(QWidget* parent) {
+namespace {
+
+// The chosen desktop files; empty when the user cancels.
+QStringList chooseDesktopFiles(QWidget* parent, const QString& message, const QString& acceptLabel,
+                               QFileDialog::FileMode mode) {
     QString start = QStringLiteral("/usr/share/applications");
     for (const QString& dataDirectory : DesktopEntryResolver::standardDataDirectories()) {
         const QString applications = dataDirectory + QStringLiteral("/applications");
@@ -17,15 +21,36 @@ std::optional<QString> chooseApplicationBundleIdentifier(QWidget* parent) {
             break;
         }
     }
-    QFileDialog dialog(parent, QStringLiteral("Choose an application for this condition."), start,
-                       QStringLiteral("Applications (*.desktop)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    QFileDialog dialog(parent, message, start, QStringLiteral("Applications (*.desktop)"));
+    dialog.setFileMode(mode);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    dialog.setLabelText(QFileDialog::Accept, acceptLabel);
     dialog.setWindowModality(Qt::WindowModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+} // namespace
+
+std::optional<QString> chooseApplicationBundleIdentifier(QWidget* parent) {
+    const QStringList files =
+        chooseDesktopFiles(parent, QStringLiteral("Choose an application for this condition."),
+                           QStringLiteral("Choose"), QFileDialog::ExistingFile);
+    if (files.isEmpty())
         return std::nullopt;
-    return bundleIdentifierOfDesktopFile(dialog.selectedFiles().first());
+    return bundleIdentifierOfDesktopFile(files.first());
+}
+
+QStringList chooseApplicationBundleIdentifiers(QWidget* parent, const QString& message,
+                                               const QString& acceptLabel) {
+    QStringList identifiers;
+    for (const QString& file :
+         chooseDesktopFiles(parent, message, acceptLabel, QFileDialog::ExistingFiles)) {
+        if (std::optional<QString> identifier = bundleIdentifierOfDesktopFile(file))
+            identifiers.append(*identifier);
+    }
+    return identifiers;
 }
 
 } // namespace marrowby

@@ -1,15 +1,22 @@
 #pragma once
 
+#include <functional>
+
 namespace marrowby {
 
 class AppEnvironment;
 class AppNavigation;
 class MainWindow;
+class ReviewWorkspace;
 
 // What the screens are built from: the process-wide objects they share.
 struct ScreenContext {
     AppEnvironment& environment;
     AppNavigation& navigation;
+    // The one review workspace (with its model) of the process.
+    ReviewWorkspace& review;
+    // Opens the settings window; empty while there is none.
+    std::function<void()> openSettings;
 };
 
 // The one place where screens plug into the main window: one setScreenFactory line per

@@ -17,7 +17,10 @@
 #include "platform/linux/X11FrontmostProvider.h"
 #include "platform/linux/X11IdleProvider.h"
 #include "platform/linux/X11WindowTitleReader.h"
+#include "review/model/ReviewModel.h"
+#include "review/model/ReviewWorkspace.h"
 #include "settings/model/LaunchAtLogin.h"
+#include "settings/view/SettingsWindow.h"
 #include "shell/view/AppShell.h"
 #include "shell/view/ApplicationMenus.h"
 #include "shell/view/HiddenTrayIconBar.h"
@@ -93,7 +96,10 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(AppTermination::quitsAfterLastWindowClosed());
 
     AppNavigation navigation;
-    const ScreenContext screens{environment, navigation};
+    // One day review for the whole process: the screen, the menus and the tray share it.
+    ReviewModel reviewModel(CalendarContext::autoUpdating());
+    ReviewWorkspace reviewWorkspace(&reviewModel);
+    const ScreenContext screens{environment, navigation, reviewWorkspace, {}};
     MainWindow window(navigation);
     installScreens(window, screens);
     auto bringForward = [&window] {
@@ -102,8 +108,20 @@ int main(int argc, char** argv) {
         window.activateWindow();
     };
     auto quit = [&termination] { termination.requestTermination(); };
+    // One settings window: opening it again brings the open one forward.
+    QPointer<SettingsWindow> settingsWindow;
+    auto openSettings = [&] {
+        if (!settingsWindow) {
+            settingsWindow = new SettingsWindow(environment, {});
+            settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        settingsWindow->show();
+        settingsWindow->raise();
+        settingsWindow->activateWindow();
+    };
     ApplicationMenus menus(
-        window, environment, [&](ApplicationCommand command, std::optional<TimedPauseOption>) {
+        window, environment,
+        [&](ApplicationCommand command, std::optional<TimedPauseOption>) {
             switch (command) {
             case ApplicationCommand::quit:
                 quit();
@@ -125,15 +143,19 @@ int main(int argc, char** argv) {
             case ApplicationCommand::showRules:
                 navigation.navigate(SidebarDestination::rules);
                 break;
+            case ApplicationCommand::settings:
+                openSettings();
+                break;
             default:
                 break;
             }
-        });
+        },
+        &reviewWorkspace, true);
     auto openReview = [&] {
         navigation.navigate(SidebarDestination::review);
         bringForward();
     };
-    TrayMenu tray(environment, {openReview, nullptr, quit});
+    TrayMenu tray(environment, {openReview, openSettings, quit});
     // Without a tray on this desktop the main window says so, once that has lasted 10 s.
     auto displayPower = std::make_shared<X11IdleProvider>();
     MenuBarIconNotice trayNotice(

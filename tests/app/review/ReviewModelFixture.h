@@ -10,6 +10,9 @@
 #include "review/model/ReviewModel.h"
 #include "store/PersistentReviewStore.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -87,6 +90,32 @@ protected:
         }
         ADD_FAILURE() << "no subject starts at " << seconds;
         return model.subjects().first();
+    }
+    // Five rows: an unassigned block (0), a rule-assigned block (1000) touching an included
+    // observed item of the same assignment (1600), an item set aside (3000) and a manual item
+    // (4000).
+    void seedFiveRows() {
+        using namespace reviewtest;
+        ruleFor(kB, toP1);
+        save({work(id(1), kA, 0, 600), work(id(2), kB, 1000, 1600), work(id(3), kC, 1600, 2200),
+              work(id(4), kC, 3000, 3600)});
+        saveItem(reviewedItem(id(63), id(3), 1600, 2200, toP1));
+        saveItem(reviewedItem(id(64), id(4), 3000, 3600, toP1, ReviewedItemDisposition::ignored));
+        const CalendarContext cal = calendar();
+        saveItem(ReviewedWorkItem(id(65), day, at(4000), at(4600), ReviewedItemOrigin::manual, toP1,
+                                  std::nullopt, {}, ReviewedItemDisposition::included, cal));
+        connectStores();
+        ASSERT_EQ(model.subjects().size(), 5);
+    }
+    // Lets an edit that a command started without waiting run to its end.
+    void settleEdits() {
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(1);
+        } while (model.isEditing() && timer.elapsed() < 5000);
+        ASSERT_FALSE(model.isEditing());
     }
     QList<ReviewedWorkItem> storedItems() {
         return awaitTask(reviewStore.reviewedItems(

@@ -1,6 +1,7 @@
 #include "ReviewModelFixture.h"
 
 #include "review/model/ReviewWorkspace.h"
+#include "rules/model/RuleSentences.h"
 
 #include "support/SignalCount.h"
 #include <limits>
@@ -16,21 +17,6 @@ class ReviewWorkspaceTest : public test::ReviewModelTest {
 protected:
     ReviewWorkspace workspace{&model};
 
-    // Five rows: an unassigned block (0), a rule-assigned block (1000) touching an included
-    // observed item of the same assignment (1600), an item set aside (3000) and a manual item
-    // (4000).
-    void seedFiveRows() {
-        ruleFor(kB, toP1);
-        save({work(id(1), kA, 0, 600), work(id(2), kB, 1000, 1600), work(id(3), kC, 1600, 2200),
-              work(id(4), kC, 3000, 3600)});
-        saveItem(reviewedItem(id(63), id(3), 1600, 2200, toP1));
-        saveItem(reviewedItem(id(64), id(4), 3000, 3600, toP1, ReviewedItemDisposition::ignored));
-        const CalendarContext cal = calendar();
-        saveItem(ReviewedWorkItem(id(65), day, at(4000), at(4600), ReviewedItemOrigin::manual, toP1,
-                                  std::nullopt, {}, ReviewedItemDisposition::included, cal));
-        connectStores();
-        ASSERT_EQ(model.subjects().size(), 5);
-    }
     QUuid row(int index) const { return model.subjects()[index].id(); }
 };
 
@@ -326,6 +312,34 @@ TEST_F(ReviewWorkspaceTest, ARuleFromASuggestionRanksAfterEveryLoadedRule) {
     awaitTask(model.saveRule(rule));
     EXPECT_EQ(model.ruleSuggestion(), std::nullopt);
     EXPECT_EQ(model.rules().size(), 5);
+}
+
+TEST_F(ReviewWorkspaceTest, ABlockExplainsTheRuleThatAssignedIt) {
+    const QUuid ruleID = id(0x77);
+    awaitTask(reviewStore.saveAttributionRule(
+        rule(ruleID, 0, appMatch(kA), catalog.c1, catalog.p3, std::nullopt)));
+    save({work(id(1), kA, 0, 600), work(id(2), kB, 1000, 1600)});
+    connectStores();
+    const WorkBlock ruled = model.workBlocks()[0], unassigned = model.workBlocks()[1];
+    // P3 is not billable by default and the rule has no override.
+    EXPECT_EQ(
+        model.assignmentExplanation(ruled),
+        u"Matched rule: When "_s + ruleMatchDescription(appMatch(kA), model.names().names) +
+            u" \u2192 "_s +
+            ruleTargetDescription({catalog.c1, catalog.p3, false}, u"Client one"_s, u"Three"_s));
+    EXPECT_EQ(model.assignmentExplanation(unassigned), std::nullopt);
+
+    // A rule deleted since the day was built, or a target archived since, explains nothing.
+    Project archived = catalog.projects[2];
+    archived.isArchived = true;
+    awaitTask(reviewStore.saveProject(archived));
+    reload();
+    EXPECT_EQ(model.assignmentExplanation(ruled), std::nullopt);
+    awaitTask(reviewStore.deleteAttributionRule(ruleID));
+    archived.isArchived = false;
+    awaitTask(reviewStore.saveProject(archived));
+    reload();
+    EXPECT_EQ(model.assignmentExplanation(ruled), std::nullopt);
 }
 
 // --- Missing work --------------------------------------------------------------------------

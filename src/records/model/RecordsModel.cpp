@@ -1,0 +1,411 @@
+#include "records/model/RecordsModel.h"
+
+#include "app/AssignIfChanged.h"
+#include "domain/LocalizedStandardOrder.h"
+#include "review/engine/DayReading.h"
+#include "review/engine/MultiDayReadings.h"
+#include "store/ActivitySegmentRepository.h"
+#include "store/AttributionRuleRepository.h"
+#include "store/BillingRepository.h"
+#include "store/ClientDirectoryRepository.h"
+#include "store/ReviewedRecordRepository.h"
+#include "store/SegmentReviewRepository.h"
+#include "store/StoreError.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QSet>
+
+namespace marrowby {
+
+RecordsModel::RecordsModel(CalendarContext calendar, std::shared_ptr<TimeSource> timeSource,
+                           QObject* parent)
+    : QObject(parent), m_calendar(std::move(calendar)), m_timeSource(std::move(timeSource)) {
+    const LocalDay now = today();
+    m_rangeStart = periodStart(now).value_or(now);
+    m_rangeEnd = now;
+}
+
+RecordsModel::~RecordsModel() = default;
+
+QString RecordsModel::reportLoadFailure(const std::exception& error) {
+    if (const auto* storeError = dynamic_cast<const StoreError*>(&error)) {
+        if (!storeError->message().isEmpty())
+            return storeError->message();
+    }
+    return kFailureFallback;
+}
+
+// Setters
+
+void RecordsModel::setDays(QList<RecordsDay> days) {
+    assignIfChanged(this, m_days, std::move(days), &RecordsModel::daysChanged);
+}
+void RecordsModel::setClients(QList<Client> clients) {
+    assignIfChanged(this, m_clients, std::move(clients), &RecordsModel::clientsChanged);
+}
+void RecordsModel::setProjects(QList<Project> projects) {
+    assignIfChanged(this, m_projects, std::move(projects), &RecordsModel::projectsChanged);
+}
+void RecordsModel::setBillingSettings(BillingSettings settings) {
+    assignIfChanged(this, m_billingSettings, std::move(settings),
+                    &RecordsModel::billingSettingsChanged);
+}
+void RecordsModel::setProblemMessage(std::optional<QString> message) {
+    assignIfChanged(this, m_problemMessage, std::move(message),
+                    &RecordsModel::problemMessageChanged);
+}
+void RecordsModel::setHasAnyHistory(bool has) {
+    assignIfChanged(this, m_hasAnyHistory, has, &RecordsModel::hasAnyHistoryChanged);
+}
+void RecordsModel::setClientFilterID(const std::optional<QUuid>& id) {
+    assignIfChanged(this, m_clientFilterID, id, &RecordsModel::clientFilterIDChanged);
+}
+void RecordsModel::setProjectFilterID(const std::optional<QUuid>& id) {
+    assignIfChanged(this, m_projectFilterID, id, &RecordsModel::projectFilterIDChanged);
+}
+void RecordsModel::setSortOrder(const QList<RecordsSortKey>& order) {
+    assignIfChanged(this, m_sortOrder, order, &RecordsModel::sortOrderChanged);
+}
+void RecordsModel::setSearchText(const QString& text) {
+    assignIfChanged(this, m_searchText, text, &RecordsModel::searchTextChanged);
+}
+void RecordsModel::setSelectedDayID(const std::optional<QString>& id) {
+    assignIfChanged(this, m_selectedDayID, id, &RecordsModel::selectedDayIDChanged);
+}
+
+void RecordsModel::setTotals(Decimal seconds, std::optional<Decimal> amount,
+                             std::optional<Decimal> known, int unpriced) {
+    if (m_totalSeconds == seconds && m_totalAmount == amount && m_totalKnownAmount == known &&
+        m_totalUnpricedBillableCount == unpriced)
+        return;
+    m_totalSeconds = std::move(seconds);
+    m_totalAmount = std::move(amount);
+    m_totalKnownAmount = std::move(known);
+    m_totalUnpricedBillableCount = unpriced;
+    emit totalsChanged();
+}
+
+void RecordsModel::setRange(LocalDay start, LocalDay end) {
+    if (m_rangeStart == start && m_rangeEnd == end)
+        return;
+    m_rangeStart = std::move(start);
+    m_rangeEnd = std::move(end);
+    emit rangeChanged();
+}
+
+// Load
+
+QCoro::Task<> RecordsModel::load() {
+    QPointer<RecordsModel> self(this);
+    const RecordsStores stores = m_stores;
+    if (!stores.hasReviewStore() || !stores.billing) {
+        setDays({});
+        co_return;
+    }
+    const quint64 generation = ++m_loadGeneration;
+    const LocalDay rangeStart = m_rangeStart;
+    const LocalDay rangeEnd = m_rangeEnd;
+    const CalendarContext calendar = m_calendar;
+    const LocalDay& first = rangeEnd.start < rangeStart.start ? rangeEnd : rangeStart;
+    const LocalDay& last = rangeEnd.start < rangeStart.start ? rangeStart : rangeEnd;
+    const QDate lastDate = calendar.date(last.start);
+    if (!lastDate.isValid())
+        co_return;
+    const QDateTime end = lastDate.addDays(1).startOfDay(calendar.timeZone());
+    if (!end.isValid())
+        co_return;
+    const DateInterval interval{first.start, Instant::fromDateTime(end)};
+
+    // Only the newest load for the model's current period may store what it read: an older
+    // load, or one whose period has since changed, would put another period's days on screen.
+    auto current = [&] {
+        return self && m_loadGeneration == generation && m_rangeStart == rangeStart &&
+               m_rangeEnd == rangeEnd;
+    };
+
+    try {
+        DayReadingInputs inputs;
+        if (stores.segments) {
+            inputs.segments = co_await stores.segments->segments(interval);
+            if (!current())
+                co_return;
+        }
+        inputs.clients = co_await stores.directory->fetchClients();
+        if (!current())
+            co_return;
+        inputs.projects = co_await stores.directory->fetchProjects();
+        if (!current())
+            co_return;
+        inputs.attributionRules = co_await stores.rules->fetchAttributionRules();
+        if (!current())
+            co_return;
+        inputs.exclusionRules = co_await stores.rules->fetchExclusionRules();
+        if (!current())
+            co_return;
+        inputs.reviews = co_await stores.segmentReviews->fetchSegmentReviews();
+        if (!current())
+            co_return;
+        inputs.reviewedItems = co_await stores.reviewed->reviewedItems(interval);
+        if (!current())
+            co_return;
+        inputs.billingSettings = co_await stores.billing->billingSettings();
+        if (!current())
+            co_return;
+        inputs.clientBilling = co_await stores.billing->clientBilling();
+        if (!current())
+            co_return;
+        inputs.projectBilling = co_await stores.billing->projectBilling();
+        if (!current())
+            co_return;
+        inputs.exportSnapshots = co_await stores.billing->exportSnapshots(interval);
+        if (!current())
+            co_return;
+
+        inputs.days = localDaysBetween(first, last, calendar);
+        for (const LocalDay& day : std::as_const(inputs.days)) {
+            std::optional<ReviewedDayApproval> approval = co_await stores.reviewed->approval(day);
+            if (!current())
+                co_return;
+            if (approval)
+                inputs.approvals.insert(day.id(), std::move(*approval));
+        }
+
+        setClients(inputs.clients);
+        setProjects(inputs.projects);
+        setBillingSettings(inputs.billingSettings);
+        setProblemMessage(std::nullopt);
+
+        bool hasRecordedRange = false;
+        if (stores.segments) {
+            hasRecordedRange = (co_await stores.segments->recordedRange()).has_value();
+            if (!current())
+                co_return;
+        }
+        const bool hasReviewedItems = co_await stores.reviewed->hasReviewedItems();
+        if (!current())
+            co_return;
+        setHasAnyHistory(hasRecordedRange || hasReviewedItems);
+
+        DayReadingResult result = dayReading(inputs, calendar);
+        m_readings = readingsByDayKey(result.readings);
+        m_latestExportByDay = std::move(result.latestExportByDay);
+
+        m_snapshotsByDay.clear();
+        for (const ExportSnapshot& snapshot : std::as_const(inputs.exportSnapshots)) {
+            QSet<QString> added;
+            for (const ExportDayRevision& revision : snapshot.days) {
+                if (m_readings.contains(revision.dayID) && !added.contains(revision.dayID)) {
+                    added.insert(revision.dayID);
+                    m_snapshotsByDay[revision.dayID].append(snapshot);
+                }
+            }
+        }
+        for (QList<ExportSnapshot>& list : m_snapshotsByDay) {
+            std::stable_sort(list.begin(), list.end(),
+                             [](const ExportSnapshot& a, const ExportSnapshot& b) {
+                                 return b.createdAt < a.createdAt;
+                             });
+        }
+        applyFilters();
+    } catch (const std::exception& error) {
+        if (current())
+            setProblemMessage(reportLoadFailure(error));
+    }
+}
+
+// Filtering
+
+std::optional<RecordsDay> RecordsModel::makeDay(const ReviewedDayReading& reading,
+                                                bool hasFilter) const {
+    RecordsDay day;
+    day.totals = combineDayLines(reading, m_clientFilterID, m_projectFilterID);
+    if (hasFilter && day.totals.lineCount == 0)
+        return std::nullopt;
+    const QString key = reading.day.id();
+    day.day = reading.day;
+    day.isReady = reading.isReady;
+    day.revision = reading.revision;
+    if (m_billingSettings.currency)
+        day.currencyCode = m_billingSettings.currency->code();
+
+    day.state = reading.isReady ? RecordsDayState::readyToBill : RecordsDayState::needsReview;
+    const auto latest = m_latestExportByDay.constFind(key);
+    if (latest != m_latestExportByDay.cend()) {
+        day.lastExportedAt = latest->createdAt;
+        switch (latest->dayExportStatus(key, reading.revision.value)) {
+        case ExportDayStatus::exported:
+            day.state = RecordsDayState::exported;
+            break;
+        case ExportDayStatus::changedSinceExport:
+            day.state = RecordsDayState::changedSinceExport;
+            break;
+        case ExportDayStatus::notCovered:
+            break;
+        }
+    }
+
+    auto passes = [this](const ReviewedDayLine& line) {
+        if (m_clientFilterID && line.clientID != m_clientFilterID)
+            return false;
+        if (m_projectFilterID && line.projectID != m_projectFilterID)
+            return false;
+        return true;
+    };
+
+    struct Group {
+        RecordsAccountTotal::Account account;
+        Decimal billedSeconds;
+        Decimal amount;
+        bool everyBillablePriced = true;
+    };
+    QList<Group> groups;
+    QHash<QString, qsizetype> groupIndex;
+    Decimal notReviewedSeconds;
+    for (const ReviewedDayLine& line : reading.lines) {
+        if (!passes(line))
+            continue;
+        if (line.clientName && !day.clientNames.contains(*line.clientName))
+            day.clientNames.append(*line.clientName);
+        if (!line.isReviewed) {
+            notReviewedSeconds += line.billedSeconds;
+            continue;
+        }
+        const QString groupKey = line.clientName.value_or(QString()) + QChar(0x0001) +
+                                 line.projectName.value_or(QString());
+        auto found = groupIndex.constFind(groupKey);
+        if (found == groupIndex.cend()) {
+            found = groupIndex.insert(groupKey, groups.size());
+            Group group;
+            group.account =
+                RecordsAccountTotal::Account::reviewed(line.clientName, line.projectName);
+            groups.append(std::move(group));
+        }
+        Group& group = groups[*found];
+        group.billedSeconds += line.billedSeconds;
+        if (line.isBillable) {
+            if (line.amount)
+                group.amount += *line.amount;
+            else
+                group.everyBillablePriced = false;
+        }
+    }
+    for (const Group& group : std::as_const(groups)) {
+        std::optional<Decimal> amount;
+        if (group.everyBillablePriced && day.currencyCode)
+            amount = group.amount;
+        day.accountTotals.append(RecordsAccountTotal{group.account, group.billedSeconds, amount});
+    }
+    if (notReviewedSeconds > Decimal())
+        day.accountTotals.append(RecordsAccountTotal{RecordsAccountTotal::Account::notReviewed(),
+                                                     notReviewedSeconds, std::nullopt});
+
+    const auto snapshots = m_snapshotsByDay.constFind(key);
+    if (snapshots != m_snapshotsByDay.cend()) {
+        for (const ExportSnapshot& snapshot : *snapshots)
+            day.exportHistory.append(
+                RecordsExportEntry{snapshot.id, snapshot.createdAt, snapshot.format});
+    }
+    return day;
+}
+
+void RecordsModel::applyFilters() {
+    const bool hasFilter = hasActiveFilters();
+    const QString query = m_searchText.trimmed().toLower();
+
+    QList<RecordsDay> days;
+    days.reserve(m_readings.size());
+    for (const ReviewedDayReading& reading : std::as_const(m_readings)) {
+        if (std::optional<RecordsDay> day = makeDay(reading, hasFilter))
+            days.append(std::move(*day));
+    }
+    sortRecordsDays(days, m_sortOrder);
+    if (!query.isEmpty()) {
+        days.removeIf(
+            [&query](const RecordsDay& day) { return !day.searchText().contains(query); });
+    }
+
+    Decimal seconds;
+    int unpriced = 0;
+    std::optional<Decimal> known;
+    QSet<QString> currencies;
+    for (const RecordsDay& day : std::as_const(days)) {
+        seconds += day.totals.billedSeconds;
+        unpriced += day.totals.unpricedBillableCount;
+        if (day.totals.knownAmount)
+            known = known.value_or(Decimal()) + *day.totals.knownAmount;
+        if (day.currencyCode)
+            currencies.insert(*day.currencyCode);
+    }
+    std::optional<Decimal> total;
+    if (known && unpriced == 0 && currencies.size() <= 1 && m_billingSettings.currency)
+        total = known;
+
+    std::optional<QString> selection = m_selectedDayID;
+    if (selection && std::none_of(days.cbegin(), days.cend(),
+                                  [&](const RecordsDay& day) { return day.id() == *selection; }))
+        selection.reset();
+    if (!selection && !days.isEmpty())
+        selection = days.first().id();
+
+    setDays(std::move(days));
+    setTotals(std::move(seconds), std::move(total), std::move(known), unpriced);
+    setSelectedDayID(selection);
+}
+
+// Derived state
+
+std::optional<RecordsDay> RecordsModel::selectedDay() const {
+    if (!m_selectedDayID)
+        return std::nullopt;
+    for (const RecordsDay& day : m_days) {
+        if (day.id() == *m_selectedDayID)
+            return day;
+    }
+    return std::nullopt;
+}
+
+bool RecordsModel::showsAmountColumn() const {
+    return std::any_of(m_days.cbegin(), m_days.cend(),
+                       [](const RecordsDay& day) { return day.totals.knownAmount.has_value(); });
+}
+
+RecordsContentState RecordsModel::contentState() const {
+    if (!m_days.isEmpty())
+        return RecordsContentState::list;
+    return m_hasAnyHistory ? RecordsContentState::noMatches : RecordsContentState::noHistory;
+}
+
+QList<Project> RecordsModel::projectChoices() const {
+    QList<Project> choices;
+    for (const Project& project : m_projects) {
+        if (!m_clientFilterID || project.clientID == *m_clientFilterID)
+            choices.append(project);
+    }
+    std::stable_sort(choices.begin(), choices.end(), [](const Project& a, const Project& b) {
+        return localizedStandardCompare(a.name, b.name) < 0;
+    });
+    return choices;
+}
+
+// Texts
+
+RecordsAmountSummary RecordsModel::amountSummary() const {
+    return recordsAmountSummary(m_billingSettings.currency.has_value(), m_totalAmount,
+                                m_totalKnownAmount, m_totalUnpricedBillableCount);
+}
+
+QString RecordsModel::amountText(const RecordsAmountSummary& summary,
+                                 const std::optional<QString>& currencyCode) const {
+    return recordsAmountText(summary, currencyCode, m_totalUnpricedBillableCount);
+}
+
+QString RecordsModel::footerSummary() const {
+    std::optional<QString> code;
+    if (m_billingSettings.currency)
+        code = m_billingSettings.currency->code();
+    return recordsFooterText(m_days.size(), m_totalSeconds, amountSummary(), code,
+                             m_totalUnpricedBillableCount);
+}
+
+} // namespace marrowby

@@ -1,0 +1,69 @@
+#include "records/view/RecordsView.h"
+
+#include "app/AppEnvironment.h"
+#include "app/AppNavigation.h"
+#include "export/view/ExportPresenter.h"
+#include "records/model/RecordsModel.h"
+#include "records/view/RecordsScreen.h"
+#include "store/PersistentReviewStore.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace marrowby {
+
+RecordsView::RecordsView(AppEnvironment& environment, AppNavigation& navigation, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_navigation(navigation),
+      m_model(new RecordsModel(CalendarContext::autoUpdating(),
+                               environment.timeSource() ? environment.timeSource()
+                                                        : std::make_shared<SystemTimeSource>(),
+                               this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_screen = new RecordsScreen(*m_model, navigation, this);
+    m_screen->onRetry = [this] { m_environment.retryStore(); };
+    layout->addWidget(m_screen);
+    connect(m_screen, &RecordsScreen::exportingChanged, this, [this](bool exporting) {
+        if (exporting)
+            openExportSheet();
+    });
+    connect(&m_environment, &AppEnvironment::activityDataRevisionChanged, this, [this] { load(); });
+    connect(&m_environment, &AppEnvironment::reviewStoreChanged, this, [this] { load(); });
+    load();
+}
+
+RecordsView::~RecordsView() = default;
+
+QCoro::Task<> RecordsView::load() {
+    QPointer<RecordsView> self(this);
+    // The stores are handed over at every run: a store opened by a retry replaces an absent one.
+    // The billing currency is seeded on the store's own serial worker before any of these reads
+    // run, so the first load already sees it.
+    const std::shared_ptr<PersistentReviewStore> review = m_environment.reviewStore();
+    m_model->setStores(
+        RecordsStores{m_environment.repository(), review, review, review, review, review});
+    co_await m_model->load();
+    if (!self)
+        co_return;
+    const std::optional<QUuid> client = m_navigation.requestedRecordsClient();
+    m_navigation.setRequestedRecordsClient(std::nullopt);
+    if (client) {
+        m_model->setClientFilterID(client);
+        m_model->setProjectFilterID(std::nullopt);
+        m_model->applyFilters();
+    }
+}
+
+void RecordsView::openExportSheet() {
+    ExportSheet* sheet = marrowby::openExportSheet(
+        this, m_environment, &m_navigation,
+        ExportOpening{m_model->rangeStart(), m_model->rangeEnd(), m_model->clientFilterID(),
+                      m_model->projectFilterID()});
+    // Cancelled or completed, the sheet closes; the records then show the new export state.
+    connect(sheet, &QObject::destroyed, this, [this] {
+        m_screen->setExporting(false);
+        load();
+    });
+}
+
+} // namespace marrowby

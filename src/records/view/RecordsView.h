@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+namespace marrowby {
+
+class AppEnvironment;
+class AppNavigation;
+class RecordsModel;
+class RecordsScreen;
+
+// The Records destination: owns the screen's model (Gregorian calendar in the system's zone,
+// the environment's clock), hands it the environment's stores and loads it when shown, after
+// every history deletion, when the store opens and when an export sheet closes; after each load
+// it takes a request to show one client's records.
+class RecordsView : public QWidget {
+    Q_OBJECT
+public:
+    RecordsView(AppEnvironment& environment, AppNavigation& navigation, QWidget* parent = nullptr);
+    ~RecordsView() override;
+
+    RecordsModel& model() const { return *m_model; }
+    RecordsScreen* screen() const { return m_screen; }
+    // One run of the load task: stores, load, then a requested client.
+    QCoro::Task<> load();
+
+private:
+    void openExportSheet();
+
+    AppEnvironment& m_environment;
+    AppNavigation& m_navigation;
+    RecordsModel* m_model;
+    RecordsScreen* m_screen;
+};
+
+} // namespace marrowby

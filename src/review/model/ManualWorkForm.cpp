@@ -1,0 +1,172 @@
+#include "review/model/ManualWorkForm.h"
+
+#include "domain/EditRefusal.h"
+#include "domain/SkeletonDateText.h"
+#include "review/model/ReviewModel.h"
+#include "review/model/ReviewWorkspace.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace marrowby {
+
+namespace {
+
+bool overlaps(const DateInterval& a, Instant start, Instant end) {
+    return a.start < end && a.end > start;
+}
+
+} // namespace
+
+ManualWorkDraft manualWorkDraft(const ReviewedWorkItem& item) {
+    return ManualWorkDraft{item.start(),
+                           item.end(),
+                           item.assignment().clientID,
+                           item.assignment().projectID,
+                           item.assignment().isBillable,
+                           item.description()};
+}
+
+ManualWorkForm::ManualWorkForm(const ReviewModel& model, const ReviewSheet& sheet)
+    : m_model(model), m_sheet(sheet) {
+    if (const ManualWorkDraft* draft = sheet.draft())
+        m_draft = *draft;
+    else if (const ReviewedWorkItem* item = sheet.manualItem())
+        m_draft = manualWorkDraft(*item);
+}
+
+QString ManualWorkForm::title() const {
+    switch (m_sheet.kind()) {
+    case ReviewSheet::Kind::convertIdleToWork:
+        return QStringLiteral("Convert Idle to Work");
+    case ReviewSheet::Kind::editManualWork:
+        return QStringLiteral("Edit Missing Work");
+    default:
+        return QStringLiteral("Add Missing Work");
+    }
+}
+
+std::optional<QUuid> ManualWorkForm::editedItemID() const {
+    if (const ReviewedWorkItem* item = m_sheet.manualItem())
+        return item->id();
+    return std::nullopt;
+}
+
+QString ManualWorkForm::dateText() const {
+    const CalendarContext& calendar = m_model.calendarContext();
+    return skeletonDateText(m_model.selectedDay().start, u"EEEdMMM", calendar.locale(),
+                            calendar.timeZone());
+}
+
+QTime ManualWorkForm::timeOf(Instant instant) const {
+    return instant.toDateTime().toTimeZone(m_model.calendarContext().timeZone()).time();
+}
+
+std::optional<Instant> ManualWorkForm::onSelectedDay(QTime time) const {
+    const CalendarContext& calendar = m_model.calendarContext();
+    const QDate date = calendar.date(m_model.selectedDay().start);
+    const QTimeZone zone = calendar.timeZone();
+    // A time skipped by a daylight-saving change takes the next minute the day has.
+    QTime wanted(time.hour(), time.minute());
+    for (int minute = 0; minute < 24 * 60 && wanted.isValid(); ++minute) {
+        const QDateTime candidate(date, wanted, zone);
+        if (candidate.isValid() && candidate.time() == wanted)
+            return Instant::fromDateTime(candidate);
+        wanted = wanted.addSecs(60);
+        if (wanted == QTime(0, 0))
+            break;
+    }
+    return std::nullopt;
+}
+
+void ManualWorkForm::setStartTime(QTime time) {
+    if (const std::optional<Instant> start = onSelectedDay(time))
+        m_draft.start = *start;
+}
+
+void ManualWorkForm::setEndTime(QTime time) {
+    if (const std::optional<Instant> end = onSelectedDay(time))
+        m_draft.end = *end;
+}
+
+void ManualWorkForm::setClient(const std::optional<QUuid>& clientID) {
+    m_draft.clientID = clientID;
+    if (!m_draft.projectID)
+        return;
+    const QList<Project> offered = offeredProjects();
+    if (std::none_of(offered.cbegin(), offered.cend(),
+                     [this](const Project& p) { return p.id == *m_draft.projectID; }))
+        m_draft.projectID.reset();
+}
+
+void ManualWorkForm::setProject(const std::optional<QUuid>& projectID) {
+    m_draft.projectID = projectID;
+}
+
+void ManualWorkForm::setDescription(const QString& text) {
+    m_draft.description = text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+QList<Client> ManualWorkForm::offeredClients() const {
+    return AssignmentDirectory(m_model.clients(), m_model.projects())
+        .selectableClients(m_draft.clientID);
+}
+
+QList<Project> ManualWorkForm::offeredProjects() const {
+    if (!m_draft.clientID)
+        return {};
+    return AssignmentDirectory(m_model.clients(), m_model.projects())
+        .selectableProjects(*m_draft.clientID, m_draft.projectID);
+}
+
+QList<PickerEntry> ManualWorkForm::clientEntries() const {
+    return pickerEntries(QStringLiteral("Select a client"), offeredClients());
+}
+
+QList<PickerEntry> ManualWorkForm::projectEntries() const {
+    return pickerEntries(QStringLiteral("Select a project"), offeredProjects());
+}
+
+bool ManualWorkForm::isProjectPickerEnabled() const {
+    return m_draft.clientID && !offeredProjects().isEmpty();
+}
+
+std::optional<QString> ManualWorkForm::validationMessage() const {
+    const CalendarContext& calendar = m_model.calendarContext();
+    const LocalDay startDay = calendar.day(m_draft.start);
+    if (!(m_draft.end > m_draft.start) || calendar.day(m_draft.end - 0.001) != startDay ||
+        calendar.day(m_model.selectedDay().start) != startDay)
+        return ReviewedEditProblem::of(ReviewedEditProblem::Kind::manualIntervalInvalid)
+            .errorDescription();
+    if (!m_draft.clientID || !m_draft.projectID)
+        return QStringLiteral("Choose the client and project this work belongs to.");
+    if (const std::optional<AssignmentTargetProblem> problem =
+            AssignmentDirectory(m_model.clients(), m_model.projects())
+                .problem(*m_draft.clientID, *m_draft.projectID))
+        return ReviewedEditProblem::targetCannotReceiveNewWork(*problem).errorDescription();
+    for (const DateInterval& taken : m_model.occupiedIntervals(editedItemID())) {
+        if (overlaps(taken, m_draft.start, m_draft.end))
+            return ReviewedEditProblem::of(
+                       ReviewedEditProblem::Kind::manualWorkOverlapsIncludedWork)
+                .errorDescription();
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<bool> submitManualWork(ReviewWorkspace* workspace, std::optional<QUuid> editedItemID,
+                                   ManualWorkDraft draft) {
+    QPointer<ReviewWorkspace> self(workspace);
+    ReviewModel* model = workspace->model();
+    if (!model->canEdit() || !draft.clientID || !draft.projectID)
+        co_return false;
+    QCoro::Task<void> save =
+        editedItemID
+            ? model->updateManualWork(*editedItemID, draft.start, draft.end, *draft.clientID,
+                                      *draft.projectID, draft.billable, draft.description)
+            : model->addManualWork(draft.start, draft.end, *draft.clientID, *draft.projectID,
+                                   draft.billable, draft.description);
+    co_await workspace->runCommand(std::move(save));
+    co_return self && !self->model()->editNotice();
+}
+
+} // namespace marrowby

@@ -1,0 +1,79 @@
+#include "review/model/ReviewScreenTasks.h"
+
+#include "app/AppEnvironment.h"
+#include "app/AppNavigation.h"
+#include "capture/ContinuousClockSleeping.h"
+#include "review/model/ReviewModel.h"
+#include "review/model/ReviewWorkspace.h"
+#include "store/PersistentReviewStore.h"
+
+namespace marrowby {
+
+ReviewScreenTasks::ReviewScreenTasks(AppEnvironment& environment, AppNavigation& navigation,
+                                     ReviewWorkspace& workspace, QObject* parent)
+    : QObject(parent), m_environment(environment), m_navigation(navigation),
+      m_workspace(workspace) {}
+
+ReviewScreenTasks::~ReviewScreenTasks() {
+    setShown(false);
+}
+
+void ReviewScreenTasks::setShown(bool shown) {
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    ++m_generation;
+    m_workspace.setReviewOnScreen(shown);
+    if (!shown) {
+        for (const QMetaObject::Connection& connection : std::as_const(m_connections))
+            disconnect(connection);
+        m_connections.clear();
+        return;
+    }
+    // A pending request first, so the first load is of the requested day.
+    applyRequestedDay();
+    ReviewModel* model = m_workspace.model();
+    m_connections << connect(&m_navigation, &AppNavigation::requestedReviewDayChanged, this,
+                             &ReviewScreenTasks::applyRequestedDay);
+    m_connections << connect(model, &ReviewModel::selectedDayChanged, this,
+                             &ReviewScreenTasks::loadSelectedDay);
+    // A store opened by a retry after the screen came up: without this the model would stay
+    // unconnected until the day changed.
+    m_connections << connect(&m_environment, &AppEnvironment::reviewStoreChanged, this,
+                             &ReviewScreenTasks::loadSelectedDay);
+    loadSelectedDay();
+    if (std::shared_ptr<ContinuousClockSleeping> sleeper = m_environment.sleeper()) [[maybe_unused]]
+        QCoro::Task<> refreshing = refreshLoop(this, sleeper, m_generation);
+}
+
+void ReviewScreenTasks::applyRequestedDay() {
+    const std::optional<LocalDay> requested = m_navigation.requestedReviewDay();
+    m_navigation.setRequestedReviewDay(std::nullopt);
+    if (requested)
+        m_workspace.model()->selectDay(*requested);
+}
+
+void ReviewScreenTasks::loadSelectedDay() {
+    [[maybe_unused]] QCoro::Task<void> loading = m_workspace.model()->refreshObservedApplications(
+        m_environment.repository(), ReviewStoreAccess::of(m_environment.reviewStore()));
+}
+
+QCoro::Task<> ReviewScreenTasks::refreshLoop(QPointer<ReviewScreenTasks> self,
+                                             std::shared_ptr<ContinuousClockSleeping> sleeper,
+                                             quint64 generation) {
+    for (;;) {
+        try {
+            co_await sleeper->sleep(kRefreshInterval);
+        } catch (...) {
+            // A sleep that failed still ends the wait; the reload goes ahead.
+        }
+        if (!self || self->m_generation != generation)
+            co_return;
+        ReviewModel* model = self->m_workspace.model();
+        co_await model->reload();
+        if (!self || self->m_generation != generation)
+            co_return;
+    }
+}
+
+} // namespace marrowby

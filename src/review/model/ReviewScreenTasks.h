@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+namespace marrowby {
+
+class AppEnvironment;
+class AppNavigation;
+class ContinuousClockSleeping;
+class ReviewWorkspace;
+
+// Keeps the review screen's day loaded while the screen is shown: applies the day other
+// screens ask for, loads the selected day whenever it changes (and when the local store comes
+// back), and reloads it every 20 s. Nothing runs while the screen is hidden; showing it again
+// starts afresh. The screen's only part in changing the day is this: every control that
+// changes the day just selects it.
+class ReviewScreenTasks final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kRefreshInterval = 20.0;
+
+    ReviewScreenTasks(AppEnvironment& environment, AppNavigation& navigation,
+                      ReviewWorkspace& workspace, QObject* parent = nullptr);
+    ~ReviewScreenTasks() override;
+
+    // Showing marks the review as on screen, takes a pending day request, loads the selected
+    // day and starts the refresh; hiding clears the mark and stops everything.
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
+
+    // Hands the environment's current stores to the model and loads the selected day.
+    void loadSelectedDay();
+
+private:
+    void applyRequestedDay();
+    static QCoro::Task<> refreshLoop(QPointer<ReviewScreenTasks> self,
+                                     std::shared_ptr<ContinuousClockSleeping> sleeper,
+                                     quint64 generation);
+
+    AppEnvironment& m_environment;
+    AppNavigation& m_navigation;
+    ReviewWorkspace& m_workspace;
+    bool m_shown = false;
+    // Bumped on every show and hide, so a refresh loop of an earlier showing ends.
+    quint64 m_generation = 0;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+} // namespace marrowby

@@ -1,0 +1,91 @@
+#include "review/model/ReviewSplitForm.h"
+
+#include "domain/DurationText.h"
+#include "review/model/ReviewAssignmentChoices.h"
+#include "review/model/ReviewInspectorSections.h"
+#include "review/model/ReviewModel.h"
+#include "review/model/ReviewTextFormatting.h"
+#include "review/model/ReviewWorkspace.h"
+
+#include <QPointer>
+#include <cmath>
+
+namespace marrowby {
+
+Instant defaultSplitInstant(const DateInterval& interval) {
+    const Instant middle = interval.start + 0.5 * interval.duration();
+    const Instant floored =
+        Instant::fromUnixSeconds(std::floor(middle.unixSeconds() / 60.0) * 60.0);
+    return floored > interval.start && floored < interval.end ? floored : middle;
+}
+
+std::optional<ReviewedEditProblem> splitProblem(const DateInterval& interval, Instant instant,
+                                                const CalendarContext& calendar) {
+    if (!(instant > interval.start) || !(instant < interval.end))
+        return ReviewedEditProblem::of(ReviewedEditProblem::Kind::splitPointNotInsideInterval);
+    if (calendar.day(instant) != calendar.day(interval.start))
+        return ReviewedEditProblem::of(ReviewedEditProblem::Kind::splitPointOutsideDay);
+    return std::nullopt;
+}
+
+ReviewSplitForm::ReviewSplitForm(const ReviewModel& model, QUuid subjectID,
+                                 std::optional<Instant> picked, QLocale locale, QTimeZone timeZone)
+    : m_model(model), m_picked(picked), m_locale(std::move(locale)),
+      m_timeZone(std::move(timeZone)) {
+    for (const ReviewSubject& subject : model.selectedSubjects()) {
+        if (subject.id() == subjectID) {
+            m_subject = subject;
+            break;
+        }
+    }
+}
+
+DateInterval ReviewSplitForm::interval() const {
+    return m_subject ? DateInterval{m_subject->start(), m_subject->end()} : DateInterval{};
+}
+
+Instant ReviewSplitForm::splitInstant() const {
+    return m_picked.value_or(defaultSplitInstant(interval()));
+}
+
+std::optional<ReviewedEditProblem> ReviewSplitForm::problem() const {
+    if (!m_subject)
+        return std::nullopt;
+    return splitProblem(interval(), splitInstant(), m_model.calendarContext());
+}
+
+QString ReviewSplitForm::blockSummary() const {
+    const ReviewTimeFormat format = reviewTimeFormat(m_locale, m_timeZone);
+    const DateInterval span = interval();
+    const QString target = assignmentTargetText(
+        m_model,
+        m_subject ? ReviewAssignmentChoices::effectiveAssignment(*m_subject) : std::nullopt);
+    return format.format(span.start) + u'\u2013' + format.format(span.end) +
+           QStringLiteral(" \u00b7 ") + target;
+}
+
+QString ReviewSplitForm::halfSummary(Instant start, Instant end) const {
+    const ReviewTimeFormat format = reviewTimeFormat(m_locale, m_timeZone);
+    return format.format(start) + u'\u2013' + format.format(end) + QStringLiteral(" \u00b7 ") +
+           formattedDuration(end - start, m_locale);
+}
+
+QString ReviewSplitForm::firstHalfSummary() const {
+    return halfSummary(interval().start, splitInstant());
+}
+
+QString ReviewSplitForm::secondHalfSummary() const {
+    return halfSummary(splitInstant(), interval().end);
+}
+
+QCoro::Task<bool> submitSplit(ReviewWorkspace* workspace, Instant instant) {
+    QPointer<ReviewWorkspace> self(workspace);
+    ReviewModel* model = workspace->model();
+    if (!model->canEdit() || model->selectedSubjects().size() != 1)
+        co_return false;
+    QCoro::Task<void> split = model->split(instant);
+    co_await workspace->runCommand(std::move(split));
+    co_return self && !self->model()->editNotice();
+}
+
+} // namespace marrowby

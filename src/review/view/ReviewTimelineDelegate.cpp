@@ -1,0 +1,152 @@
+#include "review/view/ReviewTimelineDelegate.h"
+
+#include "design/Palette.h"
+#include "design/SymbolCatalog.h"
+#include "design/TextStyle.h"
+#include "review/view/ReviewTimelineView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace marrowby {
+
+namespace {
+
+constexpr int kPadding = 12;
+constexpr int kSpacing = 8;
+constexpr int kSymbolSize = 16;
+constexpr int kSubjectHeight = 38;
+constexpr int kQuietHeight = 28;
+
+const ReviewTimelineRow* rowOf(const QModelIndex& index) {
+    const auto* rows = qobject_cast<const ReviewTimelineListModel*>(index.model());
+    if (!rows || index.row() >= rows->rowCount())
+        return nullptr;
+    return &rows->rowAt(index.row());
+}
+
+DynamicColor tintColor(ReviewRowTint tint, DynamicColor fallback) {
+    switch (tint) {
+    case ReviewRowTint::plain:
+        return fallback;
+    case ReviewRowTint::orange:
+        return Palette::warning;
+    case ReviewRowTint::tint:
+        return Palette::accent;
+    case ReviewRowTint::tertiary:
+        return Palette::tertiaryText;
+    }
+    return fallback;
+}
+
+QFont digitsFont(const QFont& base) {
+    // Times line up in a column: the digits of the fixed-pitch family are all one width.
+    QFont font = base;
+    font.setStyleHint(QFont::Monospace);
+    font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
+                      QStringLiteral("monospace")});
+    return font;
+}
+
+void drawText(QPainter* painter, const QRect& rect, const QString& text, const QColor& color,
+              Qt::Alignment alignment, Qt::TextElideMode elide = Qt::ElideRight) {
+    const QString shown = painter->fontMetrics().elidedText(text, elide, rect.width());
+    painter->setPen(color);
+    painter->drawText(rect, int(alignment | Qt::AlignVCenter), shown);
+}
+
+} // namespace
+
+QSize ReviewTimelineDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
+    const ReviewTimelineRow* row = rowOf(index);
+    const int height = row && row->isSubject() ? kSubjectHeight : kQuietHeight;
+    return QSize(option.rect.width(), std::max(height, option.fontMetrics.height() + 8));
+}
+
+void ReviewTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    const ReviewTimelineRow* row = rowOf(index);
+    if (!row)
+        return;
+    const QPalette& palette = option.palette;
+    const bool selected = row->isSubject() && (option.state & QStyle::State_Selected);
+    const bool hovered = row->isSubject() && (option.state & QStyle::State_MouseOver);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF fill = QRectF(option.rect).adjusted(4, 1, -4, -1);
+    if (selected || hovered) {
+        QPainterPath path;
+        path.addRoundedRect(fill, 6, 6);
+        QColor color = Palette::selectionFill.resolved(palette);
+        if (!selected)
+            color.setAlphaF(0.45);
+        painter->fillPath(path, color);
+    }
+
+    QRect rect = option.rect.adjusted(kPadding, 0, -kPadding, 0);
+    const QFont baseFont = textStyleFont(TextStyle::body);
+    painter->setFont(digitsFont(textStyleFont(TextStyle::caption)));
+    const QRect timeRect(rect.left(), rect.top(), kTimeColumnWidth, rect.height());
+
+    if (!row->content) {
+        const QColor quiet = Palette::tertiaryText.resolved(palette);
+        drawText(painter, timeRect, row->timeRange, quiet, Qt::AlignLeft);
+        painter->setFont(textStyleFont(TextStyle::caption));
+        const QRect captionRect = rect.adjusted(kTimeColumnWidth + kSpacing, 0, 0, 0);
+        drawText(painter, captionRect, row->caption, quiet, Qt::AlignLeft);
+        painter->restore();
+        return;
+    }
+
+    const ReviewRowContent& content = *row->content;
+    const ReviewRowTint tint = content.tint(selected);
+    drawText(painter, timeRect, row->timeRange, Palette::secondaryText.resolved(palette),
+             Qt::AlignLeft);
+
+    int left = timeRect.right() + 1 + kSpacing;
+    const QRect symbolRect(left, rect.center().y() - kSymbolSize / 2 + 1, kSymbolSize, kSymbolSize);
+    SymbolCatalog::icon(content.state.symbol, tintColor(tint, Palette::secondaryText))
+        .paint(painter, symbolRect);
+    left = symbolRect.right() + 1 + kSpacing;
+
+    // From the right: the trailing column, then the billable mark.
+    int right = rect.right();
+    const QRect trailing(right - kTrailingColumnWidth + 1, rect.top(), kTrailingColumnWidth,
+                         rect.height());
+    painter->setFont(digitsFont(textStyleFont(TextStyle::caption)));
+    const QColor secondary = Palette::secondaryText.resolved(palette);
+    const int durationWidth = painter->fontMetrics().horizontalAdvance(row->duration);
+    drawText(painter, trailing, row->duration, secondary, Qt::AlignRight);
+    if (content.isEdited) {
+        const QRect pencil(trailing.right() - durationWidth - 4 - 14, rect.center().y() - 7 + 1, 14,
+                           14);
+        SymbolCatalog::icon(QStringLiteral("pencil"), Palette::secondaryText)
+            .paint(painter, pencil);
+    }
+    right = trailing.left() - kSpacing;
+    if (content.isBillable) {
+        const QRect mark(right - kSymbolSize + 1, rect.center().y() - kSymbolSize / 2 + 1,
+                         kSymbolSize, kSymbolSize);
+        SymbolCatalog::icon(QStringLiteral("dollarsign.circle"), Palette::secondaryText)
+            .paint(painter, mark);
+        right = mark.left() - kSpacing;
+    }
+
+    // The title keeps its width; the source line gives up space first.
+    painter->setFont(baseFont);
+    const int available = std::max(0, right - left);
+    const int titleWidth =
+        std::min(available, painter->fontMetrics().horizontalAdvance(content.title) + 1);
+    drawText(painter, QRect(left, rect.top(), titleWidth, rect.height()), content.title,
+             tintColor(tint, Palette::primaryText).resolved(palette), Qt::AlignLeft);
+    const int sourceLeft = left + titleWidth + kSpacing;
+    if (content.source && option.rect.width() >= kSourceMinimumRowWidth && right > sourceLeft) {
+        painter->setFont(textStyleFont(TextStyle::caption));
+        drawText(painter, QRect(sourceLeft, rect.top(), right - sourceLeft, rect.height()),
+                 *content.source, secondary, Qt::AlignRight);
+    }
+    painter->restore();
+}
+
+} // namespace marrowby

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace marrowby {
+
+// Draws a timeline row from its ReviewTimelineRow: a subject row with its time range, state
+// symbol, title, source line (only from 500 pixels of width on), billable and edited marks and
+// duration; evidence and brief activity as a quieter line with a time range and a caption.
+class ReviewTimelineDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kTimeColumnWidth = 96;
+    static constexpr int kTrailingColumnWidth = 76;
+    static constexpr int kSourceMinimumRowWidth = 500;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
+
+} // namespace marrowby

@@ -1,0 +1,212 @@
+#include "review/view/ReviewTimelineView.h"
+
+#include "review/model/ReviewDayPresentation.h"
+#include "review/model/ReviewModel.h"
+#include "review/model/ReviewTimelineCommands.h"
+#include "review/model/ReviewWorkspace.h"
+#include "review/view/ReviewTimelineDelegate.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+
+namespace marrowby {
+
+void ReviewTimelineListModel::setRows(QList<ReviewTimelineItem> items,
+                                      QList<ReviewTimelineRow> rows) {
+    beginResetModel();
+    m_items = std::move(items);
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int ReviewTimelineListModel::rowOf(const QUuid& id) const {
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].id == id)
+            return int(row);
+    }
+    return -1;
+}
+
+int ReviewTimelineListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ReviewTimelineListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ReviewTimelineRow& row = m_rows[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.content ? row.content->title : row.caption;
+    case Qt::AccessibleTextRole:
+    case Qt::ToolTipRole:
+        return row.accessibleLabel;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ReviewTimelineListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return Qt::NoItemFlags;
+    // Evidence and brief activity are shown, never selected.
+    return m_rows[index.row()].isSubject() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                                           : Qt::ItemIsEnabled;
+}
+
+ReviewTimelineView::ReviewTimelineView(ReviewWorkspace& workspace, QWidget* parent)
+    : QListView(parent), m_workspace(workspace), m_rows(new ReviewTimelineListModel(this)) {
+    setModel(m_rows);
+    setItemDelegate(new ReviewTimelineDelegate(this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(false);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setAccessibleName(QStringLiteral("Timeline"));
+
+    ReviewModel* model = m_workspace.model();
+    for (auto changed :
+         {&ReviewModel::itemsChanged, &ReviewModel::clientsChanged, &ReviewModel::projectsChanged,
+          &ReviewModel::namesChanged, &ReviewModel::selectedDayChanged})
+        connect(model, changed, this, &ReviewTimelineView::rebuild);
+    connect(&m_workspace, &ReviewWorkspace::searchTextChanged, this, &ReviewTimelineView::rebuild);
+    connect(model, &ReviewModel::selectedSubjectIDsChanged, this,
+            &ReviewTimelineView::showModelSelection);
+    connect(&m_workspace, &ReviewWorkspace::scrollRequestChanged, this,
+            &ReviewTimelineView::scrollToRequest);
+    rebuild();
+}
+
+QModelIndex ReviewTimelineView::indexOf(const QUuid& id) const {
+    const int row = m_rows->rowOf(id);
+    return row < 0 ? QModelIndex() : m_rows->index(row);
+}
+
+void ReviewTimelineView::rebuild() {
+    const ReviewModel& model = *m_workspace.model();
+    const QLocale locale;
+    const QTimeZone zone = review_day::timeZone(model.selectedDay());
+    QList<ReviewTimelineItem> items =
+        review_timeline::visibleItems(model, m_workspace.searchText(), locale);
+    QList<ReviewTimelineRow> rows;
+    rows.reserve(items.size());
+    for (const ReviewTimelineItem& item : std::as_const(items))
+        rows << ReviewTimelineRow::of(model, item, locale, zone);
+    m_syncing = true;
+    m_rows->setRows(std::move(items), std::move(rows));
+    m_syncing = false;
+    showModelSelection();
+}
+
+QSet<QUuid> ReviewTimelineView::selectedIDs() const {
+    QSet<QUuid> ids;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        if (m_rows->rowAt(index.row()).isSubject())
+            ids.insert(m_rows->rowAt(index.row()).id);
+    }
+    return ids;
+}
+
+void ReviewTimelineView::showModelSelection() {
+    const QSet<QUuid>& ids = m_workspace.model()->selectedSubjectIDs();
+    // Already shown (the change came from this list): leave the selection model alone, so a
+    // range or toggle gesture in progress keeps its anchor.
+    QSet<QUuid> visibleIDs;
+    for (const QUuid& id : ids) {
+        if (m_rows->rowOf(id) >= 0)
+            visibleIDs.insert(id);
+    }
+    if (visibleIDs == selectedIDs())
+        return;
+    QItemSelection selection;
+    QModelIndex first;
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        if (!ids.contains(m_rows->rowAt(row).id))
+            continue;
+        const QModelIndex index = m_rows->index(row);
+        selection.select(index, index);
+        if (!first.isValid())
+            first = index;
+    }
+    m_syncing = true;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (first.isValid() && !selectionModel()->isSelected(currentIndex()))
+        selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    m_syncing = false;
+    viewport()->update();
+}
+
+void ReviewTimelineView::selectionChanged(const QItemSelection& selected,
+                                          const QItemSelection& deselected) {
+    QListView::selectionChanged(selected, deselected);
+    if (m_syncing)
+        return;
+    m_workspace.model()->setSelectedSubjectIDs(selectedIDs());
+}
+
+QItemSelectionModel::SelectionFlags
+ReviewTimelineView::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+    // A click on evidence or brief activity leaves the selection as it was.
+    if (index.isValid() && !m_rows->rowAt(index.row()).isSubject())
+        return QItemSelectionModel::NoUpdate;
+    return QListView::selectionCommand(index, event);
+}
+
+void ReviewTimelineView::keyPressEvent(QKeyEvent* event) {
+    std::optional<review_timeline::Key> key;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        key = review_timeline::Key::escape;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        key = review_timeline::Key::enter;
+        break;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        key = review_timeline::Key::deleteBackward;
+        break;
+    default:
+        break;
+    }
+    if (key && event->modifiers() == Qt::NoModifier) {
+        if (review_timeline::handleKey(m_workspace, *key))
+            event->accept();
+        else
+            event->ignore(); // passes on to the screen and the window
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ReviewTimelineView::contextMenuEvent(QContextMenuEvent* event) {
+    QModelIndex index = indexAt(event->pos());
+    if (event->reason() == QContextMenuEvent::Keyboard && !index.isValid())
+        index = currentIndex();
+    if (!index.isValid()) {
+        m_contextMenuItem.reset();
+        return;
+    }
+    m_contextMenuItem = m_rows->itemAt(index.row());
+    const ReviewTimelineRow& row = m_rows->rowAt(index.row());
+    // The menu acts on the selection, so it must never act on rows the user did not click.
+    if (row.isSubject() && !m_workspace.model()->selectedSubjectIDs().contains(row.id))
+        m_workspace.model()->setSelectedSubjectIDs({row.id});
+    const QPoint globalPos = event->reason() == QContextMenuEvent::Mouse
+                                 ? event->globalPos()
+                                 : viewport()->mapToGlobal(visualRect(index).center());
+    emit contextMenuRequested(globalPos);
+}
+
+void ReviewTimelineView::scrollToRequest() {
+    const std::optional<ReviewWorkspace::ScrollRequest>& request = m_workspace.scrollRequest();
+    if (!request)
+        return;
+    const QModelIndex index = indexOf(request->id);
+    if (index.isValid())
+        scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+} // namespace marrowby

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "domain/CaptureStatus.h"
+
+#include <QList>
+#include <QString>
+
+namespace marrowby {
+
+// What the capture settings say, for the rows that hold no state of their own.
+namespace CaptureSettingsTexts {
+
+QString applicationContextDetail(const QString& appName);
+inline const QString kTitlesDetail =
+    QStringLiteral("Needs Accessibility. Adds what you were reading or writing.");
+inline const QString kBrowserDetail = QStringLiteral("The site's domain at most — never the page.");
+
+// The browser context menu: "Off" (false) then "Domain only" (true).
+struct BrowserContextChoice {
+    QString title;
+    bool enabled = false;
+};
+const QList<BrowserContextChoice>& browserContextChoices();
+
+// The accessibility row's detail: whether window and document titles are really being
+// recorded, which needs both access and the titles switch.
+QString accessibilityStatusText(CapturePermissionState permission, bool retainsTitleContext);
+
+} // namespace CaptureSettingsTexts
+
+} // namespace marrowby

@@ -1,0 +1,157 @@
+#include "settings/model/PrivacyDataSettingsModel.h"
+
+#include "app/AppEnvironment.h"
+#include "app/AssignIfChanged.h"
+#include "data/ActivityDataExport.h"
+#include "data/ActivityDataExportFile.h"
+#include "data/model/LocalDayRangeText.h"
+#include "export/model/SaveLocationChoosing.h"
+#include "settings/model/SettingsProblemText.h"
+#include "store/ActivitySegmentRepository.h"
+#include "store/PersistentReviewStore.h"
+
+#include <QPointer>
+
+namespace marrowby {
+
+PrivacyDataSettingsModel::PrivacyDataSettingsModel(
+    AppEnvironment& environment, std::shared_ptr<SaveLocationChoosing> saveLocation,
+    std::function<CalendarContext()> calendar, QObject* parent)
+    : QObject(parent), m_environment(environment), m_saveLocation(std::move(saveLocation)),
+      m_calendar(std::move(calendar)) {}
+
+PrivacyDataSettingsModel::~PrivacyDataSettingsModel() = default;
+
+const QList<RetentionWindow>& PrivacyDataSettingsModel::retentionChoices() {
+    static const QList<RetentionWindow> choices{
+        RetentionWindow::keepUntilDeleted(), RetentionWindow::ofDays(30),
+        RetentionWindow::ofDays(90), RetentionWindow::ofDays(365)};
+    return choices;
+}
+
+QList<RetentionWindow> PrivacyDataSettingsModel::retentionMenu(const RetentionWindow& stored) {
+    QList<RetentionWindow> menu = retentionChoices();
+    if (!menu.contains(stored))
+        menu.append(stored);
+    return menu;
+}
+
+RetentionWindow PrivacyDataSettingsModel::storedRetention() const {
+    return m_environment.preferences().retentionWindow();
+}
+
+QCoro::Task<> PrivacyDataSettingsModel::chooseRetention(RetentionWindow window) {
+    using Kind = RetentionChangeAnswer::Kind;
+    QPointer<PrivacyDataSettingsModel> self(this);
+    const RetentionChangeAnswer answer =
+        co_await m_environment.retention().applyRetentionChange(window);
+    if (!self)
+        co_return;
+    switch (answer.kind) {
+    case Kind::nothingToConfirm:
+        m_environment.retention().setRetentionWindow(window);
+        setRetentionProblem(std::nullopt);
+        break;
+    case Kind::confirm:
+        setRetentionProblem(std::nullopt);
+        setPendingRetention(answer.request);
+        break;
+    case Kind::unknown:
+        setRetentionProblem(kRetentionUndetermined);
+        break;
+    }
+}
+
+void PrivacyDataSettingsModel::confirmRetention() {
+    if (!m_pendingRetention)
+        return;
+    m_environment.retention().setRetentionWindow(m_pendingRetention->window);
+    setPendingRetention(std::nullopt);
+}
+
+void PrivacyDataSettingsModel::cancelRetention() {
+    setPendingRetention(std::nullopt);
+}
+
+QString PrivacyDataSettingsModel::confirmationTitle(const RetentionChangeRequest& request) {
+    return QStringLiteral("Remove activity older than ") + request.window.displayText() +
+           QStringLiteral("?");
+}
+
+QString PrivacyDataSettingsModel::confirmationSentence(const RetentionChangeRequest& request,
+                                                       const CalendarContext& calendar) {
+    const QString range = request.days.isEmpty() ? QStringLiteral("—")
+                                                 : localDayRangeText(request.days.first(),
+                                                                     request.days.last(), calendar);
+    const qsizetype count = request.days.size();
+    return QStringLiteral("This removes observed activity from ") + range + QStringLiteral(" — ") +
+           QString::number(count) +
+           (count == 1 ? QStringLiteral(" local calendar date")
+                       : QStringLiteral(" local calendar dates")) +
+           QStringLiteral(". Reviewed work, day approvals and exported records are not affected.");
+}
+
+QString
+PrivacyDataSettingsModel::confirmationSentence(const RetentionChangeRequest& request) const {
+    return confirmationSentence(request, m_calendar());
+}
+
+QCoro::Task<> PrivacyDataSettingsModel::exportAllData() {
+    setExportProblem(std::nullopt);
+    QPointer<PrivacyDataSettingsModel> self(this);
+    // The handles as they are now, kept alive while the export reads them.
+    const std::shared_ptr<ActivitySegmentRepository> segments = m_environment.repository();
+    const std::shared_ptr<PersistentReviewStore> review = m_environment.reviewStore();
+    const std::shared_ptr<TimeSource> clock = m_environment.timeSource();
+    const std::shared_ptr<SaveLocationChoosing> saveLocation = m_saveLocation;
+    const CalendarContext calendar = m_calendar();
+    try {
+        const QByteArray data = co_await ActivityDataExport::makeExportData(
+            segments.get(), review.get(), review.get(), *clock);
+        if (!self || !saveLocation)
+            co_return;
+        const QString proposedName =
+            ActivityDataExport::proposedFileName(clock->now(), calendar.timeZone());
+        const std::optional<QString> path = co_await saveLocation->chooseSaveLocation(proposedName);
+        if (!self || !path)
+            co_return;
+        ActivityDataExport::writeFile(data, *path);
+    } catch (...) {
+        if (self)
+            setExportProblem(settingsProblemText(std::current_exception(), kExportFallback));
+    }
+}
+
+void PrivacyDataSettingsModel::requestSelectedHistoryDeletion() {
+    const CalendarContext calendar = m_calendar();
+    const LocalDay today = calendar.day(m_environment.timeSource()->now());
+    const LocalDay from = calendar.addingDays(today, -6);
+    m_sheets.presentSelectedRange(from.start, today.start);
+}
+
+void PrivacyDataSettingsModel::requestAllActivityDeletion() {
+    m_sheets.presentAllActivity();
+}
+
+QString PrivacyDataSettingsModel::privacyDetail(const QString& appName) {
+    return appName + QStringLiteral(" records applications, window and document titles, an "
+                                    "optional browser domain, and times. Never screen contents "
+                                    "or keystrokes.");
+}
+
+void PrivacyDataSettingsModel::setPendingRetention(std::optional<RetentionChangeRequest> request) {
+    assignIfChanged(this, m_pendingRetention, std::move(request),
+                    &PrivacyDataSettingsModel::pendingRetentionChanged);
+}
+
+void PrivacyDataSettingsModel::setRetentionProblem(std::optional<QString> problem) {
+    assignIfChanged(this, m_retentionProblem, std::move(problem),
+                    &PrivacyDataSettingsModel::retentionProblemChanged);
+}
+
+void PrivacyDataSettingsModel::setExportProblem(std::optional<QString> problem) {
+    assignIfChanged(this, m_exportProblem, std::move(problem),
+                    &PrivacyDataSettingsModel::exportProblemChanged);
+}
+
+} // namespace marrowby

@@ -1,0 +1,225 @@
+#include "settings/view/CaptureSettingsPane.h"
+
+#include "app/AppEnvironment.h"
+#include "app/AppPreferences.h"
+#include "design/RowLabel.h"
+#include "design/SettingsRow.h"
+#include "design/ToolbarButton.h"
+#include "domain/CaptureText.h"
+#include "onboarding/model/OnboardingPages.h"
+#include "settings/model/CaptureSettingsTexts.h"
+#include "settings/view/SettingsForm.h"
+#include "store/PersistentReviewStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace marrowby {
+
+namespace {
+
+constexpr int kRowHeight = 28;
+
+QIcon blankIcon() {
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
+QCoro::Task<> checkAccess(QPointer<AppEnvironment> environment) {
+    if (environment)
+        co_await environment->refreshAccessibilityPermission();
+}
+
+QCoro::Task<> loadAndCheck(QPointer<ExcludedApplicationsModel> exclusions,
+                           QPointer<AppEnvironment> environment) {
+    if (exclusions)
+        co_await exclusions->load();
+    co_await checkAccess(environment);
+}
+
+QCoro::Task<> removeThenDeselect(QPointer<ExcludedApplicationsModel> exclusions,
+                                 QList<ExcludedApplication> chosen,
+                                 std::function<void(const QList<ExcludedApplication>&)> deselect) {
+    if (exclusions)
+        co_await exclusions->remove(chosen);
+    deselect(chosen);
+}
+
+} // namespace
+
+CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
+                                         ExcludedApplicationsModel& exclusions,
+                                         std::shared_ptr<const InstalledApplicationNaming> naming,
+                                         ExcludedApplicationsModel::Picker pick, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_exclusions(exclusions),
+      m_naming(std::move(naming)), m_pick(std::move(pick)) {
+    using namespace CaptureSettingsTexts;
+    auto* form = new SettingsForm(kHeight, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+
+    QVBoxLayout* capture = form->addSection(QStringLiteral("Capture"));
+    capture->addWidget(new SettingsRow(QStringLiteral("Application context"),
+                                       applicationContextDetail(appDisplayName())));
+    m_titles = new QCheckBox;
+    m_titles->setAccessibleName(QStringLiteral("Window and document titles"));
+    capture->addWidget(
+        new SettingsRow(QStringLiteral("Window and document titles"), kTitlesDetail, m_titles));
+    m_browser = new QComboBox;
+    m_browser->setAccessibleName(QStringLiteral("Browser context"));
+    for (const BrowserContextChoice& choice : browserContextChoices())
+        m_browser->addItem(choice.title, choice.enabled);
+    capture->addWidget(
+        new SettingsRow(QStringLiteral("Browser context"), kBrowserDetail, m_browser));
+
+    QVBoxLayout* excluded = form->addSection(QStringLiteral("Excluded Applications"));
+    m_list = new QListWidget(form);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setUniformItemSizes(true);
+    m_list->setIconSize(QSize(16, 16));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    excluded->addWidget(m_list);
+    m_add = new ToolbarButton(QStringLiteral("Add Application…"));
+    excluded->addWidget(m_add, 0, Qt::AlignLeft);
+
+    QVBoxLayout* access = form->addSection(QStringLiteral("Accessibility"));
+    auto* trailing = new QWidget;
+    auto* trailingRow = new QHBoxLayout(trailing);
+    trailingRow->setContentsMargins(0, 0, 0, 0);
+    trailingRow->setSpacing(12);
+    m_badge = rowTrailing(QString(), trailing);
+    m_checkAgain = new ToolbarButton(kCheckAgain);
+    trailingRow->addWidget(m_badge);
+    trailingRow->addWidget(m_checkAgain);
+    m_accessibility = new SettingsRow(QStringLiteral("Accessibility"), QString(), trailing);
+    access->addWidget(m_accessibility);
+
+    m_problem = form->addProblemSection();
+    form->finish();
+
+    connect(m_titles, &QCheckBox::clicked, this, [this](bool on) {
+        m_environment.preferences().setRetainsTitleContext(on);
+        refresh();
+    });
+    connect(m_browser, &QComboBox::activated, this, [this](int index) {
+        m_environment.setBrowserContextEnabled(m_browser->itemData(index).toBool());
+        // The menu shows the preference, which changes only once browser context is on.
+        refresh();
+    });
+    connect(m_add, &QPushButton::clicked, this, [this] { m_exclusions.add(); });
+    connect(m_checkAgain, &QPushButton::clicked, this, [this] { checkAccess(&m_environment); });
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_rebuilding)
+            return;
+        m_selection.clear();
+        for (QListWidgetItem* item : m_list->selectedItems())
+            m_selection.insert(item->data(Qt::UserRole).toString());
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, &CaptureSettingsPane::showRowMenu);
+    for (const QKeySequence& key :
+         {QKeySequence(QKeySequence::Delete), QKeySequence(Qt::Key_Backspace)}) {
+        auto* shortcut = new QShortcut(key, m_list, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, &CaptureSettingsPane::removeSelection);
+    }
+
+    AppPreferences& preferences = m_environment.preferences();
+    connect(&preferences, &AppPreferences::retainsTitleContextChanged, this,
+            &CaptureSettingsPane::refresh);
+    connect(&preferences, &AppPreferences::browserContextEnabledChanged, this,
+            &CaptureSettingsPane::refresh);
+    connect(&m_environment, &AppEnvironment::permissionStateChanged, this,
+            &CaptureSettingsPane::refresh);
+    connect(&m_exclusions, &ExcludedApplicationsModel::applicationsChanged, this,
+            &CaptureSettingsPane::rebuildList);
+    connect(&m_exclusions, &ExcludedApplicationsModel::problemMessageChanged, this,
+            &CaptureSettingsPane::refresh);
+    rebuildList();
+    refresh();
+}
+
+void CaptureSettingsPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_exclusions.setStore(m_environment.reviewStore());
+    m_exclusions.setNaming(m_naming);
+    m_exclusions.setPicker(m_pick);
+    loadAndCheck(&m_exclusions, &m_environment);
+}
+
+void CaptureSettingsPane::refresh() {
+    const AppPreferences& preferences = m_environment.preferences();
+    m_titles->setChecked(preferences.retainsTitleContext());
+    m_browser->setCurrentIndex(preferences.browserContextEnabled() ? 1 : 0);
+    const CapturePermissionState permission = m_environment.permissionState();
+    m_accessibility->label()->setDetail(CaptureSettingsTexts::accessibilityStatusText(
+        permission, preferences.retainsTitleContext()));
+    m_badge->setText(permissionStatusWord(permission));
+    showProblem(m_problem, m_exclusions.problemMessage());
+}
+
+void CaptureSettingsPane::rebuildList() {
+    m_rebuilding = true;
+    m_list->clear();
+    for (const ExcludedApplication& application : m_exclusions.applications()) {
+        auto* item = new QListWidgetItem(application.name, m_list);
+        item->setData(Qt::UserRole, application.bundleIdentifier);
+        item->setSizeHint(QSize(0, kRowHeight));
+        std::optional<QIcon> icon =
+            m_naming ? m_naming->icon(application.bundleIdentifier) : std::nullopt;
+        // An application without an icon keeps the space, so the names line up.
+        item->setIcon(icon && !icon->isNull() ? *icon : blankIcon());
+        item->setSelected(m_selection.contains(application.bundleIdentifier));
+    }
+    m_rebuilding = false;
+    const int rows = int(m_exclusions.applications().size());
+    m_list->setVisible(rows > 0);
+    m_list->setFixedHeight(std::min(rows, kVisibleRows) * kRowHeight + 2 * m_list->frameWidth());
+    m_list->setVerticalScrollBarPolicy(rows > kVisibleRows ? Qt::ScrollBarAsNeeded
+                                                           : Qt::ScrollBarAlwaysOff);
+}
+
+void CaptureSettingsPane::removeSelection() {
+    remove(
+        ExcludedApplicationsModel::removalForSelection(m_exclusions.applications(), m_selection));
+}
+
+void CaptureSettingsPane::removeFromRow(const QString& bundleIdentifier) {
+    remove(ExcludedApplicationsModel::removalForRow(m_exclusions.applications(), m_selection,
+                                                    bundleIdentifier));
+}
+
+void CaptureSettingsPane::remove(QList<ExcludedApplication> chosen) {
+    if (chosen.isEmpty())
+        return;
+    QPointer<CaptureSettingsPane> self(this);
+    removeThenDeselect(&m_exclusions, std::move(chosen),
+                       [self](const QList<ExcludedApplication>& removed) {
+                           if (!self)
+                               return;
+                           for (const ExcludedApplication& application : removed)
+                               self->m_selection.remove(application.bundleIdentifier);
+                       });
+}
+
+void CaptureSettingsPane::showRowMenu(const QPoint& position) {
+    QListWidgetItem* item = m_list->itemAt(position);
+    if (!item)
+        return;
+    const QString bundleIdentifier = item->data(Qt::UserRole).toString();
+    QMenu menu(this);
+    QAction* remove = menu.addAction(QStringLiteral("Remove"));
+    if (menu.exec(m_list->viewport()->mapToGlobal(position)) == remove)
+        removeFromRow(bundleIdentifier);
+}
+
+} // namespace marrowby

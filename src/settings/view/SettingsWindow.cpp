@@ -1,0 +1,109 @@
+#include "settings/view/SettingsWindow.h"
+
+#include "app/AppEnvironment.h"
+#include "app/WorkspaceApplicationNaming.h"
+#include "design/SymbolCatalog.h"
+#include "export/view/FileDialogSaveLocation.h"
+#include "settings/model/BillingExportSettingsModel.h"
+#include "settings/model/LaunchAtLogin.h"
+#include "settings/model/PrivacyDataSettingsModel.h"
+#include "settings/view/BillingExportSettingsPane.h"
+#include "settings/view/CaptureSettingsPane.h"
+#include "settings/view/GeneralSettingsPane.h"
+#include "settings/view/PrivacyDataSettingsPane.h"
+#include "shell/view/ApplicationChooser.h"
+#include "store/PersistentReviewStore.h"
+
+#include <QPointer>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace marrowby {
+
+namespace {
+
+// The applications the user picks as desktop files, named as the desktop names them.
+QList<ExcludedApplication> chooseExcludedApplications(QWidget* parent,
+                                                      const InstalledApplicationNaming& naming) {
+    QList<ExcludedApplication> chosen;
+    for (const QString& identifier : chooseApplicationBundleIdentifiers(
+             parent, QStringLiteral("Choose the applications to keep out of the billable record."),
+             QStringLiteral("Add")))
+        chosen.append({identifier, naming.displayName(identifier).value_or(identifier)});
+    return chosen;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_exclusions(new ExcludedApplicationsModel(this)),
+      m_billingModel(new BillingExportSettingsModel(
+          [store = QPointer<AppEnvironment>(&environment)]() -> std::shared_ptr<BillingRepository> {
+              return store ? store->reviewStore() : nullptr;
+          },
+          this)),
+      m_tabs(new QTabWidget(this)) {
+    setWindowTitle(QStringLiteral("Settings"));
+    setObjectName(QStringLiteral("settings"));
+    if (!services.launchAtLogin)
+        services.launchAtLogin = std::make_shared<LaunchAtLogin>(
+            std::shared_ptr<LaunchAtLoginRegistering>(XdgAutostartLaunchAtLogin::forCurrentUser()));
+    if (!services.naming)
+        services.naming = std::make_shared<WorkspaceApplicationNaming>();
+    if (!services.pickApplications) {
+        QPointer<SettingsWindow> self(this);
+        services.pickApplications = [self, naming = services.naming] {
+            return self ? chooseExcludedApplications(self, *naming) : QList<ExcludedApplication>{};
+        };
+    }
+    if (!services.saveLocation)
+        services.saveLocation = std::make_shared<FileDialogSaveLocation>(this);
+    m_privacyModel = new PrivacyDataSettingsModel(
+        environment, services.saveLocation, [] { return CalendarContext::autoUpdating(); }, this);
+
+    m_general = new GeneralSettingsPane(services.launchAtLogin);
+    m_capture = new CaptureSettingsPane(environment, *m_exclusions, services.naming,
+                                        services.pickApplications);
+    m_privacy = new PrivacyDataSettingsPane(environment, *m_privacyModel);
+    m_billing = new BillingExportSettingsPane(environment, *m_billingModel);
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(m_general, SymbolCatalog::icon(QStringLiteral("gearshape")),
+                   QStringLiteral("General"));
+    m_tabs->addTab(m_capture, SymbolCatalog::icon(QStringLiteral("dot.radiowaves.left.and.right")),
+                   QStringLiteral("Capture"));
+    m_tabs->addTab(m_privacy, SymbolCatalog::icon(QStringLiteral("lock.shield")),
+                   QStringLiteral("Privacy && Data"));
+    m_tabs->addTab(m_billing, SymbolCatalog::icon(QStringLiteral("creditcard")),
+                   QStringLiteral("Billing && Export"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tabs);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &SettingsWindow::fitCurrentPane);
+    fitCurrentPane();
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    // First shown centred near the top of the screen, where the panes have room to grow.
+    m_placed = true;
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + area.height() / 8);
+    }
+}
+
+void SettingsWindow::fitCurrentPane() {
+    // The window takes the size of the pane shown, not of the largest one.
+    const QSize pane = m_tabs->currentWidget()->minimumSizeHint();
+    m_tabs->setFixedSize(pane.width(), m_tabs->tabBar()->sizeHint().height() + pane.height());
+    layout()->activate();
+}
+
+} // namespace marrowby

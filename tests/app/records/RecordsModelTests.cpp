@@ -1,0 +1,389 @@
+#include "engines/ReviewTestData.h"
+#include "support/ObservedReviewStore.h"
+#include "support/RecordsTesting.h"
+
+#include <gtest/gtest.h>
+
+namespace marrowby {
+namespace {
+
+using test::awaitTask;
+using test::instantAt;
+using test::unowned;
+
+class RecordsModelTest : public test::RecordsStoreTest {
+protected:
+    void SetUp() override {
+        setCurrency(u"EUR");
+        awaitTask(
+            review.saveClientBilling(ClientBillingDefaults{Decimal(100), std::nullopt}, acme.id));
+    }
+
+    void markReady(const LocalDay& day) {
+        ReviewedLayerMutation mutation;
+        mutation.approval =
+            ReviewedDayApproval{day, ReviewedDayRevision{revisionOf(day)}, clock->now()};
+        awaitTask(review.applyReviewedLayerMutation(mutation));
+    }
+    ExportSnapshot exportDays(const QList<std::pair<LocalDay, QString>>& days, Instant createdAt,
+                              ExportFormat format = ExportFormat::detailedCSV) {
+        ExportSnapshot snapshot;
+        snapshot.id = QUuid::createUuid();
+        snapshot.createdAt = createdAt;
+        snapshot.format = format;
+        snapshot.rangeStart = days.first().first;
+        snapshot.rangeEnd = days.last().first;
+        for (const auto& [day, revision] : days)
+            snapshot.days.append(
+                ExportDayRevision{day.id(), day.start, day.timeZoneIdentifier, revision});
+        awaitTask(review.recordExportSnapshot(snapshot));
+        return snapshot;
+    }
+    const RecordsDay& listed(const LocalDay& day) {
+        static const RecordsDay none;
+        for (const RecordsDay& listedDay : model.days())
+            if (listedDay.day == day)
+                return listedDay;
+        ADD_FAILURE() << "day not listed";
+        return none;
+    }
+    QList<LocalDay> listedDays() const {
+        QList<LocalDay> days;
+        for (const RecordsDay& day : model.days())
+            days << day.day;
+        return days;
+    }
+};
+
+TEST_F(RecordsModelTest, StartsOnThisMonthUpToTodayWithNothingListed) {
+    EXPECT_EQ(model.rangeStart(), march(1));
+    EXPECT_EQ(model.rangeEnd(), march(20));
+    EXPECT_EQ(model.periodPreset(), RecordsPeriodPreset::thisMonth);
+    EXPECT_TRUE(model.days().isEmpty());
+    EXPECT_EQ(model.contentState(), RecordsContentState::noHistory);
+    EXPECT_EQ(model.footerSummary(), QStringLiteral("0 days · 0m · Amount: — (currency not set)"));
+}
+
+TEST_F(RecordsModelTest, DayStateComesFromTheNewestSnapshotThatCoversTheDay) {
+    for (int day : {10, 11, 12, 13, 16})
+        work(march(day), "09:00", "10:00", website);
+    markReady(march(11));
+    markReady(march(12));
+    markReady(march(13));
+    const QString current12 = revisionOf(march(12));
+    const QString current13 = revisionOf(march(13));
+    // 12th: exported at its revision. 13th: exported at its revision, then again at another
+    // one: only the newest export counts, so it changed although an older export matches.
+    // 16th: exported, then lost its readiness: still shows the export state.
+    exportDays({{march(12), current12}, {march(13), current13}},
+               instantAt("2026-03-14T08:00:00", "Europe/Berlin"), ExportFormat::timesheetPDF);
+    const ExportSnapshot newer =
+        exportDays({{march(13), QStringLiteral("older revision")}},
+                   instantAt("2026-03-15T08:00:00", "Europe/Berlin"), ExportFormat::copySummary);
+    exportDays({{march(16), revisionOf(march(16))}},
+               instantAt("2026-03-17T08:00:00", "Europe/Berlin"));
+    awaitTask(model.load());
+
+    EXPECT_EQ(listedDays(),
+              (QList<LocalDay>{march(16), march(13), march(12), march(11), march(10)}))
+        << "newest day first";
+    EXPECT_EQ(listed(march(10)).state, RecordsDayState::needsReview);
+    EXPECT_EQ(listed(march(11)).state, RecordsDayState::readyToBill);
+    EXPECT_EQ(listed(march(12)).state, RecordsDayState::exported);
+    EXPECT_EQ(listed(march(13)).state, RecordsDayState::changedSinceExport);
+    EXPECT_EQ(listed(march(16)).state, RecordsDayState::exported);
+    EXPECT_FALSE(listed(march(16)).isReady);
+
+    const RecordsDay& thirteenth = listed(march(13));
+    EXPECT_EQ(thirteenth.lastExportedAt, newer.createdAt);
+    ASSERT_EQ(thirteenth.exportHistory.size(), 2);
+    EXPECT_EQ(thirteenth.exportHistory[0].format, ExportFormat::copySummary);
+    EXPECT_EQ(thirteenth.exportHistory[1].format, ExportFormat::timesheetPDF);
+    EXPECT_TRUE(listed(march(11)).exportHistory.isEmpty());
+    EXPECT_EQ(listed(march(11)).lastExportText(), QStringLiteral("—"));
+    EXPECT_EQ(thirteenth.lastExportText(), QStringLiteral("15 Mar"));
+    EXPECT_EQ(model.selectedDayID(), march(16).id()) << "the first listed day is selected";
+}
+
+TEST_F(RecordsModelTest, ClientAndProjectFiltersDecideLinesNamesAccountsAndTotals) {
+    work(march(10), "09:00", "10:00", website);
+    work(march(10), "10:00", "10:30", support);
+    work(march(10), "11:00", "12:00", mobile);
+    work(march(12), "09:00", "10:00", mobile);
+    // Unreviewed, unassigned recorded work on the 10th, 14:00–14:20 (no rule matches it).
+    awaitTask(memory.segments->saveSegments({reviewtest::work(
+        reviewtest::id(1), QStringLiteral("com.example.editor"), 5 * 3600.0, 5 * 3600.0 + 1200)}));
+    awaitTask(model.load());
+
+    const RecordsDay& tenth = listed(march(10));
+    EXPECT_EQ(tenth.clientList(), QStringLiteral("Acme, Globex"));
+    ASSERT_EQ(tenth.accountTotals.size(), 4);
+    EXPECT_EQ(tenth.accountTotals[0].account.label(), QStringLiteral("Acme / Website"));
+    EXPECT_EQ(tenth.accountTotals[0].amount, Decimal(100));
+    EXPECT_EQ(tenth.accountTotals[1].account.label(), QStringLiteral("Acme / Support"));
+    EXPECT_EQ(tenth.accountTotals[2].account.label(), QStringLiteral("Globex / Mobile"));
+    EXPECT_EQ(tenth.accountTotals[2].amount, std::nullopt) << "Globex has no rate";
+    EXPECT_EQ(tenth.accountTotals[3].account, RecordsAccountTotal::Account::notReviewed());
+    EXPECT_EQ(tenth.accountTotals[3].billedSeconds, Decimal(1200));
+    EXPECT_EQ(tenth.accountTotals[3].amount, std::nullopt);
+
+    model.setClientFilterID(acme.id);
+    model.applyFilters();
+    EXPECT_EQ(listedDays(), QList<LocalDay>{march(10)}) << "the 12th has no Acme work";
+    EXPECT_EQ(listed(march(10)).clientNames, QStringList{QStringLiteral("Acme")});
+    EXPECT_EQ(listed(march(10)).accountTotals.size(), 2) << "no unassigned line passes";
+    EXPECT_EQ(model.totalSeconds(), Decimal(5400));
+    EXPECT_EQ(model.totalAmount(), Decimal(150));
+    EXPECT_EQ(model.footerSummary(), QStringLiteral("1 day · 1h 30m · €150.00"));
+
+    model.setClientFilterID(std::nullopt);
+    model.setProjectFilterID(mobile.id);
+    model.applyFilters();
+    EXPECT_EQ(listedDays(), (QList<LocalDay>{march(12), march(10)}));
+    EXPECT_EQ(model.totalSeconds(), Decimal(7200));
+    EXPECT_EQ(model.amountSummary().kind, RecordsAmountSummary::Kind::partial);
+    EXPECT_FALSE(model.showsAmountColumn()) << "no listed day has a known amount";
+
+    model.setProjectFilterID(support.id);
+    model.setClientFilterID(globex.id);
+    model.applyFilters();
+    EXPECT_TRUE(model.days().isEmpty());
+    EXPECT_EQ(model.contentState(), RecordsContentState::noMatches);
+    EXPECT_EQ(model.selectedDayID(), std::nullopt);
+}
+
+TEST_F(RecordsModelTest, SearchMatchesDateStateAndClientsAndSortFollowsTheColumn) {
+    Client cafe{QUuid::createUuid(), QStringLiteral("Café Lumen"), false, std::nullopt};
+    Project menu{QUuid::createUuid(), cafe.id, QStringLiteral("Menu"), true, false};
+    awaitTask(review.saveClient(cafe));
+    awaitTask(review.saveProject(menu));
+    work(march(10), "09:00", "11:00", website);
+    work(march(11), "09:00", "10:00", menu);
+    work(march(12), "09:00", "09:30", mobile);
+    work(march(13), "09:00", "12:00", website);
+    markReady(march(11));
+    exportDays({{march(12), revisionOf(march(12))}},
+               instantAt("2026-03-14T08:00:00", "Europe/Berlin"));
+    exportDays({{march(13), QStringLiteral("stale")}},
+               instantAt("2026-03-14T09:00:00", "Europe/Berlin"));
+    awaitTask(model.load());
+
+    const struct {
+        const char* query;
+        QList<LocalDay> expected;
+    } cases[] = {
+        {" READY \n", {march(11)}},
+        {"export", {march(13), march(12)}},
+        {"cafe", {}},
+        {"café", {march(11)}},
+        {"wednesday, march 11", {march(11)}},
+        {"   ", {march(13), march(12), march(11), march(10)}},
+    };
+    for (const auto& entry : cases) {
+        model.setSearchText(QString::fromUtf8(entry.query));
+        model.applyFilters();
+        EXPECT_EQ(listedDays(), entry.expected) << entry.query;
+    }
+
+    model.setSearchText({});
+    model.setSortOrder(recordsSortOrderAfterClick(model.sortOrder(), RecordsColumn::status));
+    model.applyFilters();
+    EXPECT_EQ(listedDays(), (QList<LocalDay>{march(10), march(11), march(13), march(12)}))
+        << "needs review, ready, changed, exported";
+    model.setSortOrder(recordsSortOrderAfterClick(model.sortOrder(), RecordsColumn::duration));
+    model.applyFilters();
+    EXPECT_EQ(listedDays(), (QList<LocalDay>{march(12), march(11), march(10), march(13)}));
+    model.setSortOrder(recordsSortOrderAfterClick(model.sortOrder(), RecordsColumn::lastExport));
+    model.applyFilters();
+    EXPECT_FALSE(model.days().first().lastExportedAt) << "never exported sorts first ascending";
+    EXPECT_EQ(model.days().last().day, march(13));
+}
+
+TEST_F(RecordsModelTest, TheSelectedDayMovesToTheFirstListedOneWhenItLeavesTheList) {
+    work(march(10), "09:00", "10:00", website);
+    work(march(12), "09:00", "10:00", mobile);
+    awaitTask(model.load());
+    model.setSelectedDayID(march(10).id());
+    model.applyFilters();
+    EXPECT_EQ(model.selectedDay()->day, march(10)) << "a listed selection stays";
+    model.setClientFilterID(globex.id);
+    model.applyFilters();
+    EXPECT_EQ(model.selectedDayID(), march(12).id());
+    model.setSelectedDayID(march(10).id());
+    EXPECT_EQ(model.selectedDay(), std::nullopt) << "no longer listed";
+}
+
+TEST_F(RecordsModelTest, FooterAndAmountTextsSayOnlyWhatIsKnown) {
+    work(march(10), "09:00", "10:00", website);
+    awaitTask(model.load());
+    EXPECT_EQ(model.footerSummary(), QStringLiteral("1 day · 1h 00m · €100.00"));
+    EXPECT_EQ(recordsDayAmountText(listed(march(10))), QStringLiteral("€100.00"));
+    EXPECT_EQ(recordsAmountCellText(listed(march(10))), QStringLiteral("€100.00"));
+    EXPECT_TRUE(model.showsAmountColumn());
+
+    work(march(11), "09:00", "09:30", mobile);
+    awaitTask(model.load());
+    EXPECT_EQ(model.totalAmount(), std::nullopt);
+    EXPECT_EQ(model.totalKnownAmount(), Decimal(100));
+    EXPECT_EQ(model.footerSummary(),
+              QStringLiteral("2 days · 1h 30m · Amount: — · Known subtotal: €100.00 (1 entry has "
+                             "no rate)"));
+    EXPECT_EQ(recordsDayAmountText(listed(march(11))), QStringLiteral("— (rate not set)"));
+    EXPECT_EQ(recordsAmountCellText(listed(march(11))), std::nullopt);
+
+    setCurrency(std::nullopt);
+    awaitTask(model.load());
+    EXPECT_EQ(model.footerSummary(),
+              QStringLiteral("2 days · 1h 30m · Amount: — (currency not set)"));
+    EXPECT_EQ(recordsDayAmountText(listed(march(10))), QStringLiteral("— (currency not set)"));
+    EXPECT_EQ(model.totalAmount(), std::nullopt);
+    EXPECT_EQ(listed(march(10)).accountTotals[0].amount, std::nullopt);
+
+    // Pure texts: the cases the model's data cannot reach easily.
+    using Kind = RecordsAmountSummary::Kind;
+    const QString eur = QStringLiteral("EUR");
+    EXPECT_EQ(recordsAmountText({Kind::partial, std::nullopt}, eur, 3),
+              QStringLiteral("Amount: — (rate not set)"));
+    EXPECT_EQ(recordsAmountText({Kind::partial, Decimal(20)}, eur, 3),
+              QStringLiteral("Amount: — · Known subtotal: €20.00 (3 entries have no rate)"));
+    EXPECT_EQ(recordsAmountText({Kind::noAmount, std::nullopt}, eur, 0),
+              QStringLiteral("Amount: —"));
+    EXPECT_EQ(recordsAmountSummary(true, std::nullopt, std::nullopt, 0).kind, Kind::noAmount);
+}
+
+TEST_F(RecordsModelTest, NonBillableWorkShowsAZeroAccountAmountButNoDayAmount) {
+    work(march(10), "09:00", "10:00", website, /*billable=*/false);
+    awaitTask(model.load());
+    const RecordsDay& day = listed(march(10));
+    EXPECT_EQ(day.accountTotals[0].amount, Decimal(0));
+    EXPECT_EQ(day.totals.amount, std::nullopt);
+    EXPECT_EQ(recordsDayAmountText(day), QStringLiteral("—"));
+    EXPECT_EQ(model.footerSummary(), QStringLiteral("1 day · 1h 00m · Amount: —"));
+}
+
+TEST_F(RecordsModelTest, PeriodsFollowTheCalendarAcrossADaylightSavingChange) {
+    // Summer time starts in Berlin on 29 March 2026: the 30th and 31st are still listed days.
+    clock->set(instantAt("2026-03-31T18:00:00", "Europe/Berlin"));
+    work(march(31), "09:00", "10:00", website);
+    work(data.day(2026, 2, 27), "09:00", "10:00", website);
+    awaitTask(model.showThisMonth());
+    EXPECT_EQ(model.rangeStart(), march(1));
+    EXPECT_EQ(model.rangeEnd(), march(31));
+    EXPECT_EQ(listedDays(), QList<LocalDay>{march(31)});
+    EXPECT_EQ(model.periodPreset(), RecordsPeriodPreset::thisMonth);
+
+    awaitTask(model.showLastMonth());
+    EXPECT_EQ(model.rangeStart(), data.day(2026, 2, 1));
+    EXPECT_EQ(model.rangeEnd(), data.day(2026, 2, 28));
+    EXPECT_EQ(model.periodPreset(), RecordsPeriodPreset::lastMonth);
+    EXPECT_EQ(listedDays(), QList<LocalDay>{data.day(2026, 2, 27)});
+
+    awaitTask(model.showThisYear());
+    EXPECT_EQ(model.rangeStart(), data.day(2026, 1, 1));
+    EXPECT_EQ(model.rangeEnd(), data.day(2026, 12, 31));
+    EXPECT_EQ(model.periodPreset(), RecordsPeriodPreset::thisYear);
+    EXPECT_EQ(listedDays().size(), 2);
+
+    awaitTask(model.showCustomRange(march(31), march(28)));
+    EXPECT_EQ(model.rangeStart(), march(28)) << "days given in reverse are swapped";
+    EXPECT_EQ(model.rangeEnd(), march(31));
+    EXPECT_EQ(model.periodPreset(), RecordsPeriodPreset::custom);
+    awaitTask(model.showCustomRange(march(1), march(31)));
+    EXPECT_EQ(model.periodPreset(), RecordsPeriodPreset::thisMonth);
+
+    // A leap year's February, and a month whose first day is today.
+    clock->set(instantAt("2024-03-31T12:00:00", "Europe/Berlin"));
+    awaitTask(model.showLastMonth());
+    EXPECT_EQ(model.rangeEnd(), data.day(2024, 2, 29));
+    clock->set(instantAt("2025-01-01T12:00:00", "Europe/Berlin"));
+    awaitTask(model.showThisMonth());
+    EXPECT_EQ(model.rangeStart(), model.rangeEnd());
+    awaitTask(model.showLastMonth());
+    EXPECT_EQ(model.rangeStart(), data.day(2024, 12, 1));
+    EXPECT_EQ(model.rangeEnd(), data.day(2024, 12, 31));
+
+    // A period formed in another zone matches no preset.
+    awaitTask(
+        model.showCustomRange(test::calendarIn("Europe/London").dayOfDate(QDate(2025, 1, 1)),
+                              test::calendarIn("Europe/London").dayOfDate(QDate(2025, 1, 1))));
+    EXPECT_EQ(model.periodPreset(), RecordsPeriodPreset::custom);
+}
+
+TEST_F(RecordsModelTest, AnOvertakenLoadStoresNothing) {
+    work(data.day(2026, 1, 5), "09:00", "10:00", website);
+    work(march(10), "09:00", "10:00", website);
+    test::ObservedReviewStore observed(review);
+    auto shared = unowned(observed);
+    model.setStores({unowned(*memory.segments), shared, shared, shared, shared, unowned(review)});
+
+    // The year's load waits at its first read; meanwhile the user picks this month, whose load
+    // finishes first. The year's load must not then put January back on screen.
+    observed.held.insert(QStringLiteral("fetchClients"));
+    auto year = model.showThisYear();
+    observed.held.clear();
+    awaitTask(model.showThisMonth());
+    EXPECT_EQ(listedDays(), QList<LocalDay>{march(10)});
+    observed.gate.open();
+    awaitTask(std::move(year));
+    EXPECT_EQ(listedDays(), QList<LocalDay>{march(10)});
+    EXPECT_EQ(model.periodPreset(), RecordsPeriodPreset::thisMonth);
+}
+
+TEST_F(RecordsModelTest, AFailedLoadKeepsTheListAndSaysWhy) {
+    work(march(10), "09:00", "10:00", website);
+    test::ObservedReviewStore observed(review);
+    auto shared = unowned(observed);
+    model.setStores({unowned(*memory.segments), shared, shared, shared, shared, unowned(review)});
+    awaitTask(model.load());
+    ASSERT_EQ(model.days().size(), 1);
+
+    observed.failing.insert(QStringLiteral("fetchProjects"));
+    awaitTask(model.load());
+    EXPECT_EQ(model.problemMessage(), QStringLiteral("The disk is full."));
+    EXPECT_EQ(model.days().size(), 1);
+    observed.failureText.clear();
+    awaitTask(model.load());
+    EXPECT_EQ(model.problemMessage(), RecordsModel::kFailureFallback);
+
+    observed.failing.clear();
+    awaitTask(model.load());
+    EXPECT_EQ(model.problemMessage(), std::nullopt);
+
+    observed.calls.clear();
+    model.setStores({});
+    awaitTask(model.load());
+    EXPECT_TRUE(model.days().isEmpty());
+    EXPECT_TRUE(observed.calls.isEmpty()) << "nothing is read without the stores";
+}
+
+TEST_F(RecordsModelTest, ProjectChoicesAreTheClientsProjectsInNaturalOrder) {
+    Project ten{QUuid::createUuid(), acme.id, QStringLiteral("phase 10"), true, false};
+    Project two{QUuid::createUuid(), acme.id, QStringLiteral("Phase 2"), true, true};
+    awaitTask(review.saveProject(ten));
+    awaitTask(review.saveProject(two));
+    awaitTask(model.load());
+    model.setClientFilterID(acme.id);
+    QStringList names;
+    for (const Project& project : model.projectChoices())
+        names << project.name;
+    EXPECT_EQ(names, (QStringList{"Phase 2", "phase 10", "Support", "Website"}));
+    EXPECT_EQ(model.contentState(), RecordsContentState::noHistory);
+}
+
+TEST(RecordsValuesTest, AccountLabelsAndPresetRawTexts) {
+    using Account = RecordsAccountTotal::Account;
+    EXPECT_EQ(Account::reviewed(QStringLiteral("   "), std::nullopt).label(),
+              QStringLiteral("Unassigned"));
+    EXPECT_EQ(Account::reviewed(QStringLiteral(" Acme "), std::nullopt).label(),
+              QStringLiteral("Acme"));
+    EXPECT_EQ(Account::reviewed(std::nullopt, QStringLiteral("Site")).label(),
+              QStringLiteral("Site"));
+    EXPECT_EQ(Account::notReviewed().label(), QStringLiteral("Not reviewed"));
+    EXPECT_EQ(fromRawValue<RecordsPeriodPreset>(u"lastMonth"), RecordsPeriodPreset::lastMonth);
+    EXPECT_EQ(fromRawValue<RecordsPeriodPreset>(u"LastMonth"), std::nullopt);
+    EXPECT_EQ(fromRawValue<RecordsPeriodPreset>(u" custom"), std::nullopt);
+    EXPECT_EQ(recordsPeriodPresetTitle(RecordsPeriodPreset::custom), QStringLiteral("Custom…"));
+}
+
+} // namespace
+} // namespace marrowby

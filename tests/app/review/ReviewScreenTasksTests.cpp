@@ -1,0 +1,132 @@
+#include "engines/ReviewTestData.h"
+
+#include "app/AppEnvironment.h"
+#include "app/AppNavigation.h"
+#include "review/model/ReviewModel.h"
+#include "review/model/ReviewScreenTasks.h"
+#include "review/model/ReviewWorkspace.h"
+#include "store/ActivitySegmentRepository.h"
+#include "support/AwaitTask.h"
+#include "support/FakeEnvironmentServices.h"
+#include "support/FixedTimeSource.h"
+#include "support/ManualContinuousClock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace marrowby;
+using namespace marrowby::reviewtest;
+using marrowby::test::awaitTask;
+
+namespace {
+
+// The review screen's tasks over a hosted environment (in-memory store, capture off) whose
+// continuous clock only moves when the test wakes it.
+class ReviewScreenTasksTest : public ::testing::Test {
+protected:
+    std::shared_ptr<test::FakeCaptureClock> fakeClock =
+        std::make_shared<test::FakeCaptureClock>(at(0));
+    test::FakeEnvironmentServices fakes{fakeClock};
+    std::shared_ptr<test::ManualContinuousClock> sleeper =
+        std::make_shared<test::ManualContinuousClock>();
+    std::unique_ptr<AppEnvironment> environment = [this] {
+        AppEnvironment::Services services = fakes.services();
+        services.sleeper = sleeper;
+        return std::make_unique<AppEnvironment>(
+            AppEnvironment::Configuration{false, true, QLocale()}, services);
+    }();
+    AppNavigation navigation;
+    ReviewModel model{calendar(), std::make_shared<test::FixedTimeSource>(at(3600))};
+    ReviewWorkspace workspace{&model};
+    ReviewScreenTasks tasks{*environment, navigation, workspace};
+    LocalDay day = calendar().day(at(0));
+
+    // Runs the event loop until `done` holds (loads finish on the store's thread).
+    template <typename Predicate> bool waitFor(Predicate done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return done();
+    }
+    void record(double from, double to) {
+        awaitTask(environment->repository()->saveSegments(
+            {work(QUuid::createUuid(), QStringLiteral("org.example.Editor"), from, to)}));
+    }
+    // Lets pending work run without waiting for anything in particular.
+    void pump() {
+        for (int round = 0; round < 20; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+    }
+};
+
+TEST_F(ReviewScreenTasksTest, ShowingTakesTheRequestLoadsAndMarksTheScreen) {
+    ASSERT_TRUE(environment->isStoreOpen());
+    record(0, 600);
+    const LocalDay nextDay = calendar().nextDay(day);
+    navigation.showReviewDay(day); // left while another screen was shown
+    model.selectDay(nextDay);
+
+    tasks.setShown(true);
+    EXPECT_TRUE(workspace.isReviewOnScreen());
+    EXPECT_EQ(navigation.requestedReviewDay(), std::nullopt);
+    EXPECT_EQ(model.selectedDay(), day);
+    ASSERT_TRUE(waitFor([&] { return model.loadedDay() == day; }));
+    EXPECT_EQ(model.items().size(), 1);
+
+    // A request while shown is applied at once and the new day loads.
+    navigation.setRequestedReviewDay(nextDay);
+    EXPECT_EQ(navigation.requestedReviewDay(), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return model.loadedDay() == nextDay; }));
+    EXPECT_TRUE(model.items().isEmpty());
+
+    tasks.setShown(false);
+    EXPECT_FALSE(workspace.isReviewOnScreen());
+    navigation.setRequestedReviewDay(day);
+    EXPECT_EQ(navigation.requestedReviewDay(), day) << "kept for the next showing";
+}
+
+TEST_F(ReviewScreenTasksTest, ARequestForTheSelectedDayChangesAndReloadsNothing) {
+    tasks.setShown(true);
+    ASSERT_TRUE(waitFor([&] { return model.loadedDay() == day; }));
+    model.setSelectedSubjectIDs({});
+    model.setEditNotice(QStringLiteral("Nothing was merged."));
+    record(0, 600);
+    navigation.setRequestedReviewDay(day);
+    pump();
+    EXPECT_EQ(navigation.requestedReviewDay(), std::nullopt);
+    EXPECT_EQ(model.editNotice(), QStringLiteral("Nothing was merged."));
+    EXPECT_TRUE(model.items().isEmpty()) << "the day was not loaded again";
+}
+
+TEST_F(ReviewScreenTasksTest, ReloadsEveryTwentySecondsOnlyWhileShown) {
+    tasks.setShown(true);
+    ASSERT_TRUE(waitFor([&] { return model.loadedDay() == day; }));
+    ASSERT_EQ(sleeper->sleepingCount(), 1u);
+    EXPECT_EQ(sleeper->requestedDurations(), std::vector<double>{20.0});
+
+    record(0, 600);
+    sleeper->wakeAll();
+    ASSERT_TRUE(waitFor([&] { return model.items().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return sleeper->sleepingCount() == 1; })) << "and sleeps again";
+
+    tasks.setShown(false);
+    record(1000, 1600);
+    sleeper->wakeAll();
+    pump();
+    EXPECT_EQ(model.items().size(), 1) << "no reload once the screen is gone";
+    EXPECT_EQ(sleeper->sleepingCount(), 0u) << "the loop ended";
+
+    // Showing again loads at once and starts a new loop.
+    tasks.setShown(true);
+    ASSERT_TRUE(waitFor([&] { return model.items().size() == 2; }));
+    EXPECT_EQ(sleeper->sleepingCount(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+#include "app/AppEnvironment.h"
+#include "app/AppNavigation.h"
+#include "capture/CaptureCoordinator.h"
+#include "design/EmptyState.h"
+#include "engines/ReviewTestData.h"
+#include "review/model/ReviewModel.h"
+#include "review/model/ReviewScreenTasks.h"
+#include "review/model/ReviewWorkspace.h"
+#include "review/view/ReviewBannersView.h"
+#include "review/view/ReviewScreen.h"
+#include "review/view/ReviewTimelineView.h"
+#include "shell/view/LocalDataProblemView.h"
+#include "store/ActivitySegmentRepository.h"
+#include "store/PersistentReviewStore.h"
+#include "support/AwaitTask.h"
+#include "support/FakeEnvironmentServices.h"
+#include "support/FixedTimeSource.h"
+#include "support/TestCalendars.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace marrowby {
+namespace {
+
+using namespace reviewtest;
+using namespace Qt::Literals::StringLiterals;
+using test::awaitTask;
+
+const QString kEditor = u"org.example.Editor"_s;
+const QString kBrowser = u"org.example.Browser"_s;
+
+// The review screen over a running environment (fake capture on another date, in-memory
+// store) and the process's one model and workspace, on the review test day.
+class ReviewScreenTest : public ::testing::Test {
+protected:
+    std::shared_ptr<test::FakeCaptureClock> clock = std::make_shared<test::FakeCaptureClock>(
+        test::instantAt("2026-05-04T09:00:00", "Europe/Berlin"));
+    test::FakeEnvironmentServices fakes{clock};
+    AppEnvironment environment{{true, true, QLocale(QLocale::English, QLocale::UnitedStates)},
+                               fakes.services()};
+    AppNavigation navigation;
+    ReviewModel model{calendar(), std::make_shared<test::FixedTimeSource>(at(8 * 3600))};
+    ReviewWorkspace workspace{&model};
+    int settingsOpenings = 0;
+    std::unique_ptr<ReviewScreen> screen;
+    Catalog catalog;
+
+    void SetUp() override {
+        drain();
+        for (const Client& client : catalog.clients)
+            awaitTask(environment.reviewStore()->saveClient(client));
+        for (const Project& project : catalog.projects)
+            awaitTask(environment.reviewStore()->saveProject(project));
+    }
+    void TearDown() override {
+        screen.reset();
+        awaitTask(environment.coordinator()->shutdown());
+        QCoreApplication::processEvents();
+    }
+    void drain() {
+        test::pumpEvents();
+        awaitTask(environment.coordinator()->coordinationPoint());
+        test::pumpEvents();
+    }
+    void record(const QList<ActivitySegment>& segments) {
+        awaitTask(environment.repository()->saveSegments(segments));
+    }
+    // An unassigned editor block, a browser block suggested by a rule, idle, another editor
+    // block.
+    void seedDay() {
+        awaitTask(environment.reviewStore()->saveAttributionRule(
+            rule(id(0xF1), 0, appMatch(kBrowser), catalog.c1, catalog.p1)));
+        record({work(id(1), kEditor, 0, 1200, u"notes.txt"_s), work(id(2), kBrowser, 1200, 2400),
+                idle(id(3), 2400, 3000), work(id(4), kEditor, 3000, 4200, u"plan.txt"_s)});
+    }
+    void show() {
+        screen = std::make_unique<ReviewScreen>(environment, navigation, workspace,
+                                                [this] { ++settingsOpenings; });
+        screen->resize(1100, 700);
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.loadedDay() == model.selectedDay(); }));
+        QTest::qWait(10);
+    }
+    ReviewTimelineView* list() const { return screen->timeline(); }
+    QPoint rowCentre(int row) const {
+        return list()->visualRect(list()->model()->index(row, 0)).center();
+    }
+    QUuid rowID(int row) const { return list()->listModel()->rowAt(row).id; }
+    QSet<QUuid> viewSelection() const {
+        QSet<QUuid> ids;
+        for (const QModelIndex& index : list()->selectionModel()->selectedIndexes())
+            ids.insert(list()->listModel()->rowAt(index.row()).id);
+        return ids;
+    }
+    void waitForEdits() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isEditing(); }));
+        QTest::qWait(10);
+    }
+};
+
+TEST_F(ReviewScreenTest, AnEmptyDaySaysSoAndOffersTheSettings) {
+    show();
+    EXPECT_TRUE(workspace.isReviewOnScreen());
+    EXPECT_EQ(screen->titleLabel()->text(), u"Tuesday, March 10"_s);
+    EXPECT_EQ(screen->subtitleLabel()->text(), u"No work recorded yet"_s);
+    EXPECT_EQ(screen->currentContent(), screen->noWorkState());
+    EXPECT_EQ(screen->noWorkState()->title(), u"No work recorded yet"_s);
+    EXPECT_EQ(screen->noWorkState()->message(),
+              u"Marrowby starts recording once this computer is in use. Nothing has been "
+              u"captured for Tuesday, March 10."_s);
+    QTest::mouseClick(screen->openSettingsButton(), Qt::LeftButton);
+    EXPECT_EQ(settingsOpenings, 1);
+    EXPECT_EQ(model.selectedDay(), calendar().day(at(0)));
+
+    screen->hide();
+    EXPECT_FALSE(workspace.isReviewOnScreen());
+}
+
+TEST_F(ReviewScreenTest, TheTimelineShowsEveryRowAndTheSearchFiltersThem) {
+    seedDay();
+    show();
+    EXPECT_EQ(screen->currentContent(), screen->timelinePage());
+    EXPECT_EQ(screen->subtitleLabel()->text(),
+              u"Needs review · 2 unresolved · 20m assigned · 1h observed"_s);
+    ASSERT_EQ(list()->model()->rowCount(), 4);
+    EXPECT_EQ(list()->model()->index(2, 0).data(Qt::AccessibleTextRole).toString(),
+              u"Idle · 10m"_s);
+    EXPECT_FALSE(list()->model()->flags(list()->model()->index(2, 0)) & Qt::ItemIsSelectable);
+
+    QTest::keyClicks(screen->searchField(), u"plan"_s);
+    EXPECT_EQ(workspace.searchText(), u"plan"_s);
+    ASSERT_EQ(list()->model()->rowCount(), 1);
+    EXPECT_EQ(rowID(0), model.items()[3].id());
+    workspace.setSearchText(u"nothing like it"_s);
+    EXPECT_EQ(screen->searchField()->text(), u"nothing like it"_s);
+    EXPECT_EQ(list()->model()->rowCount(), 0);
+    EXPECT_EQ(screen->currentContent(), screen->timelinePage()) << "no rows, still the timeline";
+    workspace.setSearchText(QString());
+    EXPECT_EQ(list()->model()->rowCount(), 4);
+}
+
+TEST_F(ReviewScreenTest, SelectionGoesBothWaysAndSkipsQuietRows) {
+    seedDay();
+    show();
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowCentre(0));
+    EXPECT_EQ(model.selectedSubjectIDs(), QSet<QUuid>{rowID(0)});
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(3));
+    EXPECT_EQ(model.selectedSubjectIDs(), (QSet<QUuid>{rowID(0), rowID(3)}));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowCentre(2));
+    EXPECT_EQ(model.selectedSubjectIDs(), (QSet<QUuid>{rowID(0), rowID(3)}))
+        << "the idle row cannot be selected";
+
+    model.setSelectedSubjectIDs({rowID(1)});
+    EXPECT_EQ(viewSelection(), QSet<QUuid>{rowID(1)});
+    model.setSelectedSubjectIDs({});
+    EXPECT_TRUE(viewSelection().isEmpty());
+
+    // Right-clicking a row that is not selected selects it alone first.
+    model.setSelectedSubjectIDs({rowID(0), rowID(1)});
+    QList<QPoint> requested;
+    QObject::connect(list(), &ReviewTimelineView::contextMenuRequested,
+                     [&](QPoint position) { requested << position; });
+    QContextMenuEvent onSelected(QContextMenuEvent::Mouse, rowCentre(1),
+                                 list()->viewport()->mapToGlobal(rowCentre(1)));
+    QCoreApplication::sendEvent(list()->viewport(), &onSelected);
+    EXPECT_EQ(model.selectedSubjectIDs(), (QSet<QUuid>{rowID(0), rowID(1)}));
+    QContextMenuEvent onOther(QContextMenuEvent::Mouse, rowCentre(3),
+                              list()->viewport()->mapToGlobal(rowCentre(3)));
+    QCoreApplication::sendEvent(list()->viewport(), &onOther);
+    EXPECT_EQ(model.selectedSubjectIDs(), QSet<QUuid>{rowID(3)});
+    EXPECT_EQ(viewSelection(), QSet<QUuid>{rowID(3)});
+    QContextMenuEvent onIdle(QContextMenuEvent::Mouse, rowCentre(2),
+                             list()->viewport()->mapToGlobal(rowCentre(2)));
+    QCoreApplication::sendEvent(list()->viewport(), &onIdle);
+    EXPECT_EQ(model.selectedSubjectIDs(), QSet<QUuid>{rowID(3)});
+    ASSERT_EQ(requested.size(), 3);
+    EXPECT_EQ(requested.last(), list()->viewport()->mapToGlobal(rowCentre(2)));
+    ASSERT_TRUE(list()->contextMenuItem());
+    EXPECT_EQ(list()->contextMenuItem()->kind(), ReviewTimelineItem::Kind::evidence);
+}
+
+TEST_F(ReviewScreenTest, KeysClearOpenTheInspectorAndSetAside) {
+    seedDay();
+    show();
+    list()->setFocus();
+    model.setSelectedSubjectIDs({rowID(0)});
+    QTest::keyClick(list(), Qt::Key_Escape);
+    EXPECT_TRUE(model.selectedSubjectIDs().isEmpty());
+
+    workspace.setInspectorPresented(false);
+    EXPECT_FALSE(screen->inspectorColumn()->isVisible());
+    model.setSelectedSubjectIDs({rowID(0)});
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_TRUE(workspace.isInspectorPresented());
+    EXPECT_TRUE(screen->inspectorColumn()->isVisible());
+    EXPECT_EQ(workspace.inspectorFocusRequest(), 1);
+
+    QTest::keyClick(list(), Qt::Key_Backspace);
+    waitForEdits();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return model.subjects().size() == 3 && model.subjects()[0].block() &&
+               model.subjects()[0].block()->review.isIgnored;
+    }));
+    EXPECT_EQ(workspace.commandNotice(), std::nullopt);
+
+    // Nothing left to set aside: the key passes on to the screen.
+    model.setSelectedSubjectIDs({model.subjects()[0].id()});
+    int passedOn = 0;
+    struct Catcher : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress)
+                ++*count;
+            return false;
+        }
+    } catcher;
+    catcher.count = &passedOn;
+    screen->installEventFilter(&catcher);
+    QTest::keyClick(list(), Qt::Key_Backspace);
+    EXPECT_EQ(passedOn, 1);
+    screen->removeEventFilter(&catcher);
+}
+
+TEST_F(ReviewScreenTest, BannersResumeCaptureAndOkClearsEveryNotice) {
+    seedDay();
+    show();
+    EXPECT_TRUE(screen->banners()->banners().isEmpty());
+    environment.pauseCapture(std::nullopt);
+    drain();
+    workspace.setCommandNotice(u"Nothing was merged."_s);
+    model.setEditNotice(u"Nothing was merged."_s);
+    model.setCorrectionNotice(u"Not assigned."_s);
+    ASSERT_EQ(screen->banners()->banners().size(), 2);
+    EXPECT_EQ(screen->banners()->banners()[0].title, u"Capture paused."_s);
+    EXPECT_EQ(screen->banners()->banners()[1].title, u"Nothing was merged."_s);
+
+    QPushButton* ok = screen->banners()->button(ReviewTimelineBanner::Kind::commandNotice);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->text(), u"OK"_s);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(workspace.commandNotice(), std::nullopt);
+    EXPECT_EQ(model.editNotice(), std::nullopt);
+    EXPECT_EQ(model.correctionNotice(), std::nullopt);
+    ASSERT_EQ(screen->banners()->banners().size(), 1);
+
+    QPushButton* resume = screen->banners()->button(ReviewTimelineBanner::Kind::capturePaused);
+    ASSERT_TRUE(resume);
+    QTest::mouseClick(resume, Qt::LeftButton);
+    drain();
+    EXPECT_EQ(environment.captureStatus().runtime, CaptureRuntimeState::active());
+    EXPECT_TRUE(screen->banners()->banners().isEmpty());
+    EXPECT_FALSE(screen->banners()->isVisible());
+}
+
+TEST_F(ReviewScreenTest, AReadyDayShowsTheCompletionStateAndAProblemTheRecoveryView) {
+    seedDay();
+    show();
+    model.setSelectedSubjectIDs({rowID(0), rowID(3)});
+    awaitTask(model.assign(catalog.c2, catalog.p4, true));
+    awaitTask(model.markReadyToBill());
+    ASSERT_EQ(model.dayStatus(), ReviewedDayStatus::ready);
+    EXPECT_EQ(screen->currentContent(), screen->completionState());
+    EXPECT_EQ(screen->completionState()->title(), u"Nothing needs review"_s);
+    EXPECT_EQ(screen->completionState()->message(),
+              u"Every block on Tuesday, March 10 is assigned and confirmed. This day is ready to "
+              u"bill."_s);
+    EXPECT_TRUE(screen->subtitleLabel()->text().startsWith(u"Ready to bill · "_s));
+
+    model.setProblemMessage(u"The disk is full."_s);
+    EXPECT_EQ(screen->currentContent(), screen->problemView());
+    EXPECT_EQ(screen->problemView()->message(), u"The disk is full."_s);
+    // Retry reads the day again, which clears the problem.
+    QTest::mouseClick(screen->problemView()->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.problemMessage(); }));
+    EXPECT_EQ(screen->currentContent(), screen->completionState());
+}
+
+TEST_F(ReviewScreenTest, TheInspectorColumnFollowsTheWorkspaceAndTakesPluggedInWidgets) {
+    show();
+    EXPECT_TRUE(screen->inspectorColumn()->isVisible());
+    EXPECT_GE(screen->inspectorColumn()->width(), 260);
+    EXPECT_LE(screen->inspectorColumn()->width(), 400);
+    workspace.toggleInspector();
+    EXPECT_FALSE(screen->inspectorColumn()->isVisible());
+    workspace.toggleInspector();
+    EXPECT_TRUE(screen->inspectorColumn()->isVisible());
+
+    auto* inspector = new QLabel(u"Inspector"_s);
+    screen->setInspector(inspector);
+    EXPECT_EQ(screen->inspector(), inspector);
+    EXPECT_EQ(inspector->parentWidget(), screen->inspectorColumn());
+    auto* toolbar = new QLabel(u"Toolbar"_s);
+    screen->setToolbar(toolbar);
+    EXPECT_TRUE(screen->isAncestorOf(toolbar));
+    auto* strip = new QLabel(u"Strip"_s);
+    screen->setDayStrip(strip);
+    EXPECT_TRUE(screen->timelinePage()->isAncestorOf(strip));
+}
+
+} // namespace
+} // namespace marrowby

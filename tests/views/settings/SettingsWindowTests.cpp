@@ -1,0 +1,339 @@
+#include "app/AppEnvironment.h"
+#include "app/AppPreferences.h"
+#include "data/view/HistoryDeletionSheet.h"
+#include "design/RowLabel.h"
+#include "design/SettingsRow.h"
+#include "settings/model/LaunchAtLogin.h"
+#include "settings/view/BillingExportSettingsPane.h"
+#include "settings/view/CaptureSettingsPane.h"
+#include "settings/view/GeneralSettingsPane.h"
+#include "settings/view/PrivacyDataSettingsPane.h"
+#include "settings/view/SettingsWindow.h"
+#include "store/ActivitySegmentRepository.h"
+#include "store/PersistentReviewStore.h"
+#include "store/StoreContainer.h"
+#include "store/StoreError.h"
+#include "support/AwaitTask.h"
+#include "support/FakeAccessibilityTrustProbe.h"
+#include "support/FakeSaveLocation.h"
+#include "support/FixedTimeSource.h"
+#include "support/InMemoryPreferences.h"
+#include "support/ManualContinuousClock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace marrowby;
+using test::awaitTask;
+
+namespace {
+
+// A login item that does what it is told, or refuses.
+class FakeRegistration final : public LaunchAtLoginRegistering {
+public:
+    bool enabled = false;
+    bool refuses = false;
+    bool isEnabled() const override { return enabled; }
+    void setEnabled(bool on) override {
+        if (refuses)
+            throw std::runtime_error("refused");
+        enabled = on;
+    }
+};
+
+class FakeNaming final : public InstalledApplicationNaming {
+public:
+    std::optional<QString> displayName(const QString& id) const override {
+        if (id == QStringLiteral("org.gnome.Calculator"))
+            return QStringLiteral("Calculator");
+        return std::nullopt;
+    }
+    std::optional<QIcon> icon(const QString&) const override { return std::nullopt; }
+};
+
+const QTimeZone kBerlin("Europe/Berlin");
+
+Instant berlin(QDate date, QTime time = QTime(12, 0)) {
+    return Instant::fromDateTime(QDateTime(date, time, kBerlin));
+}
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    std::shared_ptr<AppPreferences> preferences =
+        std::make_shared<AppPreferences>(std::make_shared<test::InMemoryPreferences>());
+    std::shared_ptr<StoreContainer> container = StoreContainer::openInMemory();
+    std::shared_ptr<FakeRegistration> registration = std::make_shared<FakeRegistration>();
+    std::shared_ptr<test::FakeSaveLocation> saveLocation =
+        std::make_shared<test::FakeSaveLocation>();
+    QList<ExcludedApplication> picked;
+    std::unique_ptr<AppEnvironment> environment;
+    std::unique_ptr<SettingsWindow> window;
+
+    void open(bool storeOpens = true) {
+        AppEnvironment::Services services;
+        services.openStore = [this, storeOpens](bool) {
+            if (!storeOpens)
+                throw StoreError(QStringLiteral("The disk is full."));
+            return container;
+        };
+        auto trust = std::make_shared<test::FakeAccessibilityTrustProbe>();
+        trust->trusted = true;
+        services.trustProbe = trust;
+        services.timeSource = std::make_shared<test::FixedTimeSource>(berlin(QDate(2026, 5, 9)));
+        services.sleeper = std::make_shared<test::ManualContinuousClock>();
+        services.pauseStore = std::make_shared<InMemoryCapturePauseStore>();
+        services.preferences = preferences;
+        environment = std::make_unique<AppEnvironment>(
+            AppEnvironment::Configuration{false, true,
+                                          QLocale(QLocale::English, QLocale::UnitedStates)},
+            std::move(services));
+        SettingsWindow::Services settings;
+        settings.launchAtLogin = std::make_shared<LaunchAtLogin>(registration);
+        settings.naming = std::make_shared<FakeNaming>();
+        settings.pickApplications = [this] { return picked; };
+        settings.saveLocation = saveLocation;
+        window = std::make_unique<SettingsWindow>(*environment, settings);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle();
+    }
+    void settle() {
+        for (int pass = 0; pass < 20; ++pass)
+            QTest::qWait(5);
+    }
+    void showTab(const QString& title) {
+        for (int index = 0; index < window->tabs()->count(); ++index) {
+            if (window->tabs()->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&")) ==
+                title)
+                window->tabs()->setCurrentIndex(index);
+        }
+        settle();
+    }
+    // Picks the entry of a menu-style picker as the user would.
+    void choose(QComboBox* picker, const QString& text) {
+        const int index = picker->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        picker->setCurrentIndex(index);
+        emit picker->activated(index);
+        settle();
+    }
+};
+
+TEST_F(SettingsWindowTest, OpensOnGeneralWithFourTabsSizedToThePaneShown) {
+    open();
+    QStringList titles;
+    for (int index = 0; index < window->tabs()->count(); ++index)
+        titles << window->tabs()->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    EXPECT_EQ(titles, (QStringList{"General", "Capture", "Privacy & Data", "Billing & Export"}));
+    EXPECT_EQ(window->tabs()->currentWidget(), window->generalPane());
+    for (int index = 0; index < window->tabs()->count(); ++index)
+        EXPECT_FALSE(window->tabs()->tabIcon(index).isNull());
+
+    const struct {
+        QString tab;
+        int height;
+    } panes[] = {
+        {"General", 176}, {"Capture", 683}, {"Privacy & Data", 523}, {"Billing & Export", 314}};
+    for (const auto& pane : panes) {
+        showTab(pane.tab);
+        EXPECT_EQ(window->tabs()->currentWidget()->height(), pane.height) << pane.tab.toStdString();
+        EXPECT_EQ(window->tabs()->currentWidget()->width(), 600);
+    }
+}
+
+TEST_F(SettingsWindowTest, TheLaunchSwitchShowsWhatTheDesktopReports) {
+    open();
+    QCheckBox* launch = window->generalPane()->launchSwitch();
+    EXPECT_FALSE(launch->isChecked());
+    registration->refuses = true;
+    launch->click();
+    EXPECT_FALSE(launch->isChecked());
+    EXPECT_TRUE(window->generalPane()->problemLine()->isVisible());
+    EXPECT_EQ(window->generalPane()->problemLine()->text(), LaunchAtLogin::problemText());
+
+    // Another tab and back: the same model, its sentence still there, the state read again.
+    registration->enabled = true;
+    showTab(QStringLiteral("Capture"));
+    showTab(QStringLiteral("General"));
+    EXPECT_TRUE(launch->isChecked());
+    EXPECT_TRUE(window->generalPane()->problemLine()->isVisible());
+
+    registration->refuses = false;
+    launch->click();
+    EXPECT_FALSE(launch->isChecked());
+    EXPECT_FALSE(window->generalPane()->problemLine()->isVisible());
+}
+
+TEST_F(SettingsWindowTest, CaptureSwitchesAndTheHonestAccessLine) {
+    open();
+    showTab(QStringLiteral("Capture"));
+    CaptureSettingsPane* pane = window->capturePane();
+    EXPECT_TRUE(pane->titlesSwitch()->isChecked());
+    EXPECT_EQ(pane->badge()->text(), QStringLiteral("Granted"));
+    EXPECT_EQ(pane->accessibilityRow()->label()->detail(),
+              QStringLiteral("Window and document titles are being recorded."));
+
+    pane->titlesSwitch()->click();
+    EXPECT_FALSE(preferences->retainsTitleContext());
+    EXPECT_EQ(pane->accessibilityRow()->label()->detail(),
+              QStringLiteral("Window and document titles aren't recorded."));
+    EXPECT_EQ(pane->badge()->text(), QStringLiteral("Granted"));
+
+    // No browser reader on this desktop: the picker stays on "Off".
+    choose(pane->browserPicker(), QStringLiteral("Domain only"));
+    EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Off"));
+    EXPECT_FALSE(preferences->browserContextEnabled());
+}
+
+TEST_F(SettingsWindowTest, ExcludedApplicationsAreAddedAndRemovedFromTheList) {
+    open();
+    showTab(QStringLiteral("Capture"));
+    CaptureSettingsPane* pane = window->capturePane();
+    EXPECT_FALSE(pane->excludedList()->isVisible());
+    EXPECT_TRUE(pane->addButton()->isVisible());
+
+    picked = {{QStringLiteral("org.gnome.Calculator"), QStringLiteral("Calculator")},
+              {QStringLiteral("firefox.desktop"), QStringLiteral("Firefox")},
+              {QStringLiteral("code.desktop"), QStringLiteral("Code")}};
+    pane->addButton()->click();
+    settle();
+    QListWidget* list = pane->excludedList();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Calculator"));
+
+    // A row outside the selection removes itself alone.
+    list->item(1)->setSelected(true);
+    list->item(2)->setSelected(true);
+    pane->removeFromRow(QStringLiteral("org.gnome.Calculator"));
+    settle();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(pane->selection().size(), 2);
+
+    // The delete key removes the selection; with nothing selected it does nothing.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(pane->selection().isEmpty());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(awaitTask(environment->reviewStore()->fetchExclusionRules()).isEmpty());
+}
+
+TEST_F(SettingsWindowTest, WithoutAStoreTheCapturePaneAddsNothingAndSaysNothing) {
+    open(false);
+    showTab(QStringLiteral("Capture"));
+    picked = {{QStringLiteral("firefox.desktop"), QStringLiteral("Firefox")}};
+    window->capturePane()->addButton()->click();
+    settle();
+    EXPECT_EQ(window->capturePane()->excludedList()->count(), 0);
+    EXPECT_FALSE(window->capturePane()->problemLine()->isVisible());
+}
+
+TEST_F(SettingsWindowTest, KeepHistoryAsksBeforeRemovingRecordedDays) {
+    open();
+    ActivitySegment segment;
+    segment.id = QUuid::createUuid();
+    segment.start = berlin(QDate(2026, 3, 2), QTime(9, 0));
+    segment.end = segment.start + 600;
+    segment.timeZone = SegmentTimeZone{QStringLiteral("Europe/Berlin"), 3600};
+    awaitTask(environment->repository()->saveSegments({segment}));
+    showTab(QStringLiteral("Privacy & Data"));
+    PrivacyDataSettingsPane* pane = window->privacyPane();
+    QComboBox* keep = pane->retentionPicker();
+    QStringList entries;
+    for (int index = 0; index < keep->count(); ++index)
+        entries << keep->itemText(index);
+    EXPECT_EQ(entries, (QStringList{"Until deleted", "30 days", "90 days", "365 days"}));
+
+    choose(keep, QStringLiteral("30 days"));
+    ASSERT_TRUE(pane->confirmation());
+    EXPECT_EQ(pane->confirmation()->titleLabel()->text(),
+              QStringLiteral("Remove activity older than 30 days?"));
+    EXPECT_TRUE(pane->confirmation()->sentenceLabel()->text().contains(
+        QStringLiteral("2–2 March 2026 — 1 local calendar date.")));
+    EXPECT_EQ(keep->currentText(), QStringLiteral("Until deleted"));
+    QTest::keyClick(pane->confirmation(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(preferences->retentionWindow(), RetentionWindow::keepUntilDeleted());
+
+    choose(keep, QStringLiteral("30 days"));
+    ASSERT_TRUE(pane->confirmation());
+    pane->confirmation()->removeButton()->click();
+    settle();
+    EXPECT_EQ(preferences->retentionWindow(), RetentionWindow::ofDays(30));
+    EXPECT_EQ(keep->currentText(), QStringLiteral("30 days"));
+
+    choose(keep, QStringLiteral("Until deleted"));
+    EXPECT_EQ(preferences->retentionWindow(), RetentionWindow::keepUntilDeleted());
+}
+
+TEST_F(SettingsWindowTest, PrivacyProblemsAndDeletionSheets) {
+    open(false);
+    showTab(QStringLiteral("Privacy & Data"));
+    PrivacyDataSettingsPane* pane = window->privacyPane();
+    choose(pane->retentionPicker(), QStringLiteral("90 days"));
+    EXPECT_TRUE(pane->retentionProblemLine()->isVisible());
+    EXPECT_TRUE(pane->retentionProblemLine()->text().startsWith(
+        QStringLiteral("Keep history was not changed")));
+    pane->exportButton()->click();
+    settle();
+    EXPECT_EQ(pane->exportProblemLine()->text(),
+              QStringLiteral("Recorded activity could not be read, so nothing was exported."));
+
+    EXPECT_EQ(pane->deleteHistoryButton()->accessibleName(), QStringLiteral("Delete History…"));
+    pane->deleteHistoryButton()->click();
+    settle();
+    auto* sheet = pane->findChild<HistoryDeletionSheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->cancelButton()->click();
+    settle();
+    EXPECT_FALSE(pane->findChild<HistoryDeletionSheet*>() &&
+                 pane->findChild<HistoryDeletionSheet*>()->isVisible());
+}
+
+TEST_F(SettingsWindowTest, BillingChoicesAreSavedAtOnce) {
+    open();
+    awaitTask(environment->reviewStore()->saveBillingSettings({}));
+    showTab(QStringLiteral("Billing & Export"));
+    BillingExportSettingsPane* pane = window->billingPane();
+    EXPECT_EQ(pane->currencyPicker()->currentText(), QStringLiteral("Choose…"));
+    EXPECT_EQ(pane->roundingPicker()->currentIndex(), 0);
+    EXPECT_EQ(pane->exportModePicker()->currentText(), QStringLiteral("Summary"));
+
+    choose(pane->currencyPicker(), QStringLiteral("EUR — Euro"));
+    pane->roundingPicker()->setCurrentIndex(1);
+    emit pane->roundingPicker()->activated(1);
+    settle();
+    choose(pane->exportModePicker(), QStringLiteral("Detailed"));
+    const BillingSettings stored = awaitTask(environment->reviewStore()->billingSettings());
+    EXPECT_EQ(stored.currency->code(), QStringLiteral("EUR"));
+    EXPECT_EQ(stored.defaultRounding, RoundingPolicy::exact);
+    EXPECT_EQ(preferences->defaultExportMode(), ExportMode::detailed);
+    EXPECT_EQ(pane->currencyPicker()->findText(QStringLiteral("Choose…")), -1);
+    EXPECT_EQ(pane->currencyPicker()->currentText(), QStringLiteral("EUR — Euro"));
+    EXPECT_FALSE(pane->problemLine()->isVisible());
+}
+
+TEST_F(SettingsWindowTest, WithoutAStoreABillingChoiceSaysNothingWasSaved) {
+    open(false);
+    showTab(QStringLiteral("Billing & Export"));
+    BillingExportSettingsPane* pane = window->billingPane();
+    choose(pane->currencyPicker(), QStringLiteral("EUR — Euro"));
+    EXPECT_EQ(pane->currencyPicker()->currentText(), QStringLiteral("Choose…"));
+    EXPECT_TRUE(pane->problemLine()->isVisible());
+    EXPECT_EQ(pane->problemLine()->text(),
+              QStringLiteral("The local store is unavailable, so nothing was saved."));
+    choose(pane->exportModePicker(), QStringLiteral("Detailed"));
+    EXPECT_EQ(preferences->defaultExportMode(), ExportMode::detailed);
+}
+
+} // namespace
