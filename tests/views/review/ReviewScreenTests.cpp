@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -189,6 +190,41 @@ TEST_F(ReviewScreenTest, SelectionGoesBothWaysAndSkipsQuietRows) {
     EXPECT_EQ(requested.last(), list()->viewport()->mapToGlobal(rowCentre(2)));
     ASSERT_TRUE(list()->contextMenuItem());
     EXPECT_EQ(list()->contextMenuItem()->kind(), ReviewTimelineItem::Kind::evidence);
+}
+
+TEST_F(ReviewScreenTest, ScrollRequestsBringTheSubjectToTheCentre) {
+    // Forty short blocks, every other one unresolved (editor) or suggested (browser).
+    awaitTask(environment.reviewStore()->saveAttributionRule(
+        rule(id(0xF1), 0, appMatch(kBrowser), catalog.c1, catalog.p1)));
+    QList<ActivitySegment> segments;
+    for (int index = 0; index < 40; ++index)
+        segments << work(id(100 + index), index % 2 ? kBrowser : kEditor, index * 300.0,
+                         index * 300.0 + 300, QStringLiteral("file %1").arg(index));
+    record(segments);
+    show();
+    ASSERT_EQ(list()->model()->rowCount(), 40);
+    const auto centreOf = [&](const QUuid& id) {
+        return list()->visualRect(list()->indexOf(id)).center().y();
+    };
+    const int middle = list()->viewport()->height() / 2;
+
+    model.setSelectedSubjectIDs({rowID(20)});
+    workspace.goToUnresolved(1);
+    ASSERT_EQ(model.selectedSubjectIDs(), QSet<QUuid>{rowID(22)});
+    EXPECT_NEAR(centreOf(rowID(22)), middle, 40);
+
+    list()->scrollToTop();
+    workspace.goToUnresolved(-1);
+    workspace.goToUnresolved(1); // the same subject again still scrolls
+    ASSERT_EQ(model.selectedSubjectIDs(), QSet<QUuid>{rowID(22)});
+    EXPECT_NEAR(centreOf(rowID(22)), middle, 40);
+
+    // A subject hidden by the search is not scrolled to.
+    list()->scrollToTop();
+    workspace.setSearchText(QStringLiteral("file 3"));
+    const int top = list()->verticalScrollBar()->value();
+    workspace.goToUnresolved(1);
+    EXPECT_EQ(list()->verticalScrollBar()->value(), top);
 }
 
 TEST_F(ReviewScreenTest, KeysClearOpenTheInspectorAndSetAside) {
