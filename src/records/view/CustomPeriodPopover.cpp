@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,6 +75,20 @@ void CustomPeriodPopover::popUp(QWidget* anchor, bool above) {
                    : anchor->mapToGlobal(QPoint(0, anchor->height())));
     show();
     m_apply->setFocus();
+}
+
+} // namespace marrowby
+
+namespace marrowby {
+
+// A popover floats over the screen: the surface colour inside a thin outline.
+void CustomPeriodPopover::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::surface.resolved(palette()));
+    QColor outline = Palette::secondaryText.resolved(palette());
+    outline.setAlphaF(0.5);
+    painter.setPen(outline);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 } // namespace marrowby

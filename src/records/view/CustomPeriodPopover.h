@@ -29,6 +29,9 @@ public:
 signals:
     void applied(QDate from, QDate to);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QDateEdit* m_from;
     QDateEdit* m_to;

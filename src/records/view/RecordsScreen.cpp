@@ -31,6 +31,7 @@
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace marrowby {
@@ -349,8 +350,11 @@ void RecordsScreen::choosePeriod(int presetIndex) {
     // The popover hangs under the footer; without history there is no footer, so it opens
     // from the toolbar's Period picker instead.
     const bool fromFooter = m_footer->isVisibleTo(this);
-    m_popover->popUp(fromFooter ? m_footer : m_period, fromFooter);
     refreshPeriodPicker();
+    // Opened once the picker's own popup has closed, which would otherwise close this one too.
+    QTimer::singleShot(0, m_popover, [this, fromFooter] {
+        m_popover->popUp(fromFooter ? m_footer : m_period, fromFooter);
+    });
 }
 
 void RecordsScreen::applyCustomPeriod(QDate from, QDate to) {

@@ -72,9 +72,14 @@ QVariant RecordsTableModel::data(const QModelIndex& index, int role) const {
         const RecordsStatusPresentation status = recordsStatusPresentation(day.state);
         if (role == Qt::DisplayRole)
             return status.label;
-        if (role == Qt::DecorationRole)
-            return SymbolCatalog::icon(status.symbol, status.isWarning ? Palette::warning
-                                                                       : Palette::secondaryText);
+        if (role == Qt::DecorationRole) {
+            // Tinted as the state says, but readable on the selection's highlight.
+            QIcon icon = SymbolCatalog::icon(
+                status.symbol, status.isWarning ? Palette::warning : Palette::secondaryText);
+            icon.addPixmap(SymbolCatalog::icon(status.symbol).pixmap(16, 16, QIcon::Selected),
+                           QIcon::Selected);
+            return icon;
+        }
         break;
     }
     case RecordsColumn::clients:

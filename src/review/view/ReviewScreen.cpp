@@ -46,6 +46,7 @@ ReviewScreen::ReviewScreen(AppEnvironment& environment, AppNavigation& navigatio
     column->addWidget(buildHeading());
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setHandleWidth(1);
     m_splitter->addWidget(buildContent());
     m_inspectorColumn = new QWidget(m_splitter);
     m_inspectorColumn->setObjectName(QStringLiteral("inspectorColumn"));

@@ -124,14 +124,14 @@ void ReviewTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         SymbolCatalog::icon(QStringLiteral("pencil"), Palette::secondaryText)
             .paint(painter, pencil);
     }
+    // The mark's place is kept on every row, so the source lines end in one column.
     right = trailing.left() - kSpacing;
-    if (content.isBillable) {
-        const QRect mark(right - kSymbolSize + 1, rect.center().y() - kSymbolSize / 2 + 1,
-                         kSymbolSize, kSymbolSize);
+    const QRect mark(right - kSymbolSize + 1, rect.center().y() - kSymbolSize / 2 + 1, kSymbolSize,
+                     kSymbolSize);
+    if (content.isBillable)
         SymbolCatalog::icon(QStringLiteral("dollarsign.circle"), Palette::secondaryText)
             .paint(painter, mark);
-        right = mark.left() - kSpacing;
-    }
+    right = mark.left() - kSpacing;
 
     // The title keeps its width; the source line gives up space first.
     painter->setFont(baseFont);

@@ -98,6 +98,11 @@ void ReviewTimelineView::rebuild() {
     m_rows->setRows(std::move(items), std::move(rows));
     m_syncing = false;
     showModelSelection();
+    // Another day starts at its beginning; a reload of the same day keeps the place.
+    if (model.loadedDay() != m_shownDay) {
+        m_shownDay = model.loadedDay();
+        scrollToTop();
+    }
 }
 
 QSet<QUuid> ReviewTimelineView::selectedIDs() const {

@@ -73,6 +73,7 @@ private:
     ReviewWorkspace& m_workspace;
     ReviewTimelineListModel* m_rows;
     std::optional<ReviewTimelineItem> m_contextMenuItem;
+    std::optional<LocalDay> m_shownDay;
     bool m_syncing = false;
 };
 

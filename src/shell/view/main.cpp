@@ -99,15 +99,6 @@ int main(int argc, char** argv) {
     // One day review for the whole process: the screen, the menus and the tray share it.
     ReviewModel reviewModel(CalendarContext::autoUpdating());
     ReviewWorkspace reviewWorkspace(&reviewModel);
-    const ScreenContext screens{environment, navigation, reviewWorkspace, {}};
-    MainWindow window(navigation);
-    installScreens(window, screens);
-    auto bringForward = [&window] {
-        window.showNormal();
-        window.raise();
-        window.activateWindow();
-    };
-    auto quit = [&termination] { termination.requestTermination(); };
     // One settings window: opening it again brings the open one forward.
     QPointer<SettingsWindow> settingsWindow;
     auto openSettings = [&] {
@@ -119,6 +110,15 @@ int main(int argc, char** argv) {
         settingsWindow->raise();
         settingsWindow->activateWindow();
     };
+    const ScreenContext screens{environment, navigation, reviewWorkspace, openSettings};
+    MainWindow window(navigation);
+    installScreens(window, screens);
+    auto bringForward = [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    };
+    auto quit = [&termination] { termination.requestTermination(); };
     ApplicationMenus menus(
         window, environment,
         [&](ApplicationCommand command, std::optional<TimedPauseOption>) {

@@ -160,7 +160,7 @@ TEST_F(RecordsScreenTest, EmptyStatesAndTheProblemView) {
 
     // "Custom…" still opens its popover without history: from the toolbar.
     screen->choosePeriod(screen->periodPicker()->findData(int(RecordsPeriodPreset::custom)));
-    EXPECT_TRUE(screen->isCustomRangePresented());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isCustomRangePresented(); }));
     screen->customPeriodPopover()->reject();
     EXPECT_EQ(screen->periodPicker()->currentText(), QStringLiteral("This Month"));
 
@@ -210,7 +210,7 @@ TEST_F(RecordsScreenTest, CustomPeriodOpensOnTheRangeEscapeKeepsItReturnApplies)
     const int custom = screen->periodPicker()->findData(int(RecordsPeriodPreset::custom));
     screen->choosePeriod(custom);
     CustomPeriodPopover* popover = screen->customPeriodPopover();
-    ASSERT_TRUE(screen->isCustomRangePresented());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isCustomRangePresented(); }));
     EXPECT_EQ(popover->from(), QDate(2026, 3, 1));
     EXPECT_EQ(popover->to(), QDate(2026, 3, 20));
     QTest::keyClick(popover, Qt::Key_Escape);
@@ -218,6 +218,7 @@ TEST_F(RecordsScreenTest, CustomPeriodOpensOnTheRangeEscapeKeepsItReturnApplies)
     EXPECT_EQ(model.rangeStart(), march(1));
 
     screen->choosePeriod(custom);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isCustomRangePresented(); }));
     popover->setDates(QDate(2026, 3, 12), QDate(2026, 3, 11));
     QTest::keyClick(popover->applyButton(), Qt::Key_Return);
     EXPECT_FALSE(screen->isCustomRangePresented());
