@@ -11,9 +11,12 @@
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewScreenTasks.h"
 #include "review/model/ReviewWorkspace.h"
+#include "review/view/DayActionButton.h"
 #include "review/view/DayStripView.h"
 #include "review/view/ReviewBannersView.h"
+#include "review/view/ReviewInspectorView.h"
 #include "review/view/ReviewRowMenu.h"
+#include "review/view/ReviewSheetPresenter.h"
 #include "review/view/ReviewTimelineView.h"
 #include "review/view/ReviewToolbar.h"
 #include "shell/view/LocalDataProblemView.h"
@@ -88,6 +91,10 @@ ReviewScreen::ReviewScreen(AppEnvironment& environment, AppNavigation& navigatio
         if (const std::optional<ReviewTimelineItem>& row = m_timeline->contextMenuItem())
             ReviewRowMenu::popUpForRow(m_workspace, m_navigation, *row, globalPos, this);
     });
+    setInspector(new ReviewInspectorView(m_workspace, m_navigation));
+    // After the toolbar, which keeps the day action among its own actions.
+    setDayAction(new DayActionButton(m_workspace));
+    new ReviewSheetPresenter(m_workspace, this, &m_environment, &m_navigation, this);
 }
 
 ReviewScreen::~ReviewScreen() {
