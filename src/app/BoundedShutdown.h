@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CancellationToken.h"
 #include "capture/ContinuousClockSleeping.h"
 
 #include <QCoroTask>
@@ -69,8 +70,8 @@ private:
 };
 
 // Runs an operation against a deadline measured on the continuous clock. Whichever finishes
-// first decides; the loser keeps running on its own and its late offer is ignored, so a flush
-// that hangs never holds up the caller beyond the deadline.
+// first decides; a late operation keeps running on its own and its late offer is ignored, so a
+// flush that hangs never holds up the caller beyond the deadline; a deadline that lost ends.
 class BoundedShutdown {
 public:
     template <typename T>
@@ -80,8 +81,12 @@ public:
         auto cell = std::make_shared<FirstOutcome<T>>();
         // Both tasks own the cell, so an offer after the race is decided still has a cell.
         auto racingOperation = runOperation<T>(cell, std::move(operation));
-        auto racingDeadline = runDeadline<T>(cell, std::move(sleeper), deadlineSeconds);
-        co_return co_await cell->wait();
+        const CancellationToken deadline;
+        auto racingDeadline = runDeadline<T>(cell, std::move(sleeper), deadlineSeconds, deadline);
+        BoundedOutcome<T> outcome = co_await cell->wait();
+        // Once decided the deadline has nothing left to bound: its sleep ends now.
+        deadline.cancel();
+        co_return outcome;
     }
 
 private:
@@ -95,9 +100,9 @@ private:
     template <typename T>
     static QCoro::Task<> runDeadline(std::shared_ptr<FirstOutcome<T>> cell,
                                      std::shared_ptr<ContinuousClockSleeping> sleeper,
-                                     double seconds) {
+                                     double seconds, CancellationToken deadline) {
         if (!cell->isDecided())
-            co_await sleeper->sleep(seconds);
+            co_await sleeper->sleep(seconds, deadline);
         cell->offer(BoundedOutcome<T>::deadlineExpired());
     }
 };

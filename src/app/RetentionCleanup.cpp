@@ -17,6 +17,10 @@ constexpr std::int64_t kLongestWindowDays = 3'650'000;
 RetentionCleanup::RetentionCleanup(Sources sources, QObject* parent)
     : QObject(parent), m_sources(std::move(sources)) {}
 
+RetentionCleanup::~RetentionCleanup() {
+    m_armedCancelled.cancel();
+}
+
 std::optional<LocalDay> RetentionCleanup::cutoffDay(std::int64_t days, Instant now) const {
     if (days < 0 || days > kLongestWindowDays)
         return std::nullopt;
@@ -74,19 +78,25 @@ void RetentionCleanup::scheduleAutomaticCleanup() {
     // The task armed before sees the new generation after its sleep and ends there.
     ++m_generation;
     m_armed = false;
+    m_armedCancelled.cancel();
+    m_armedCancelled = CancellationToken();
     m_cleanupTask.reset();
     const auto next = nextAutomaticCleanupDate();
     if (!next || !m_sources.sleeper)
         return;
     const double delay = std::max(0.0, *next - m_sources.clock->now());
     m_armed = true;
-    m_cleanupTask.emplace(armed(QPointer(this), m_sources.sleeper, delay, m_generation));
+    m_cleanupTask.emplace(
+        armed(QPointer(this), m_sources.sleeper, delay, m_generation, m_armedCancelled));
 }
 
 QCoro::Task<> RetentionCleanup::armed(QPointer<RetentionCleanup> self,
                                       std::shared_ptr<ContinuousClockSleeping> sleeper,
-                                      double delay, quint64 generation) {
-    co_await sleeper->sleep(delay);
+                                      double delay, quint64 generation,
+                                      CancellationToken cancelled) {
+    co_await sleeper->sleep(delay, cancelled);
+    if (cancelled.isCancelled())
+        co_return;
     if (!self || self->m_generation != generation)
         co_return;
     self->m_armed = false;

@@ -2,6 +2,7 @@
 
 #include "app/AppPreferences.h"
 #include "app/HistoryDeletion.h"
+#include "capture/CancellationToken.h"
 #include "capture/ContinuousClockSleeping.h"
 
 #include <QCoroTask>
@@ -43,6 +44,7 @@ public:
     };
 
     explicit RetentionCleanup(Sources sources, QObject* parent = nullptr);
+    ~RetentionCleanup() override;
 
     // The first day a window of `days` keeps: the start of today minus that many calendar
     // days, in the calendar's zone; none when the calendar cannot form it.
@@ -62,13 +64,15 @@ public:
 private:
     static QCoro::Task<> armed(QPointer<RetentionCleanup> self,
                                std::shared_ptr<ContinuousClockSleeping> sleeper, double delay,
-                               quint64 generation);
+                               quint64 generation, CancellationToken cancelled);
 
     Sources m_sources;
     quint64 m_generation = 0;
     bool m_armed = false;
     bool m_running = false;
     std::optional<QCoro::Task<>> m_cleanupTask;
+    // Ends the armed cleanup's sleep when it is replaced or this object goes.
+    CancellationToken m_armedCancelled;
 };
 
 } // namespace marrowby

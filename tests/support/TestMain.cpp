@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -19,5 +21,14 @@ int main(int argc, char** argv) {
     TestApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Work a test cancelled at its end (a wait told to stop, an object deleted later) runs at
+    // the next turn of the event loop, as it would in the application; give it that turn
+    // before exit, so what it frees is not reported as leaked.
+    for (int pass = 0; pass < 10; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    return result;
 }

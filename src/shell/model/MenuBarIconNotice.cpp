@@ -6,23 +6,23 @@ namespace marrowby {
 
 void TaskMenuBarNoticeWake::schedule(double seconds, std::function<void()> action) {
     cancel();
-    auto cancelled = std::make_shared<bool>(false);
-    m_cancelled = cancelled;
+    const CancellationToken pending;
+    m_pending = pending;
     auto wait = [](std::shared_ptr<ContinuousClockSleeping> sleeper, double seconds,
-                   std::shared_ptr<bool> cancelled, std::function<void()> action) -> QCoro::Task<> {
-        co_await sleeper->sleep(seconds);
-        if (!*cancelled) {
-            *cancelled = true; // no longer pending
+                   CancellationToken pending, std::function<void()> action) -> QCoro::Task<> {
+        co_await sleeper->sleep(seconds, pending);
+        if (!pending.isCancelled()) {
+            pending.cancel(); // no longer pending
             action();
         }
     };
-    m_task.emplace(wait(m_sleeper, seconds, cancelled, std::move(action)));
+    m_task.emplace(wait(m_sleeper, seconds, pending, std::move(action)));
 }
 
 void TaskMenuBarNoticeWake::cancel() {
-    if (m_cancelled)
-        *m_cancelled = true;
-    m_cancelled.reset();
+    if (m_pending)
+        m_pending->cancel();
+    m_pending.reset();
     m_task.reset();
 }
 
@@ -40,16 +40,16 @@ MenuBarIconNotice::MenuBarIconNotice(std::shared_ptr<MenuBarIconLocating> locato
 }
 
 MenuBarIconNotice::~MenuBarIconNotice() {
-    *m_pollCancelled = true;
+    m_pollCancelled.cancel();
     m_wake->cancel();
 }
 
 QCoro::Task<> MenuBarIconNotice::poll(QPointer<MenuBarIconNotice> self,
                                       std::shared_ptr<ContinuousClockSleeping> sleeper,
-                                      std::shared_ptr<bool> cancelled) {
+                                      CancellationToken cancelled) {
     for (;;) {
-        co_await sleeper->sleep(kPollSeconds);
-        if (*cancelled || !self)
+        co_await sleeper->sleep(kPollSeconds, cancelled);
+        if (cancelled.isCancelled() || !self)
             co_return;
         self->evaluate();
     }

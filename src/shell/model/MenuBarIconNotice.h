@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CancellationToken.h"
 #include "capture/ContinuousClockSleeping.h"
 #include "domain/LocalDay.h"
 
@@ -51,11 +52,12 @@ public:
 
     void schedule(double seconds, std::function<void()> action) override;
     void cancel() override;
-    bool isPending() const { return m_cancelled && !*m_cancelled; }
+    bool isPending() const { return m_pending && !m_pending->isCancelled(); }
 
 private:
     std::shared_ptr<ContinuousClockSleeping> m_sleeper;
-    std::shared_ptr<bool> m_cancelled; // of the pending wake
+    // Of the pending wake; cancelling also ends its sleep.
+    std::optional<CancellationToken> m_pending;
     std::optional<QCoro::Task<>> m_task;
 };
 
@@ -89,7 +91,7 @@ signals:
 private:
     static QCoro::Task<> poll(QPointer<MenuBarIconNotice> self,
                               std::shared_ptr<ContinuousClockSleeping> sleeper,
-                              std::shared_ptr<bool> cancelled);
+                              CancellationToken cancelled);
     void setShown(bool shown);
 
     std::shared_ptr<MenuBarIconLocating> m_locator;
@@ -98,7 +100,7 @@ private:
     std::shared_ptr<MenuBarNoticeWakeScheduling> m_wake;
     bool m_isShown = false;
     std::optional<Instant> m_heldSince;
-    std::shared_ptr<bool> m_pollCancelled = std::make_shared<bool>(false);
+    CancellationToken m_pollCancelled;
     std::optional<QCoro::Task<>> m_pollTask;
 };
 
