@@ -6,19 +6,20 @@ namespace marrowby {
 
 namespace {
 
-// The poll loop holds the cancellation flag, the sleeper and the probe by shared ownership and
-// touches the monitor only after checking the flag, which the monitor raises before it dies.
-QCoro::Task<> pollUntilCancelled(std::shared_ptr<bool> cancelled,
+// The poll loop holds the sleeper and the probe by shared ownership and touches the monitor only
+// after checking the token, which the monitor cancels before it dies; cancelling also ends a
+// sleep in progress.
+QCoro::Task<> pollUntilCancelled(CancellationToken token,
                                  std::shared_ptr<ContinuousClockSleeping> sleeper, double interval,
                                  std::function<void()> pollOnce) {
     while (true) {
-        if (*cancelled)
+        if (token.isCancelled())
             co_return;
-        co_await sleeper->sleep(interval);
-        if (*cancelled)
+        co_await sleeper->sleep(interval, token);
+        if (token.isCancelled())
             co_return;
         pollOnce();
-        if (*cancelled)
+        if (token.isCancelled())
             co_return;
     }
 }
@@ -95,25 +96,34 @@ void AccessibilityPermissionMonitor::publish(CapturePermissionState state) {
         cancelPolling();
 }
 
+QCoro::Task<> AccessibilityPermissionMonitor::pollsEnded() {
+    while (!m_polls.empty()) {
+        QCoro::Task<> poll = std::move(m_polls.back());
+        m_polls.pop_back();
+        co_await poll;
+    }
+}
+
 void AccessibilityPermissionMonitor::startPolling() {
-    if (m_pollCancelled)
+    if (m_pollToken)
         return;
-    auto cancelled = std::make_shared<bool>(false);
-    m_pollCancelled = cancelled;
-    pollUntilCancelled(cancelled, m_sleeper, m_pollInterval, [this] {
+    // Polls that have ended are let go of here, so the list stays short.
+    std::erase_if(m_polls, [](const QCoro::Task<>& poll) { return poll.isReady(); });
+    m_pollToken.emplace();
+    m_polls.push_back(pollUntilCancelled(*m_pollToken, m_sleeper, m_pollInterval, [this] {
         // While polling, the state is never "granted" (granting ends the poll), so a missing
         // trust changes nothing here.
         if (m_probe->isTrusted())
             publish(CapturePermissionState::granted);
         else if (m_state == CapturePermissionState::granted)
             publish(CapturePermissionState::revoked);
-    });
+    }));
 }
 
 void AccessibilityPermissionMonitor::cancelPolling() {
-    if (m_pollCancelled)
-        *m_pollCancelled = true;
-    m_pollCancelled.reset();
+    if (m_pollToken)
+        m_pollToken->cancel();
+    m_pollToken.reset();
 }
 
 } // namespace marrowby

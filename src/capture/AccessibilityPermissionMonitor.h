@@ -2,11 +2,14 @@
 
 #include "capture/AccessibilityTrustProbing.h"
 #include "capture/AsyncStream.h"
+#include "capture/CancellationToken.h"
 #include "capture/ContinuousClockSleeping.h"
 #include "domain/CaptureStatus.h"
 
+#include <QCoroTask>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace marrowby {
 
@@ -33,12 +36,15 @@ public:
     void refresh();
     // Ends polling and finishes the stream; the state and the prompt flag stay.
     void stop();
+    // Completes once every poll this monitor started has ended (a cancelled poll ends at its
+    // next turn of the event loop), so nothing of a stopped monitor stays suspended.
+    QCoro::Task<> pollsEnded();
     // A window read answered `apiDisabled`.
     void reportAccessDisabled();
 
     CapturePermissionState state() const { return m_state; }
     bool hasPrompted() const { return m_hasPrompted; }
-    bool isPolling() const { return bool(m_pollCancelled); }
+    bool isPolling() const { return m_pollToken.has_value(); }
     double pollInterval() const { return m_pollInterval; }
 
 private:
@@ -51,8 +57,10 @@ private:
     double m_pollInterval;
     CapturePermissionState m_state = CapturePermissionState::notGranted;
     bool m_hasPrompted = false;
-    // The running poll task's cancellation flag; absent when no poll task runs.
-    std::shared_ptr<bool> m_pollCancelled;
+    // The running poll's cancellation; absent when no poll runs.
+    std::optional<CancellationToken> m_pollToken;
+    // Every poll started and not yet seen to end.
+    std::vector<QCoro::Task<>> m_polls;
     std::optional<AsyncStreamContinuation<CapturePermissionState>> m_continuation;
 };
 

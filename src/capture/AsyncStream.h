@@ -142,6 +142,20 @@ public:
     // wait at a time.
     NextAwaiter next() { return NextAwaiter(m_state); }
 
+    // Ends the consumer's current wait early when called on the consumer's thread: the waiting
+    // `next` gives what is queued, or nothing. Does nothing when no one waits or the stream is
+    // gone. (A producer that is cancelled uses it to stop waiting for a value that may never
+    // come.)
+    std::function<void()> waitEnder() const {
+        std::weak_ptr<detail::AsyncStreamState<T>> weak = m_state;
+        return [weak] {
+            if (auto state = weak.lock()) {
+                std::lock_guard lock(state->mutex);
+                state->wakeWaiterLocked(state);
+            }
+        };
+    }
+
     // The values already queued, without waiting (for tests and synchronous consumers).
     QList<T> takeBuffered() {
         if (!m_state)

@@ -10,7 +10,7 @@ namespace marrowby {
 // QSocketNotifier on the awaiting thread, which must run an event loop.
 class BootClockSleeper final : public ContinuousClockSleeping {
 public:
-    QCoro::Task<> sleep(double seconds) override;
+    QCoro::Task<> sleep(double seconds, CancellationToken token = {}) override;
 };
 
 } // namespace marrowby

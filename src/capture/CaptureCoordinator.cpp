@@ -77,7 +77,11 @@ CaptureCoordinator::CaptureCoordinator(Dependencies dependencies, CalendarContex
 }
 
 CaptureCoordinator::~CaptureCoordinator() {
-    // Nothing is cancelled here: the producer and expiry tasks notice the coordinator is gone.
+    // Whatever still runs ends at its next turn of the event loop instead of waiting on.
+    for (const RunningTask& producer : m_producerTasks)
+        producer.token.cancel();
+    if (m_pauseExpiryTask)
+        m_pauseExpiryTask->token.cancel();
     m_statusContinuation.finish();
 }
 
@@ -245,13 +249,16 @@ QCoro::Task<CaptureShutdownOutcome> CaptureCoordinator::shutdown() {
     auto self = shared_from_this();
     if (isStopped())
         co_return CaptureShutdownOutcome::notRunning();
-    if (m_pauseExpiryTask) {
-        m_pauseExpiryTask->token.cancel();
-        m_pauseExpiryTask.reset();
-    }
-    for (RunningTask& producer : m_producerTasks)
-        producer.token.cancel();
+    // Every producer and the pause expiry end here: cancelling wakes the stream wait or sleep
+    // each is suspended in, and each is awaited below, so none stays suspended holding the
+    // providers' streams and the tokens.
+    std::vector<RunningTask> ending = std::move(m_producerTasks);
     m_producerTasks.clear();
+    if (m_pauseExpiryTask)
+        retire(std::move(*m_pauseExpiryTask));
+    m_pauseExpiryTask.reset();
+    for (RunningTask& producer : ending)
+        producer.token.cancel();
     m_runtime = CaptureRuntimeState::stopped();
     if (m_inputContinuation)
         m_inputContinuation->finish();
@@ -259,8 +266,17 @@ QCoro::Task<CaptureShutdownOutcome> CaptureCoordinator::shutdown() {
         co_await *m_consumerTask;
     m_consumerTask.reset();
     m_inputContinuation.reset();
-    if (m_deps.permissionMonitor)
+    for (RunningTask& producer : ending)
+        co_await producer.task;
+    while (!m_retiredTasks.empty()) {
+        QCoro::Task<> retired = std::move(m_retiredTasks.back());
+        m_retiredTasks.pop_back();
+        co_await retired;
+    }
+    if (m_deps.permissionMonitor) {
         m_deps.permissionMonitor->stop();
+        co_await m_deps.permissionMonitor->pollsEnded();
+    }
     publishStatus();
     if (m_shutdownOutcome)
         co_return *m_shutdownOutcome;
@@ -273,7 +289,11 @@ template <typename Element, typename MakeInput>
 QCoro::Task<> CaptureCoordinator::forwardStream(std::weak_ptr<CaptureCoordinator> weak,
                                                 AsyncStream<Element> stream,
                                                 CancellationToken token, MakeInput makeInput) {
+    // Cancelling ends the wait for the next element, which may never come.
+    const auto cancellation = token.onCancel(stream.waitEnder());
     for (;;) {
+        if (token.isCancelled())
+            co_return;
         std::optional<Element> element = co_await stream.next();
         if (!element || token.isCancelled())
             co_return;
@@ -291,7 +311,7 @@ CaptureCoordinator::nextPoll(std::weak_ptr<CaptureCoordinator> weak,
                              CancellationToken token) {
     if (token.isCancelled())
         co_return std::shared_ptr<CaptureCoordinator>();
-    co_await sleeper->sleep(interval);
+    co_await sleeper->sleep(interval, token);
     if (token.isCancelled())
         co_return std::shared_ptr<CaptureCoordinator>();
     co_return weak.lock();
@@ -397,10 +417,9 @@ QCoro::Task<> CaptureCoordinator::handlePause(std::optional<Instant> until, doub
 }
 
 QCoro::Task<> CaptureCoordinator::handleResume(Instant at) {
-    if (m_pauseExpiryTask) {
-        m_pauseExpiryTask->token.cancel();
-        m_pauseExpiryTask.reset();
-    }
+    if (m_pauseExpiryTask)
+        retire(std::move(*m_pauseExpiryTask));
+    m_pauseExpiryTask.reset();
     m_runtime = CaptureRuntimeState::active();
     m_isIdle = false;
     m_lastAwakeSample.reset();
@@ -415,11 +434,17 @@ QCoro::Task<> CaptureCoordinator::handleResume(Instant at) {
     publishStatus();
 }
 
+void CaptureCoordinator::retire(RunningTask task) {
+    task.token.cancel();
+    // Tasks that have ended are let go of here, so the list stays short.
+    std::erase_if(m_retiredTasks, [](const QCoro::Task<>& retired) { return retired.isReady(); });
+    m_retiredTasks.push_back(std::move(task.task));
+}
+
 void CaptureCoordinator::schedulePauseExpiry(std::optional<Instant> deadline) {
-    if (m_pauseExpiryTask) {
-        m_pauseExpiryTask->token.cancel();
-        m_pauseExpiryTask.reset();
-    }
+    if (m_pauseExpiryTask)
+        retire(std::move(*m_pauseExpiryTask));
+    m_pauseExpiryTask.reset();
     if (!deadline)
         return;
     const double delay = std::max(0.0, *deadline - m_deps.timeSource->now());
@@ -431,7 +456,7 @@ void CaptureCoordinator::schedulePauseExpiry(std::optional<Instant> deadline) {
 QCoro::Task<> CaptureCoordinator::pauseExpiryTask(std::weak_ptr<CaptureCoordinator> weak,
                                                   std::shared_ptr<ContinuousClockSleeping> sleeper,
                                                   double delay, CancellationToken token) {
-    co_await sleeper->sleep(delay);
+    co_await sleeper->sleep(delay, token);
     if (token.isCancelled())
         co_return;
     auto self = weak.lock();

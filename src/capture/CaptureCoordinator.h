@@ -164,6 +164,8 @@ private:
     QCoro::Task<> handlePause(std::optional<Instant> until, double duration, Instant at);
     QCoro::Task<> handleResume(Instant at);
     void schedulePauseExpiry(std::optional<Instant> deadline);
+    // Cancels a task that is replaced; shutdown awaits its end.
+    void retire(RunningTask task);
 
     // Persistence, the barrier and the final flush.
     QCoro::Task<> persistPending();
@@ -246,6 +248,8 @@ private:
     std::optional<CaptureShutdownOutcome> m_shutdownOutcome;
     std::vector<RunningTask> m_producerTasks;
     std::optional<RunningTask> m_pauseExpiryTask;
+    // Cancelled pause expiries that may not have ended yet.
+    std::vector<QCoro::Task<>> m_retiredTasks;
     CaptureStatus m_currentStatus;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/CancellationToken.h"
+
 #include <QCoro/QCoroTask>
 
 namespace marrowby {
@@ -10,8 +12,9 @@ class ContinuousClockSleeping {
 public:
     virtual ~ContinuousClockSleeping() = default;
 
-    // Completes on the awaiting thread once `seconds` have passed on the continuous clock.
-    virtual QCoro::Task<> sleep(double seconds) = 0;
+    // Completes on the awaiting thread once `seconds` have passed on the continuous clock, or
+    // soon after `token` is cancelled (never from inside the `cancel` call).
+    virtual QCoro::Task<> sleep(double seconds, CancellationToken token = {}) = 0;
 };
 
 } // namespace marrowby

@@ -1,7 +1,9 @@
 #include "capture/AccessibilityPermissionMonitor.h"
 #include "capture/AccessibilitySettingsURL.h"
 
+#include "support/AwaitTask.h"
 #include "support/FakeAccessibilityTrustProbe.h"
+#include "support/FakeCaptureClock.h"
 #include "support/ManualContinuousClock.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,13 @@ protected:
         std::make_shared<FakeAccessibilityTrustProbe>();
     std::shared_ptr<ManualContinuousClock> clock = std::make_shared<ManualContinuousClock>();
     AccessibilityPermissionMonitor monitor{probe, clock};
+
+    // A cancelled poll ends at the next turn of the event loop; let it, so none outlives the
+    // test.
+    void TearDown() override {
+        monitor.stop();
+        awaitTask(monitor.pollsEnded());
+    }
 };
 
 } // namespace
@@ -129,14 +138,16 @@ TEST_F(PermissionMonitorTest, ReportAccessDisabledRevokesUnlessNeverGranted) {
 TEST_F(PermissionMonitorTest, StopFinishesTheStreamAndANewSubscriptionPollsAgain) {
     auto first = monitor.states();
     monitor.requestAccess();
+    const int checks = probe->checkCount;
     monitor.stop();
     EXPECT_FALSE(monitor.isPolling());
     first.takeBuffered();
     EXPECT_TRUE(first.isFinished());
     EXPECT_EQ(monitor.state(), State::awaitingUserAction);
 
-    clock->wakeAll(); // the cancelled poll ends at its next check and probes nothing
-    EXPECT_EQ(clock->sleepingCount(), 0u);
+    EXPECT_EQ(clock->sleepingCount(), 0u) << "stopping ends the sleep in progress";
+    awaitTask(monitor.pollsEnded());
+    EXPECT_EQ(probe->checkCount, checks) << "the cancelled poll ends without probing";
 
     auto second = monitor.states();
     EXPECT_EQ(second.takeBuffered(), QList<State>{State::awaitingUserAction});
@@ -163,7 +174,9 @@ TEST(PermissionMonitor, APollWakingAfterTheMonitorIsGoneDoesNothing) {
     const int checks = probe->checkCount;
     probe->trusted = true;
     clock->wakeAll();
+    pumpEvents(); // the cancelled poll ends
     EXPECT_EQ(probe->checkCount, checks);
+    EXPECT_EQ(clock->sleepingCount(), 0u);
 }
 
 TEST(AccessibilitySettings, LinkIsBuiltFromItsText) {

@@ -3,6 +3,7 @@
 using namespace marrowby;
 using marrowby::test::awaitTask;
 using marrowby::test::CaptureHarness;
+using marrowby::test::FakeBrowserDomainReader;
 using marrowby::test::pumpEvents;
 
 namespace {
@@ -241,6 +242,30 @@ TEST_F(CaptureCoordinatorTest, UntrustedStartPublishesNotGranted) {
     start();
     ASSERT_FALSE(statuses.isEmpty());
     EXPECT_EQ(statuses.first().permission, CapturePermissionState::notGranted);
+}
+
+TEST_F(CaptureCoordinatorTest, ShutdownEndsEveryProducerAndPollBeforeItReturns) {
+    // Every producer is running: the monitor polls for trust, the browser is polled and the
+    // pause expiry waits.
+    trust->trusted = false;
+    browserReader = std::make_shared<FakeBrowserDomainReader>();
+    build(true, true);
+    start();
+    advance(7);
+    coordinator->requestPause(clock->now() + 600, 600, clock->now());
+    drain();
+    ASSERT_TRUE(monitor->isPolling());
+    ASSERT_GE(clock->sleepingCount(), 4u);
+
+    EXPECT_EQ(shutdown().kind, CaptureShutdownOutcome::Kind::persisted);
+    EXPECT_EQ(clock->sleepingCount(), 0u);
+    EXPECT_FALSE(frontmost->isStreamHeld());
+    EXPECT_FALSE(boundaries->isStreamHeld());
+    EXPECT_FALSE(timeZones->isStreamHeld());
+    EXPECT_FALSE(monitor->isPolling());
+    std::weak_ptr<CaptureCoordinator> weak = coordinator;
+    coordinator.reset();
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST_F(CaptureCoordinatorTest, AfterShutdownProducersSendNothingAndLetTheCoordinatorGo) {

@@ -31,9 +31,13 @@ public:
     double awakeSeconds() const { return m_awake; }
     double continuousSeconds() const { return m_continuous; }
 
-    QCoro::Task<> sleep(double seconds) override {
-        if (!(seconds > 0))
+    QCoro::Task<> sleep(double seconds, CancellationToken token = {}) override {
+        if (!(seconds > 0) || token.isCancelled())
             co_return;
+        // The awaiter adds the sleeper under this order number. (Kept out of the co_await
+        // expression: GCC 12 destroys non-trivial temporaries there twice.)
+        const unsigned long order = m_order;
+        const auto cancellation = token.onCancel([this, order] { cancel(order); });
         co_await Awaiter{this, m_continuous + seconds};
     }
 
@@ -64,6 +68,19 @@ private:
         }
         void await_resume() const noexcept {}
     };
+
+    // A cancelled sleep ends at once, resumed from the event loop like a real one.
+    void cancel(unsigned long order) {
+        const auto found =
+            std::find_if(m_sleepers.begin(), m_sleepers.end(),
+                         [order](const Sleeper& sleeper) { return sleeper.order == order; });
+        if (found == m_sleepers.end())
+            return;
+        const std::coroutine_handle<> handle = found->handle;
+        m_sleepers.erase(found);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
 
     void run(double seconds) {
         const double end = m_continuous + seconds;

@@ -49,6 +49,8 @@ public:
     }
     // Nothing in front any more (no activation is announced).
     void clear() { current.reset(); }
+    // Someone still holds the stream handed out last.
+    bool isStreamHeld() const { return m_continuation && !m_continuation->isTerminated(); }
 
 private:
     std::shared_ptr<FakeCaptureClock> m_clock;
@@ -67,6 +69,8 @@ public:
             m_continuation->yield(boundary);
         pumpEvents();
     }
+    // Someone still holds the stream handed out last.
+    bool isStreamHeld() const { return m_continuation && !m_continuation->isTerminated(); }
 
 private:
     std::optional<AsyncStreamContinuation<SystemBoundary>> m_continuation;
@@ -84,6 +88,8 @@ public:
             m_continuation->yield({});
         pumpEvents();
     }
+    // Someone still holds the stream handed out last.
+    bool isStreamHeld() const { return m_continuation && !m_continuation->isTerminated(); }
 
 private:
     std::optional<AsyncStreamContinuation<Change>> m_continuation;

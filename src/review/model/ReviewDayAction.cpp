@@ -1,22 +1,14 @@
 #include "review/model/ReviewDayAction.h"
 
+#include "review/model/ReviewDayPresentation.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
 
 namespace marrowby {
 
-namespace {
-
-// Marked ready to bill once, and no longer matching what the day holds now.
-bool changedSinceMarked(const ReviewModel& model) {
-    return model.dayStatus() != ReviewedDayStatus::ready && model.approval().has_value();
-}
-
-} // namespace
-
 ReviewDayAction reviewDayAction(const ReviewWorkspace& workspace) {
     const ReviewCommandAvailability availability = workspace.commandAvailability();
-    if (changedSinceMarked(*workspace.model()))
+    if (review_day::state(*workspace.model()) == ReviewDayState::changedSinceExport)
         return {ReviewDayAction::Kind::exportAgain, QStringLiteral("Export Again"),
                 QStringLiteral("Preview and export reviewed work"), availability.canExport};
     return {ReviewDayAction::Kind::markReadyToBill, QStringLiteral("Ready to Bill"),

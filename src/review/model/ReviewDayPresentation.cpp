@@ -4,6 +4,7 @@
 #include "domain/DateSkeletonText.h"
 #include "domain/DurationText.h"
 #include "review/model/ReviewModel.h"
+#include "review/model/ReviewTextFormatting.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -14,16 +15,6 @@ namespace marrowby::review_day {
 namespace {
 
 const QString kSeparator = QStringLiteral(" \u00B7 ");
-
-// Minutes for the caption: under a minute of something still reads "<1m".
-QString captionDuration(double seconds, const QLocale& locale) {
-    seconds = std::max(seconds, 0.0);
-    if (seconds == 0.0)
-        return formattedMinutes(0, locale);
-    if (seconds < 60.0)
-        return QStringLiteral("<") + formattedMinutes(1, locale);
-    return formattedDuration(seconds, locale);
-}
 
 QString stateWord(ReviewDayState state) {
     switch (state) {
@@ -84,8 +75,8 @@ QString caption(ReviewDayState state, int unresolvedCount, const QLocale& locale
     QStringList parts{stateWord(state)};
     if (unresolvedCount != 0)
         parts << QString::number(unresolvedCount) + QStringLiteral(" unresolved");
-    parts << captionDuration(assignedSeconds, locale) + QStringLiteral(" assigned");
-    parts << captionDuration(observedSeconds, locale) + QStringLiteral(" observed");
+    parts << reviewDurationText(assignedSeconds, locale) + QStringLiteral(" assigned");
+    parts << reviewDurationText(observedSeconds, locale) + QStringLiteral(" observed");
     return parts.join(kSeparator);
 }
 

@@ -6,7 +6,8 @@
 #include "review/model/ReviewWorkspace.h"
 
 #include <QPointer>
-#include <qcorosignal.h>
+#include <chrono>
+#include <qcorotimer.h>
 
 namespace marrowby {
 
@@ -75,9 +76,12 @@ QCoro::Task<void> commitDescription(ReviewWorkspace* workspace, QUuid subjectID,
     QPointer<ReviewWorkspace> self(workspace);
     workspace->setRuleSuggestionDismissed(false);
     QPointer<ReviewModel> model(workspace->model());
-    // Another edit saving now would make this one a no-op; wait for it (a few at most).
-    for (int attempt = 0; attempt < 8 && model && model->isEditing(); ++attempt)
-        co_await qCoro(model.data(), &ReviewModel::canEditChanged);
+    // Another edit saving now would make this one a no-op; wait for it (at most ten seconds,
+    // polled, since the model may report several changes while it finishes).
+    for (int attempt = 0; attempt < 500 && model && model->isEditing(); ++attempt) {
+        QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_await std::move(pause);
+    }
     if (!self || !model)
         co_return;
     QSet<QUuid> target;

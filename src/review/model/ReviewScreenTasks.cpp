@@ -42,8 +42,9 @@ void ReviewScreenTasks::setShown(bool shown) {
     m_connections << connect(&m_environment, &AppEnvironment::reviewStoreChanged, this,
                              &ReviewScreenTasks::loadSelectedDay);
     loadSelectedDay();
-    if (std::shared_ptr<ContinuousClockSleeping> sleeper = m_environment.sleeper()) [[maybe_unused]]
-        QCoro::Task<> refreshing = refreshLoop(this, sleeper, m_generation);
+    if (std::shared_ptr<ContinuousClockSleeping> sleeper = m_environment.sleeper()) {
+        [[maybe_unused]] QCoro::Task<> refreshing = refreshLoop(this, sleeper, m_generation);
+    }
 }
 
 void ReviewScreenTasks::applyRequestedDay() {

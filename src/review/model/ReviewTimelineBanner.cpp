@@ -17,7 +17,8 @@ QList<ReviewTimelineBanner> ReviewTimelineBanner::of(const CaptureStatus& status
             Kind::limitedContext, QStringLiteral("circle.lefthalf.filled"),
             QStringLiteral("Work context is limited"),
             QStringLiteral("Window and document titles are not being recorded."),
-            QStringLiteral("Restore Access")};
+            // No settings page grants window access on this desktop: the button checks again.
+            QStringLiteral("Check Again")};
     if (status.runtime.kind == CaptureRuntimeState::Kind::paused)
         banners << ReviewTimelineBanner{Kind::capturePaused, QStringLiteral("pause.circle"),
                                         capturePausedText(status.runtime.until, locale, zone),

@@ -260,8 +260,9 @@ void DayStripView::paintEvent(QPaintEvent*) {
     const QRectF labelRow(kInset, top, width, kRowHeight);
     const QList<DayStripPresentation::Tick>& ticks = m_presentation.ticks;
     if (!ticks.isEmpty()) {
-        painter.drawText(labelRow, Qt::AlignLeft | Qt::AlignTop, ticks.first().text);
-        painter.drawText(labelRow, Qt::AlignRight | Qt::AlignTop, ticks.last().text);
+        // Centred in the row like the hour labels, so all of them share one baseline.
+        painter.drawText(labelRow, Qt::AlignLeft | Qt::AlignVCenter, ticks.first().text);
+        painter.drawText(labelRow, Qt::AlignRight | Qt::AlignVCenter, ticks.last().text);
         for (qsizetype index = 1; index + 1 < ticks.size(); ++index) {
             const double textWidth = metrics.horizontalAdvance(ticks[index].text);
             const QRectF place(kInset + ticks[index].position * width - textWidth / 2, top,

@@ -111,9 +111,12 @@ void ReviewBannersView::rebuild() {
 void ReviewBannersView::trigger(ReviewTimelineBanner::Kind kind) {
     switch (kind) {
     case ReviewTimelineBanner::Kind::limitedContext:
-        if (std::shared_ptr<CaptureCoordinator> coordinator = m_environment.coordinator())
-            [[maybe_unused]]
-            QCoro::Task<> asking = coordinator->requestAccessibilityAccess();
+        // Without capture there is nothing to ask; the banner stays.
+        if (std::shared_ptr<CaptureCoordinator> coordinator = m_environment.coordinator()) {
+            [[maybe_unused]] QCoro::Task<> asking = coordinator->requestAccessibilityAccess();
+            [[maybe_unused]] QCoro::Task<> checking =
+                m_environment.refreshAccessibilityPermission();
+        }
         break;
     case ReviewTimelineBanner::Kind::capturePaused:
         m_environment.resumeCapture();

@@ -11,9 +11,12 @@
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewScreenTasks.h"
 #include "review/model/ReviewWorkspace.h"
+#include "review/view/DayActionButton.h"
 #include "review/view/DayStripView.h"
 #include "review/view/ReviewBannersView.h"
+#include "review/view/ReviewInspectorView.h"
 #include "review/view/ReviewRowMenu.h"
+#include "review/view/ReviewSheetPresenter.h"
 #include "review/view/ReviewTimelineView.h"
 #include "review/view/ReviewToolbar.h"
 #include "shell/view/LocalDataProblemView.h"
@@ -88,6 +91,10 @@ ReviewScreen::ReviewScreen(AppEnvironment& environment, AppNavigation& navigatio
         if (const std::optional<ReviewTimelineItem>& row = m_timeline->contextMenuItem())
             ReviewRowMenu::popUpForRow(m_workspace, m_navigation, *row, globalPos, this);
     });
+    setInspector(new ReviewInspectorView(m_workspace, m_navigation));
+    // After the toolbar, which keeps the day action among its own actions.
+    setDayAction(new DayActionButton(m_workspace));
+    new ReviewSheetPresenter(m_workspace, this, &m_environment, &m_navigation, this);
 }
 
 ReviewScreen::~ReviewScreen() {
@@ -209,6 +216,7 @@ void ReviewScreen::refreshContent() {
         break;
     case ReviewContent::timeline:
         m_content->setCurrentWidget(m_timelinePage);
+        focusTimelineIfFree();
         break;
     }
 }
@@ -267,6 +275,22 @@ void ReviewScreen::setInspector(QWidget* inspector) {
 void ReviewScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_tasks->setShown(true);
+    m_timelineWantsFocus = true;
+    focusTimelineIfFree();
+}
+
+void ReviewScreen::focusTimelineIfFree() {
+    // The timeline takes the keys (Escape, Return, Delete, arrows) when the screen appears, once
+    // it shows the rows; later it takes the focus only when no visible control of the screen
+    // holds it. A search being typed keeps it either way.
+    if (m_content->currentWidget() != m_timelinePage)
+        return;
+    QWidget* focused = window()->focusWidget();
+    const bool typing = focused == m_search && !m_search->text().isEmpty();
+    const bool taken = focused && isAncestorOf(focused) && focused->isVisible();
+    if (!typing && (m_timelineWantsFocus || !taken))
+        m_timeline->setFocus(Qt::OtherFocusReason);
+    m_timelineWantsFocus = false;
 }
 
 void ReviewScreen::hideEvent(QHideEvent* event) {

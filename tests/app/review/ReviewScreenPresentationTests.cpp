@@ -262,7 +262,7 @@ TEST(ReviewTimelineBannerTest, ChoosesBannersByCaptureAndNotice) {
         ReviewTimelineBanner::of({active, CapturePermissionState::revoked}, std::nullopt);
     EXPECT_EQ(limited.first().title, u"Work context is limited"_s);
     EXPECT_EQ(limited.first().detail, u"Window and document titles are not being recorded."_s);
-    EXPECT_EQ(limited.first().buttonTitle, u"Restore Access"_s);
+    EXPECT_EQ(limited.first().buttonTitle, u"Check Again"_s);
 
     const QList<ReviewTimelineBanner> both = ReviewTimelineBanner::of(
         {CaptureRuntimeState::paused(std::nullopt), CapturePermissionState::revoked},

@@ -6,9 +6,12 @@
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewScreenTasks.h"
 #include "review/model/ReviewWorkspace.h"
+#include "review/view/DayStripView.h"
 #include "review/view/ReviewBannersView.h"
+#include "review/view/ReviewRowMenu.h"
 #include "review/view/ReviewScreen.h"
 #include "review/view/ReviewTimelineView.h"
+#include "review/view/ReviewToolbar.h"
 #include "shell/view/LocalDataProblemView.h"
 #include "store/ActivitySegmentRepository.h"
 #include "store/PersistentReviewStore.h"
@@ -17,6 +20,8 @@
 #include "support/FixedTimeSource.h"
 #include "support/TestCalendars.h"
 
+#include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -213,6 +218,14 @@ TEST_F(ReviewScreenTest, ScrollRequestsBringTheSubjectToTheCentre) {
     ASSERT_EQ(model.selectedSubjectIDs(), QSet<QUuid>{rowID(22)});
     EXPECT_NEAR(centreOf(rowID(22)), middle, 40);
 
+    // A reload of the same day keeps the place.
+    const int place = list()->verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+    record({work(id(99), kEditor, 40 * 300.0, 40 * 300.0 + 300)});
+    awaitTask(model.reload());
+    ASSERT_EQ(list()->model()->rowCount(), 41);
+    EXPECT_EQ(list()->verticalScrollBar()->value(), place);
+
     // A subject hidden by the search is not scrolled to.
     list()->scrollToTop();
     workspace.setSearchText(QStringLiteral("file 3"));
@@ -224,6 +237,9 @@ TEST_F(ReviewScreenTest, ScrollRequestsBringTheSubjectToTheCentre) {
 TEST_F(ReviewScreenTest, KeysClearOpenTheInspectorAndSetAside) {
     seedDay();
     show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    EXPECT_TRUE(list()->hasFocus()) << "the timeline takes the keys when the screen appears";
     list()->setFocus();
     model.setSelectedSubjectIDs({rowID(0)});
     QTest::keyClick(list(), Qt::Key_Escape);
@@ -294,6 +310,29 @@ TEST_F(ReviewScreenTest, BannersResumeCaptureAndOkClearsEveryNotice) {
     EXPECT_FALSE(screen->banners()->isVisible());
 }
 
+TEST_F(ReviewScreenTest, WithoutWindowAccessTheBannerChecksAgain) {
+    seedDay();
+    show();
+    fakes.trust->trusted = false;
+    awaitTask(environment.refreshAccessibilityPermission());
+    drain();
+    ASSERT_EQ(environment.captureStatus().permission, CapturePermissionState::revoked);
+    ASSERT_EQ(screen->banners()->banners().size(), 1);
+    EXPECT_EQ(screen->banners()->banners()[0].title, u"Work context is limited"_s);
+    QPushButton* check = screen->banners()->button(ReviewTimelineBanner::Kind::limitedContext);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->text(), u"Check Again"_s);
+
+    fakes.trust->trusted = true;
+    QTest::mouseClick(check, Qt::LeftButton);
+    drain();
+    EXPECT_EQ(fakes.trust->promptCount, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        drain();
+        return screen->banners()->banners().isEmpty();
+    }));
+}
+
 TEST_F(ReviewScreenTest, AReadyDayShowsTheCompletionStateAndAProblemTheRecoveryView) {
     seedDay();
     show();
@@ -337,6 +376,79 @@ TEST_F(ReviewScreenTest, TheInspectorColumnFollowsTheWorkspaceAndTakesPluggedInW
     auto* strip = new QLabel(u"Strip"_s);
     screen->setDayStrip(strip);
     EXPECT_TRUE(screen->timelinePage()->isAncestorOf(strip));
+}
+
+TEST_F(ReviewScreenTest, TheToolbarChangesTheLoadedDayAndTheStripSelectsRows) {
+    seedDay();
+    show();
+    auto* toolbar = qobject_cast<ReviewToolbar*>(screen->toolbar());
+    ASSERT_TRUE(toolbar);
+    auto* strip = qobject_cast<DayStripView*>(screen->dayStrip());
+    ASSERT_TRUE(strip);
+    EXPECT_TRUE(strip->isVisible());
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->barRect(rowID(3)).center().toPoint());
+    EXPECT_EQ(model.selectedSubjectIDs(), QSet<QUuid>{rowID(3)});
+    EXPECT_EQ(viewSelection(), QSet<QUuid>{rowID(3)});
+
+    const auto loadedDate = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model.loadedDay() == model.selectedDay(); }));
+        return calendar().date(model.loadedDay()->start);
+    };
+    QTest::mouseClick(toolbar->button(ReviewToolbarCommand::nextDay), Qt::LeftButton);
+    EXPECT_EQ(loadedDate(), QDate(2026, 3, 11));
+    EXPECT_TRUE(model.items().isEmpty());
+    QTest::mouseClick(toolbar->button(ReviewToolbarCommand::previousDay), Qt::LeftButton);
+    EXPECT_EQ(loadedDate(), QDate(2026, 3, 10));
+    EXPECT_EQ(model.items().size(), 4);
+
+    // The picker: a day earlier with the keyboard, then Return.
+    QTest::mouseClick(toolbar->button(ReviewToolbarCommand::dayPicker), Qt::LeftButton);
+    ASSERT_TRUE(toolbar->isDayPickerPresented());
+    QWidget* grid = QApplication::focusWidget();
+    ASSERT_TRUE(grid && toolbar->dayPickerCalendar()->isAncestorOf(grid));
+    QTest::keyClick(grid, Qt::Key_Left);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(loadedDate(), QDate(2026, 3, 9));
+    toolbar->dayPicker()->close();
+
+    // The day action joins the toolbar's actions.
+    auto* dayAction = new QPushButton(u"Mark Ready to Bill"_s);
+    screen->setDayAction(dayAction);
+    EXPECT_EQ(toolbar->dayAction(), dayAction);
+    EXPECT_TRUE(toolbar->isAncestorOf(dayAction));
+}
+
+TEST_F(ReviewScreenTest, RowMenusActOnTheSelectionOrOpenTheirSheet) {
+    seedDay();
+    show();
+    const auto openMenuOn = [&](int row) -> QMenu* {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, rowCentre(row),
+                                list()->viewport()->mapToGlobal(rowCentre(row)));
+        QCoreApplication::sendEvent(list()->viewport(), &event);
+        for (QMenu* menu : screen->findChildren<QMenu*>()) {
+            if (menu->isVisible())
+                return menu;
+        }
+        return nullptr;
+    };
+    model.setSelectedSubjectIDs({rowID(0), rowID(1)});
+    auto* menu = qobject_cast<ReviewRowMenu*>(openMenuOn(1));
+    ASSERT_TRUE(menu);
+    menu->action(ReviewRowMenuModel::Command::ignore)->trigger();
+    menu->close();
+    waitForEdits();
+    EXPECT_TRUE(model.reviews().value(id(1)).isIgnored);
+    EXPECT_TRUE(model.reviews().value(id(2)).isIgnored) << "every selected row";
+
+    QMenu* idleMenu = openMenuOn(2);
+    ASSERT_TRUE(idleMenu);
+    ASSERT_EQ(idleMenu->actions().size(), 1);
+    EXPECT_EQ(idleMenu->actions().first()->text(), u"Convert to Work\u2026"_s);
+    idleMenu->actions().first()->trigger();
+    idleMenu->close();
+    ASSERT_TRUE(workspace.sheet());
+    EXPECT_EQ(workspace.sheet()->kind(), ReviewSheet::Kind::convertIdleToWork);
+    EXPECT_EQ(workspace.sheet()->draft()->start, at(2400));
 }
 
 } // namespace
