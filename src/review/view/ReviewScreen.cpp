@@ -216,6 +216,7 @@ void ReviewScreen::refreshContent() {
         break;
     case ReviewContent::timeline:
         m_content->setCurrentWidget(m_timelinePage);
+        focusTimelineIfFree();
         break;
     }
 }
@@ -274,6 +275,22 @@ void ReviewScreen::setInspector(QWidget* inspector) {
 void ReviewScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_tasks->setShown(true);
+    m_timelineWantsFocus = true;
+    focusTimelineIfFree();
+}
+
+void ReviewScreen::focusTimelineIfFree() {
+    // The timeline takes the keys (Escape, Return, Delete, arrows) when the screen appears, once
+    // it shows the rows; later it takes the focus only when no visible control of the screen
+    // holds it. A search being typed keeps it either way.
+    if (m_content->currentWidget() != m_timelinePage)
+        return;
+    QWidget* focused = window()->focusWidget();
+    const bool typing = focused == m_search && !m_search->text().isEmpty();
+    const bool taken = focused && isAncestorOf(focused) && focused->isVisible();
+    if (!typing && (m_timelineWantsFocus || !taken))
+        m_timeline->setFocus(Qt::OtherFocusReason);
+    m_timelineWantsFocus = false;
 }
 
 void ReviewScreen::hideEvent(QHideEvent* event) {

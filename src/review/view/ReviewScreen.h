@@ -82,6 +82,7 @@ private:
     void refreshHeading();
     void refreshContent();
     void refreshInspectorColumn();
+    void focusTimelineIfFree();
     void replaceSlot(QWidget*& slot, QWidget* widget, QHBoxLayout* row, int position);
 
     AppEnvironment& m_environment;
@@ -109,6 +110,8 @@ private:
     ReviewTimelineView* m_timeline = nullptr;
     QWidget* m_inspectorColumn = nullptr;
     QWidget* m_inspector = nullptr;
+    // Set when the screen appears: the timeline takes the focus once it is shown.
+    bool m_timelineWantsFocus = false;
 };
 
 } // namespace marrowby

@@ -3,8 +3,10 @@
 #include "design/Palette.h"
 #include "design/SymbolCatalog.h"
 #include "design/TextStyle.h"
+#include "review/model/ReviewRowContent.h"
 #include "review/view/ReviewTimelineView.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -39,15 +41,6 @@ DynamicColor tintColor(ReviewRowTint tint, DynamicColor fallback) {
     return fallback;
 }
 
-QFont digitsFont(const QFont& base) {
-    // Times line up in a column: the digits of the fixed-pitch family are all one width.
-    QFont font = base;
-    font.setStyleHint(QFont::Monospace);
-    font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
-                      QStringLiteral("monospace")});
-    return font;
-}
-
 void drawText(QPainter* painter, const QRect& rect, const QString& text, const QColor& color,
               Qt::Alignment alignment, Qt::TextElideMode elide = Qt::ElideRight) {
     const QString shown = painter->fontMetrics().elidedText(text, elide, rect.width());
@@ -56,6 +49,18 @@ void drawText(QPainter* painter, const QRect& rect, const QString& text, const Q
 }
 
 } // namespace
+
+int ReviewTimelineDelegate::timeColumnWidth(const QFontMetrics& metrics) const {
+    const QLocale locale;
+    if (m_sample.isEmpty() || m_sampleLocale != locale.name()) {
+        m_sampleLocale = locale.name();
+        const QTimeZone utc = QTimeZone::utc();
+        const Instant late =
+            Instant::fromDateTime(QDateTime(QDate(2001, 1, 1), QTime(22, 58), utc));
+        m_sample = reviewTimeRange(late, late, locale, utc);
+    }
+    return std::max(kTimeColumnWidth, metrics.horizontalAdvance(m_sample) + 4);
+}
 
 QSize ReviewTimelineDelegate::sizeHint(const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {
@@ -86,14 +91,15 @@ void ReviewTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
     QRect rect = option.rect.adjusted(kPadding, 0, -kPadding, 0);
     const QFont baseFont = textStyleFont(TextStyle::body);
-    painter->setFont(digitsFont(textStyleFont(TextStyle::caption)));
-    const QRect timeRect(rect.left(), rect.top(), kTimeColumnWidth, rect.height());
+    painter->setFont(textStyleFont(TextStyle::caption));
+    const int timeWidth = timeColumnWidth(painter->fontMetrics());
+    const QRect timeRect(rect.left(), rect.top(), timeWidth, rect.height());
 
     if (!row->content) {
         const QColor quiet = Palette::tertiaryText.resolved(palette);
         drawText(painter, timeRect, row->timeRange, quiet, Qt::AlignLeft);
         painter->setFont(textStyleFont(TextStyle::caption));
-        const QRect captionRect = rect.adjusted(kTimeColumnWidth + kSpacing, 0, 0, 0);
+        const QRect captionRect = rect.adjusted(timeWidth + kSpacing, 0, 0, 0);
         drawText(painter, captionRect, row->caption, quiet, Qt::AlignLeft);
         painter->restore();
         return;
@@ -114,7 +120,7 @@ void ReviewTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     int right = rect.right();
     const QRect trailing(right - kTrailingColumnWidth + 1, rect.top(), kTrailingColumnWidth,
                          rect.height());
-    painter->setFont(digitsFont(textStyleFont(TextStyle::caption)));
+    painter->setFont(textStyleFont(TextStyle::caption));
     const QColor secondary = Palette::secondaryText.resolved(palette);
     const int durationWidth = painter->fontMetrics().horizontalAdvance(row->duration);
     drawText(painter, trailing, row->duration, secondary, Qt::AlignRight);

@@ -19,6 +19,15 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+
+private:
+    // The time column: 96 pixels, or wider when the locale's clock needs more ("10:58 PM–10:58
+    // PM"), so no row's range is cut. Times and durations use the caption font, whose digits
+    // are all one width, so the columns still line up.
+    int timeColumnWidth(const QFontMetrics& metrics) const;
+
+    mutable QString m_sampleLocale;
+    mutable QString m_sample;
 };
 
 } // namespace marrowby

@@ -21,7 +21,6 @@
 #include "support/TestCalendars.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,6 +237,9 @@ TEST_F(ReviewScreenTest, ScrollRequestsBringTheSubjectToTheCentre) {
 TEST_F(ReviewScreenTest, KeysClearOpenTheInspectorAndSetAside) {
     seedDay();
     show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    EXPECT_TRUE(list()->hasFocus()) << "the timeline takes the keys when the screen appears";
     list()->setFocus();
     model.setSelectedSubjectIDs({rowID(0)});
     QTest::keyClick(list(), Qt::Key_Escape);
