@@ -175,6 +175,42 @@ void BM_ReadMonthIntoReadingsAndTotals(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadMonthIntoReadingsAndTotals)->Unit(benchmark::kMillisecond)->Repetitions(9);
 
+// The review badge's read of the same month: no billing store (so no exports) and, with the
+// argument 1, revisions only where compared, which without approvals is nowhere (0 computes
+// every day's, for comparison). It must read exactly as the full read of those inputs,
+// revisions aside.
+void BM_ReadMonthForReadinessOnly(benchmark::State& state) {
+    const BusyMonth& month = busyMonth();
+    DayReadingInputs inputs = month.inputs;
+    inputs.exportSnapshots.clear();
+    inputs.billingSettings = {};
+    inputs.clientBilling.clear();
+    inputs.projectBilling.clear();
+    DayReadingResult expected = dayReading(inputs, month.calendar);
+    if (state.range(0) == 1) {
+        for (ReviewedDayReading& reading : expected.readings)
+            reading.revision = {};
+        inputs.revisions = DayRevisionNeed::comparedDaysOnly;
+    }
+    int unresolved = 0;
+    DayReadingResult result;
+    for (auto _ : state) {
+        result = dayReading(inputs, month.calendar);
+        unresolved = 0;
+        for (const ReviewedDayReading& reading : std::as_const(result.readings))
+            unresolved += !reading.isReady && !reading.lines.isEmpty();
+        benchmark::DoNotOptimize(unresolved);
+    }
+    state.counters["unresolved"] = double(unresolved);
+    if (!(result == expected))
+        state.SkipWithError("the month read differently");
+}
+BENCHMARK(BM_ReadMonthForReadinessOnly)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9);
+
 } // namespace
 
 BENCHMARK_MAIN();

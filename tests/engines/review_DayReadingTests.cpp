@@ -342,6 +342,42 @@ TEST_F(DayReadingTest, EachDayReadsAsBuiltFromTheWholePeriod) {
     }
 }
 
+// Leaving out the revisions no one compares changes nothing else: readiness, lines, reasons
+// and exports read the same, and the approved and the exported day keep their revision.
+TEST_F(DayReadingTest, RevisionsOnlyWhereComparedLeaveEverythingElseAsItWas) {
+    const LocalDay next = calendar().nextDay(day);
+    const LocalDay afterNext = calendar().nextDay(next);
+    constexpr double dayLength = 86400;
+    inputs.days = {day, next, afterNext};
+    inputs.segments = {work(id(10), kEditor, 0, 1800),
+                       work(id(11), kEditor, dayLength, dayLength + 1800),
+                       work(id(12), kBrowser, 2 * dayLength, 2 * dayLength + 1800)};
+    inputs.reviewedItems = {reviewedItem(id(1), id(10), 0, 900, assignment(catalog.p1))};
+    ExportSnapshot exported;
+    exported.id = id(0x81);
+    exported.days = {ExportDayRevision{next.id(), next.start, next.timeZoneIdentifier, "r"}};
+    inputs.exportSnapshots = {exported};
+
+    const DayReadingResult everyDay = dayReading(inputs, calendar(), std::nullopt);
+    ASSERT_EQ(everyDay.readings.size(), 3);
+    for (const bool approvedAtTheFreshRevision : {true, false}) {
+        SCOPED_TRACE(approvedAtTheFreshRevision);
+        inputs.approvals.insert(day.id(), ReviewedDayApproval{day,
+                                                              approvedAtTheFreshRevision
+                                                                  ? everyDay.readings[0].revision
+                                                                  : ReviewedDayRevision{"0"},
+                                                              at(10000)});
+        DayReadingInputs all = inputs;
+        all.revisions = DayRevisionNeed::everyDay;
+        DayReadingResult expected = dayReading(all, calendar(), std::nullopt);
+        expected.readings[2].revision = ReviewedDayRevision{};
+        inputs.revisions = DayRevisionNeed::comparedDaysOnly;
+        EXPECT_EQ(dayReading(inputs, calendar(), std::nullopt), expected);
+        EXPECT_EQ(expected.readings[0].isReady, approvedAtTheFreshRevision);
+        EXPECT_FALSE(expected.readings[1].revision.value.isEmpty());
+    }
+}
+
 TEST_F(DayReadingTest, ItemsBelongToTheDayTheyWereStoredWith) {
     // The same instants in another zone form another day.
     const CalendarContext london = test::calendarIn("Europe/London");

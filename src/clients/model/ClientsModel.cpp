@@ -178,6 +178,7 @@ QCoro::Task<QHash<QUuid, Decimal>> ClientsModel::loadRecordedSeconds(ClientsStor
     inputs.clientBilling = m_clientBilling;
     inputs.projectBilling = m_projectBilling;
     inputs.billingSettings = m_settings;
+    inputs.revisions = DayRevisionNeed::comparedDaysOnly; // only the lines are summed
     const DayReadingResult result = dayReading(inputs, m_calendar);
     for (const ReviewedDayReading& reading : result.readings) {
         for (const ReviewedDayLine& line : reading.lines) {

@@ -182,9 +182,11 @@ DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContex
             continue;
 
         const QString key = day.id();
+        bool isExported = false;
         for (const ExportSnapshot& snapshot : inputs.exportSnapshots) {
             if (snapshot.coversDay(key)) {
                 result.latestExportByDay.insert(key, snapshot);
+                isExported = true;
                 break;
             }
         }
@@ -202,10 +204,13 @@ DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContex
                                 itemsCoveringSpan(inputs.reviewedItems, spanStart, spanEnd))
                          .blocks;
         }
-        const ReviewedDayRevision revision = dayRevision(items, blocks);
         const auto approval = inputs.approvals.constFind(key);
-        const bool isReady =
-            approval != inputs.approvals.constEnd() && approval->revision.value == revision.value;
+        const bool isApproved = approval != inputs.approvals.constEnd();
+        const ReviewedDayRevision revision =
+            inputs.revisions == DayRevisionNeed::everyDay || isApproved || isExported
+                ? dayRevision(items, blocks)
+                : ReviewedDayRevision{};
+        const bool isReady = isApproved && approval->revision.value == revision.value;
 
         QList<ReviewedDayLine> lines;
         for (const ReviewedWorkItem& item : std::as_const(items)) {

@@ -24,6 +24,16 @@
 
 namespace marrowby {
 
+// Which days' revisions a reading computes. The revision is the costliest part of reading a
+// busy day, and a caller that never looks at it needs it only where the reading itself compares
+// it: against a stored approval (readiness) and against an export of the day (its export
+// status).
+enum class DayRevisionNeed {
+    everyDay,
+    // Days with neither a stored approval nor a covering export snapshot get an empty revision.
+    comparedDaysOnly,
+};
+
 // What a day reading reads, as loaded from the store. Callers that need no money leave the
 // billing fields empty and the snapshots out; the clients screen passes no segments and no
 // rules, so its readings carry reviewed lines only.
@@ -42,6 +52,7 @@ struct DayReadingInputs {
     QHash<QUuid, ProjectBillingOverrides> projectBilling;
     BillingSettings billingSettings;
     QList<ExportSnapshot> exportSnapshots; // newest first, as the billing store gives them
+    DayRevisionNeed revisions = DayRevisionNeed::everyDay;
 };
 
 struct DayReadingResult {

@@ -16,7 +16,9 @@ namespace marrowby {
 // its reviewed items and its lines. It holds no totals; combineDayLines gives them.
 struct ReviewedDayReading {
     LocalDay day;
-    ReviewedDayRevision revision; // computed now from the day's items and derived blocks
+    // Computed now from the day's items and derived blocks; empty for a day the reading was
+    // told not to compute it for (DayRevisionNeed::comparedDaysOnly).
+    ReviewedDayRevision revision;
     // A stored approval of the day carries exactly this revision.
     bool isReady = false;
     // Every reviewed item of the day, included and ignored, in input order.

@@ -29,13 +29,14 @@ std::optional<DateInterval> periodOf(const QList<LocalDay>& days, const Calendar
 } // namespace
 
 QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QList<LocalDay> days,
-                                         CalendarContext calendar) {
+                                         CalendarContext calendar, DayRevisionNeed revisions) {
     const std::optional<DateInterval> period = periodOf(days, calendar);
     if (!period)
         co_return DayReadingResult{};
 
     DayReadingInputs inputs;
     inputs.days = std::move(days);
+    inputs.revisions = revisions;
     if (repositories.segments) {
         inputs.segments = co_await repositories.segments->segments(*period);
         if (repositories.segmentReviews)

@@ -29,6 +29,7 @@ struct DayReadingRepositories {
 // span, every approval, rule, client, project and billing entry, the snapshots touching the
 // period) and reads the days with the pure dayReading. Store failures propagate as StoreError.
 QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QList<LocalDay> days,
-                                         CalendarContext calendar);
+                                         CalendarContext calendar,
+                                         DayRevisionNeed revisions = DayRevisionNeed::everyDay);
 
 } // namespace marrowby

@@ -49,7 +49,9 @@ QCoro::Task<> ReviewBadgeModel::refresh(std::shared_ptr<ActivitySegmentRepositor
         stores.rules = reviewStore.get();
         stores.reviewedRecords = reviewStore.get();
         stores.clients = reviewStore.get();
-        result = co_await dayReading(stores, localDaysBetween(firstDay, today, calendar), calendar);
+        // The badge counts days by readiness alone, so only approved days need a revision.
+        result = co_await dayReading(stores, localDaysBetween(firstDay, today, calendar), calendar,
+                                     DayRevisionNeed::comparedDaysOnly);
     } catch (const std::exception&) {
         // A failed read leaves the badge as it was; the screens report store problems.
         co_return;
