@@ -153,9 +153,17 @@ struct BusyYear {
     RecordsStores stores() const { return {segments, review, review, review, review, review}; }
 };
 
-BusyYear& busyYear() {
-    static BusyYear year;
+// Made on first use and taken down before the application object, whose event loop the
+// stores' last tasks need.
+std::unique_ptr<BusyYear>& busyYearSlot() {
+    static std::unique_ptr<BusyYear> year;
     return year;
+}
+
+BusyYear& busyYear() {
+    if (!busyYearSlot())
+        busyYearSlot() = std::make_unique<BusyYear>();
+    return *busyYearSlot();
 }
 
 // The records screen choosing "This Year": every store read, the readings of 365 busy days and
@@ -253,5 +261,6 @@ int main(int argc, char** argv) {
     busyYear();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    busyYearSlot().reset();
     return 0;
 }
