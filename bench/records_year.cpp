@@ -1,13 +1,13 @@
 #include "BenchData.h"
 #include "billing/BillingCurrency.h"
 #include "records/model/RecordsModel.h"
+#include "review/engine/DayReading.h"
 #include "store/PersistentActivitySegmentRepository.h"
 #include "store/PersistentReviewStore.h"
 #include "store/StoreContainer.h"
 #include "support/AwaitTask.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
 
@@ -38,16 +38,17 @@ CalendarContext berlin() {
                            QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-// A year of busy days in a store file: 2,000 segments a day end to end from 07:00, rules,
+// A year of busy days in a store: 2,000 segments a day end to end from 07:00, rules,
 // rates, reviewed work on most days, approvals and a monthly export. Built once.
 struct BusyYear {
-    QTemporaryDir directory;
     std::shared_ptr<StoreContainer> container;
     std::shared_ptr<PersistentActivitySegmentRepository> segments;
     std::shared_ptr<PersistentReviewStore> review;
 
     BusyYear() {
-        container = StoreContainer::openFile(directory.filePath(QStringLiteral("Marrowby.store")));
+        // In memory: seeding a year on disk spends its time in the file system's syncs, and the
+        // load's reads are the same either way once the file is in the page cache.
+        container = StoreContainer::openInMemory();
         segments = std::make_shared<PersistentActivitySegmentRepository>(container);
         review = std::make_shared<PersistentReviewStore>(container);
         const CalendarContext calendar = berlin();
@@ -152,9 +153,17 @@ struct BusyYear {
     RecordsStores stores() const { return {segments, review, review, review, review, review}; }
 };
 
-BusyYear& busyYear() {
-    static BusyYear year;
+// Made on first use and taken down before the application object, whose event loop the
+// stores' last tasks need.
+std::unique_ptr<BusyYear>& busyYearSlot() {
+    static std::unique_ptr<BusyYear> year;
     return year;
+}
+
+BusyYear& busyYear() {
+    if (!busyYearSlot())
+        busyYearSlot() = std::make_unique<BusyYear>();
+    return *busyYearSlot();
 }
 
 // The records screen choosing "This Year": every store read, the readings of 365 busy days and
@@ -187,7 +196,7 @@ void refilterAYearOfRecords(benchmark::State& state) {
             model.setClientFilterID(numberedID(0xC, 1));
             break;
         case 1:
-            model.setSearchText(QStringLiteral("ready"));
+            model.setSearchText(QStringLiteral("client 1"));
             break;
         case 2:
             model.setSortOrder(
@@ -205,8 +214,43 @@ void refilterAYearOfRecords(benchmark::State& state) {
     state.counters["days"] = double(model.days().size());
 }
 
+// The parts of a load, to see where its time goes: the year's segments from the store, and the
+// pure readings of the year from inputs already read.
+void readTheSegmentsOfAYear(benchmark::State& state) {
+    BusyYear& year = busyYear();
+    const CalendarContext calendar = berlin();
+    const DateInterval interval{calendar.dayOfDate(QDate(2025, 1, 1)).start,
+                                calendar.dayOfDate(QDate(2026, 1, 1)).start};
+    qsizetype count = 0;
+    for (auto _ : state)
+        count = awaitTask(year.segments->segments(interval)).size();
+    state.counters["segments"] = double(count);
+}
+
+void readingsOfAYearFromMemory(benchmark::State& state) {
+    BusyYear& year = busyYear();
+    const CalendarContext calendar = berlin();
+    const DateInterval interval{calendar.dayOfDate(QDate(2025, 1, 1)).start,
+                                calendar.dayOfDate(QDate(2026, 1, 1)).start};
+    DayReadingInputs inputs;
+    inputs.days = BusyYear::localDays(calendar.dayOfDate(QDate(2025, 1, 1)),
+                                      calendar.dayOfDate(QDate(2025, 12, 31)), calendar);
+    inputs.segments = awaitTask(year.segments->segments(interval));
+    inputs.reviewedItems = awaitTask(year.review->reviewedItems(interval));
+    inputs.clients = awaitTask(year.review->fetchClients());
+    inputs.projects = awaitTask(year.review->fetchProjects());
+    inputs.attributionRules = awaitTask(year.review->fetchAttributionRules());
+    inputs.billingSettings = awaitTask(year.review->billingSettings());
+    inputs.clientBilling = awaitTask(year.review->clientBilling());
+    inputs.exportSnapshots = awaitTask(year.review->exportSnapshots(interval));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dayReading(inputs, calendar));
+}
+
 } // namespace
 
+BENCHMARK(readTheSegmentsOfAYear)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(readingsOfAYearFromMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(loadAYearOfRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(refilterAYearOfRecords)->Unit(benchmark::kMillisecond);
 
@@ -217,5 +261,6 @@ int main(int argc, char** argv) {
     busyYear();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    busyYearSlot().reset();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "store/ReviewedLayerRecords.h"
 
 #include "domain/TextFormats.h"
+#include "domain/TimeZoneIdentifier.h"
 #include "store/RecordRows.h"
 #include "store/SqlValues.h"
 #include "store/StoreError.h"
@@ -98,7 +99,7 @@ ReviewedWorkItem ReviewedWorkItemEntity::toDomain(ReviewedItemDisposition dispos
     if (!origin)
         throw unreadable(QStringLiteral("reviewedItem.origin"));
     const QByteArray zoneID = dayTimeZoneIdentifier.toUtf8();
-    if (zoneID.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(zoneID))
+    if (!isKnownTimeZoneIdentifier(zoneID))
         throw unreadable(QStringLiteral("reviewedItem.dayTimeZone"));
 
     QList<ReviewedSourceSlice> sourceSlices;

@@ -192,6 +192,21 @@ TEST_F(ReviewStoreReviewedLayer, UnreadableItemRowsNameTheirFirstFailingCheck) {
     }
 }
 
+TEST_F(ReviewStoreReviewedLayer, ItemsOfADayInAZoneOutsideTheZoneTableReadBack) {
+    // Machines set to UTC name their zone "Etc/UTC", which the zone table does not list.
+    const char* const utc = "Etc/UTC";
+    const LocalDay day = calendarIn(utc).day(instantAt("2026-03-10T12:00:00", utc));
+    const QUuid id = insertItem(
+        {{QStringLiteral("dayStart"), day.start.secondsSinceReferenceDate},
+         {QStringLiteral("dayTimeZoneIdentifier"), QString::fromLatin1(utc)},
+         {QStringLiteral("start"), instantAt("2026-03-10T09:00:00", utc).secondsSinceReferenceDate},
+         {QStringLiteral("end"), instantAt("2026-03-10T10:00:00", utc).secondsSinceReferenceDate}});
+    const auto read = items(day.start, instantAt("2026-03-10T23:00:00", utc));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].id(), id);
+    EXPECT_EQ(read[0].day(), day);
+}
+
 TEST_F(ReviewStoreReviewedLayer, StoredRowsReadBackInTheirOwnZonesCalendarWithCleanedDescriptions) {
     // The day of the spring change in Berlin has 23 hours: an item may end at its next start.
     const LocalDay shortDay = dayOf("2026-03-29");

@@ -1,5 +1,6 @@
 #include "export/document/CsvWriter.h"
 
+#include "domain/TimeZoneIdentifier.h"
 #include "export/document/ExportDocumentBuilder.h"
 
 #include <QTimeZone>
@@ -17,9 +18,8 @@ public:
         auto found = m_zones.constFind(identifier);
         if (found == m_zones.constEnd()) {
             const QByteArray id = identifier.toUtf8();
-            found = m_zones.insert(identifier, !id.isEmpty() && QTimeZone::isTimeZoneIdAvailable(id)
-                                                   ? QTimeZone(id)
-                                                   : QTimeZone::utc());
+            found = m_zones.insert(identifier, isKnownTimeZoneIdentifier(id) ? QTimeZone(id)
+                                                                             : QTimeZone::utc());
         }
         return *found;
     }

@@ -1,6 +1,7 @@
 #include "export/document/ExportDocumentFormatter.h"
 
 #include "domain/Graphemes.h"
+#include "domain/TimeZoneIdentifier.h"
 #include "export/document/CurrencyText.h"
 #include "export/document/IcuLocale.h"
 
@@ -17,7 +18,7 @@ namespace {
 // The zone of `identifier`, or the system's current zone when this system does not know it.
 QTimeZone zoneOrSystem(const QString& identifier) {
     const QByteArray id = identifier.toUtf8();
-    if (!id.isEmpty() && QTimeZone::isTimeZoneIdAvailable(id))
+    if (isKnownTimeZoneIdentifier(id))
         return QTimeZone(id);
     return QTimeZone::systemTimeZone();
 }

@@ -32,6 +32,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace marrowby {
@@ -62,6 +63,18 @@ public:
         QStyledItemDelegate::paint(painter, content, index);
     }
 };
+
+// A flat toolbar button with its symbol, as the review screen's toolbar has them.
+QToolButton* toolButton(const QString& symbol, const QString& title, bool showsTitle) {
+    auto* button = new QToolButton;
+    button->setIcon(SymbolCatalog::icon(symbol));
+    button->setIconSize({18, 18});
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(showsTitle ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    button->setText(title);
+    button->setAccessibleName(title);
+    return button;
+}
 
 QComboBox* picker(const QString& name, int width) {
     auto* combo = new QComboBox;
@@ -112,10 +125,9 @@ RecordsScreen::RecordsScreen(RecordsModel& model, AppNavigation& navigation, QWi
     m_period = picker(records_texts::kPeriod, 110);
     for (RecordsPeriodPreset preset : allCases<RecordsPeriodPreset>())
         m_period->addItem(recordsPeriodPresetTitle(preset), int(preset));
-    m_export = new ToolbarButton(records_texts::kExport);
-    m_export->setIcon(SymbolCatalog::icon(QStringLiteral("square.and.arrow.up")));
-    m_inspectorToggle = new ToolbarButton(records_texts::kInspector);
-    m_inspectorToggle->setIcon(SymbolCatalog::icon(QStringLiteral("sidebar.trailing")));
+    m_export = toolButton(QStringLiteral("square.and.arrow.up"), records_texts::kExport, true);
+    m_inspectorToggle =
+        toolButton(QStringLiteral("sidebar.trailing"), records_texts::kInspector, false);
     m_inspectorToggle->setToolTip(records_texts::kInspectorHelp + QStringLiteral(" (Ctrl+Alt+I)"));
     m_search = new QLineEdit;
     m_search->setPlaceholderText(records_texts::kSearchPrompt);
@@ -125,13 +137,11 @@ RecordsScreen::RecordsScreen(RecordsModel& model, AppNavigation& navigation, QWi
     m_search->addAction(SymbolCatalog::icon(QStringLiteral("magnifyingglass")),
                         QLineEdit::LeadingPosition);
     for (QWidget* widget : {static_cast<QWidget*>(m_client), static_cast<QWidget*>(m_project),
-                            static_cast<QWidget*>(m_period), static_cast<QWidget*>(m_export),
-                            static_cast<QWidget*>(m_inspectorToggle)})
+                            static_cast<QWidget*>(m_period)})
         toolbar->addAction(widget);
-    auto* spacer = new QWidget;
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolbar->addAction(spacer);
-    toolbar->addAction(m_search);
+    for (QWidget* widget : {static_cast<QWidget*>(m_export), static_cast<QWidget*>(m_search),
+                            static_cast<QWidget*>(m_inspectorToggle)})
+        toolbar->addTrailingAction(widget);
     column->addWidget(toolbar);
 
     // Content and inspector
@@ -226,8 +236,8 @@ RecordsScreen::RecordsScreen(RecordsModel& model, AppNavigation& navigation, QWi
         m_model.applyFilters();
     });
     connect(m_period, &QComboBox::activated, this, &RecordsScreen::choosePeriod);
-    connect(m_export, &QPushButton::clicked, this, &RecordsScreen::requestExport);
-    connect(m_inspectorToggle, &QPushButton::clicked, this,
+    connect(m_export, &QAbstractButton::clicked, this, &RecordsScreen::requestExport);
+    connect(m_inspectorToggle, &QAbstractButton::clicked, this,
             [this] { setInspectorPresented(!isInspectorPresented()); });
     auto* inspectorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), this);
     connect(inspectorKey, &QShortcut::activated, this,

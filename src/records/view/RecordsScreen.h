@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -38,8 +39,8 @@ public:
     QComboBox* clientPicker() const { return m_client; }
     QComboBox* projectPicker() const { return m_project; }
     QComboBox* periodPicker() const { return m_period; }
-    QPushButton* exportButton() const { return m_export; }
-    QPushButton* inspectorButton() const { return m_inspectorToggle; }
+    QAbstractButton* exportButton() const { return m_export; }
+    QAbstractButton* inspectorButton() const { return m_inspectorToggle; }
     QLineEdit* searchField() const { return m_search; }
     RecordsInspector* inspector() const { return m_inspector; }
     LocalDataProblemView* problemView() const { return m_problem; }
@@ -92,8 +93,8 @@ private:
     QComboBox* m_client;
     QComboBox* m_project;
     QComboBox* m_period;
-    QPushButton* m_export;
-    QPushButton* m_inspectorToggle;
+    QAbstractButton* m_export;
+    QAbstractButton* m_inspectorToggle;
     QLineEdit* m_search;
     QSplitter* m_splitter;
     QStackedLayout* m_content;

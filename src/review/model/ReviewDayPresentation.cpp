@@ -1,12 +1,11 @@
 #include "review/model/ReviewDayPresentation.h"
 
 #include "domain/CaptureText.h"
-#include "domain/DateSkeletonText.h"
 #include "domain/DurationText.h"
+#include "domain/SkeletonDateText.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewTextFormatting.h"
 
-#include <QDateTime>
 #include <QTimeZone>
 #include <algorithm>
 
@@ -47,8 +46,7 @@ QTimeZone timeZone(const LocalDay& day) {
 }
 
 QString title(const LocalDay& day, const QLocale& locale) {
-    const QDate date = day.start.toDateTime().toTimeZone(timeZone(day)).date();
-    return formattedDateBySkeleton(date, QStringLiteral("EEEEdMMMM"), locale);
+    return skeletonDateText(day.start, u"EEEEdMMMM", locale, timeZone(day));
 }
 
 ReviewDayState state(const ReviewModel& model) {

@@ -6,6 +6,7 @@
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -29,10 +30,21 @@ QLabel* rowLabel(const QString& text, const QString& help, QWidget* buddy) {
 } // namespace
 
 void fillPicker(QComboBox* picker, const QList<PickerEntry>& entries, int current) {
+    // An open list is left alone: refilling it would close it under the user's pointer.
+    if (picker->view()->isVisible())
+        return;
     const QSignalBlocker blocker(picker);
-    picker->clear();
-    for (const PickerEntry& entry : entries)
-        picker->addItem(entry.text, entry.id ? entry.id->toString() : QString());
+    bool same = picker->count() == entries.size();
+    for (int index = 0; same && index < entries.size(); ++index) {
+        same = picker->itemText(index) == entries[index].text &&
+               picker->itemData(index).toString() ==
+                   (entries[index].id ? entries[index].id->toString() : QString());
+    }
+    if (!same) {
+        picker->clear();
+        for (const PickerEntry& entry : entries)
+            picker->addItem(entry.text, entry.id ? entry.id->toString() : QString());
+    }
     picker->setCurrentIndex(current);
 }
 

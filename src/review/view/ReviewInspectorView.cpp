@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -272,6 +273,14 @@ void ReviewInspectorView::refresh() {
         return;
     }
     m_pages->setCurrentWidget(m_scroll);
+    // Other work starts at the top of its form.
+    const QSet<QUuid> shown = m_workspace.model()->selectedSubjectIDs();
+    if (shown != m_shownSubjectIDs) {
+        // After the form's new rows are laid out, which may move the bar again.
+        QTimer::singleShot(0, m_scroll,
+                           [scroll = m_scroll] { scroll->verticalScrollBar()->setValue(0); });
+    }
+    m_shownSubjectIDs = shown;
     refreshCard();
     m_assignment->setSubjects(selected);
     const bool one = selected.size() == 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+#include <QUuid>
 #include <QWidget>
 
 class QBoxLayout;
@@ -85,6 +87,7 @@ private:
     QPushButton* m_merge;
     QLabel* m_mergeExplanation;
     QList<QBoxLayout*> m_buttonRows;
+    QSet<QUuid> m_shownSubjectIDs;
 };
 
 } // namespace marrowby

@@ -49,9 +49,12 @@ protected:
 
 private:
     void fit() {
-        const int lines = std::clamp(document()->lineCount(), 1, 3);
-        setFixedHeight(lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) +
-                       2 * frameWidth());
+        const int lines = document()->lineCount();
+        setVerticalScrollBarPolicy(lines > 3 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        const QMargins margins = contentsMargins();
+        setFixedHeight(std::clamp(lines, 1, 3) * fontMetrics().lineSpacing() +
+                       2 * int(document()->documentMargin()) + 2 * frameWidth() + margins.top() +
+                       margins.bottom());
     }
 };
 
@@ -136,7 +139,10 @@ void ReviewManualWorkSheet::refresh() {
     m_project->setEnabled(m_form.isProjectPickerEnabled());
     const std::optional<QString> message = m_form.validationMessage();
     m_message->setText(message.value_or(QString()));
-    m_message->setVisible(message.has_value());
+    if (m_message->isHidden() == message.has_value()) {
+        m_message->setVisible(message.has_value());
+        adjustSize(); // the sheet's height follows its rows
+    }
     setCanSave(!message && !m_saving && m_workspace.model()->canEdit());
 }
 

@@ -105,7 +105,10 @@ void ReviewSplitSheet::refresh() {
     m_second->setText(split.secondHalfSummary());
     const std::optional<ReviewedEditProblem> problem = split.problem();
     m_message->setText(problem ? problem->errorDescription() : QString());
-    m_message->setVisible(problem.has_value());
+    if (m_message->isHidden() == problem.has_value()) {
+        m_message->setVisible(problem.has_value());
+        adjustSize(); // the sheet's height follows its rows
+    }
 }
 
 QCoro::Task<void> ReviewSplitSheet::saveAndClose(QPointer<ReviewSplitSheet> self,

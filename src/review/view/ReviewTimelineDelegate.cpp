@@ -66,7 +66,9 @@ QSize ReviewTimelineDelegate::sizeHint(const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {
     const ReviewTimelineRow* row = rowOf(index);
     const int height = row && row->isSubject() ? kSubjectHeight : kQuietHeight;
-    return QSize(option.rect.width(), std::max(height, option.fontMetrics.height() + 8));
+    // No width of its own: the list lays every row out across its viewport, so a row never
+    // asks for more room than the viewport has and no horizontal scrolling appears.
+    return QSize(0, std::max(height, option.fontMetrics.height() + 8));
 }
 
 void ReviewTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -64,6 +64,7 @@ ReviewTimelineView::ReviewTimelineView(ReviewWorkspace& workspace, QWidget* pare
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAccessibleName(QStringLiteral("Timeline"));
 
     ReviewModel* model = m_workspace.model();

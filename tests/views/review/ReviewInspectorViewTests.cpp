@@ -296,4 +296,41 @@ TEST_F(ReviewInspectorViewTest, MarkingTheDayReady) {
     EXPECT_EQ(action.button()->prominence(), ToolbarButton::Prominence::standard);
 }
 
+TEST_F(ReviewInspectorViewTest, TheSuggestionCardSavesOrPutsAsideTheRule) {
+    save({work(id(1), kA, 0, 600), work(id(2), kA, 1000, 1600)});
+    connectStores();
+    show();
+    selectAndSettle({subjectAt(0).id(), subjectAt(1000).id()});
+    awaitTask(model.assign(catalog.c1, catalog.p1, true));
+    settle();
+    ASSERT_TRUE(inspector->ruleSuggestionCard()->isVisibleTo(inspector));
+    QTest::mouseClick(inspector->button(u"Not Now"_s), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(inspector->ruleSuggestionCard()->isVisibleTo(inspector));
+    EXPECT_EQ(model.ruleSuggestion(), std::nullopt);
+
+    // A new correction brings a new suggestion back; "Create Rule" saves it and hides the card.
+    inspector->assignmentControls()->projectPicker()->setFocus();
+    QTest::keyClick(inspector->assignmentControls()->projectPicker(), Qt::Key_Down);
+    settle();
+    ASSERT_TRUE(inspector->ruleSuggestionCard()->isVisibleTo(inspector));
+    QTest::mouseClick(inspector->button(u"Create Rule"_s), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(inspector->ruleSuggestionCard()->isVisibleTo(inspector));
+    ASSERT_EQ(model.rules().size(), 1);
+    EXPECT_EQ(model.rules()[0].match, appMatch(kA));
+}
+
+TEST_F(ReviewInspectorViewTest, AFocusRequestMovesTheFocusToClient) {
+    save({work(id(1), kA, 0, 600)});
+    connectStores();
+    show();
+    selectAndSettle({subjectAt(0).id()});
+    window.activateWindow();
+    elsewhere->setFocus();
+    workspace.presentInspector();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return inspector->assignmentControls()->clientPicker()->hasFocus(); }, 1000));
+}
+
 } // namespace

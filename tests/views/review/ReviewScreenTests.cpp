@@ -3,11 +3,13 @@
 #include "capture/CaptureCoordinator.h"
 #include "design/EmptyState.h"
 #include "engines/ReviewTestData.h"
+#include "export/view/ExportSheet.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewScreenTasks.h"
 #include "review/model/ReviewWorkspace.h"
 #include "review/view/DayStripView.h"
 #include "review/view/ReviewBannersView.h"
+#include "review/view/ReviewInspectorView.h"
 #include "review/view/ReviewRowMenu.h"
 #include "review/view/ReviewScreen.h"
 #include "review/view/ReviewTimelineView.h"
@@ -449,6 +451,23 @@ TEST_F(ReviewScreenTest, RowMenusActOnTheSelectionOrOpenTheirSheet) {
     ASSERT_TRUE(workspace.sheet());
     EXPECT_EQ(workspace.sheet()->kind(), ReviewSheet::Kind::convertIdleToWork);
     EXPECT_EQ(workspace.sheet()->draft()->start, at(2400));
+}
+
+TEST_F(ReviewScreenTest, TheExportSheetOpensOnTheDayAndClosingItReloads) {
+    seedDay();
+    show();
+    EXPECT_TRUE(qobject_cast<ReviewInspectorView*>(screen->inspector()));
+    workspace.setSheet(ReviewSheet::exportDay(model.selectedDay()));
+    auto* sheet = screen->findChild<ExportSheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+
+    // A segment recorded meanwhile shows once the sheet is over.
+    record({work(id(9), kEditor, 5000, 5600, u"late.txt"_s)});
+    const qsizetype before = model.subjects().size();
+    sheet->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspace.sheet(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.subjects().size() == before + 1; }));
 }
 
 } // namespace
