@@ -1,4 +1,5 @@
 #include "BenchData.h"
+#include "BenchDigest.h"
 #include "billing/BillingCurrency.h"
 #include "records/model/RecordsModel.h"
 #include "review/engine/DayReading.h"
@@ -23,6 +24,31 @@ constexpr int kApplications = 30;
 constexpr int kRules = 60;
 constexpr int kClients = 8;
 constexpr int kProjectsPerClient = 3;
+
+// Whatever makes the load faster, it must read the same segments, readings and days.
+constexpr const char* kExpectedSegmentsDigest = "8dce43a31749ee92";
+constexpr const char* kExpectedReadingsDigest = "0f3b8450ac701989";
+constexpr const char* kExpectedDaysDigest = "73e080efb990a8b7";
+
+void checkDigest(benchmark::State& state, const Digest& digest, const char* expected) {
+    state.SetLabel(digest.text().toStdString());
+    if (digest.text() != QLatin1String(expected))
+        state.SkipWithError(("the year read differently: " + digest.text()).toStdString().c_str());
+}
+
+// The listed days as the screen shows them: state, totals, revision, clients and exports.
+void digestDays(Digest& digest, const QList<RecordsDay>& days) {
+    for (const RecordsDay& day : days) {
+        digest << day.id() << qint64(day.state) << day.totals.billedSeconds << day.totals.amount
+               << day.currencyCode << day.isReady << day.revision.value << day.lastExportedAt
+               << day.clientNames << qint64(day.accountTotals.size())
+               << qint64(day.exportHistory.size());
+        for (const RecordsAccountTotal& total : day.accountTotals)
+            digest << total.billedSeconds << total.amount;
+        for (const RecordsExportEntry& entry : day.exportHistory)
+            digest << entry.snapshotID << entry.exportedAt;
+    }
+}
 
 // A clock fixed on 31 December 2025, so "This Year" is all of 2025.
 class EndOfYear final : public TimeSource {
@@ -170,16 +196,19 @@ BusyYear& busyYear() {
 // the first application of the filters. The store works on its own thread: wall-clock time.
 void loadAYearOfRecords(benchmark::State& state) {
     BusyYear& year = busyYear();
-    qsizetype listed = 0;
+    QList<RecordsDay> listed;
     for (auto _ : state) {
         RecordsModel model(berlin(), std::make_shared<EndOfYear>());
         model.setStores(year.stores());
         awaitTask(model.showThisYear());
-        listed = model.days().size();
+        listed = model.days();
         if (model.problemMessage())
             state.SkipWithError(model.problemMessage()->toStdString().c_str());
     }
-    state.counters["days"] = double(listed);
+    state.counters["days"] = double(listed.size());
+    Digest digest;
+    digestDays(digest, listed);
+    checkDigest(state, digest, kExpectedDaysDigest);
 }
 
 // One change of a filter on a loaded year: a client, a search, a sort and back, each followed
@@ -221,10 +250,13 @@ void readTheSegmentsOfAYear(benchmark::State& state) {
     const CalendarContext calendar = berlin();
     const DateInterval interval{calendar.dayOfDate(QDate(2025, 1, 1)).start,
                                 calendar.dayOfDate(QDate(2026, 1, 1)).start};
-    qsizetype count = 0;
+    QList<ActivitySegment> segments;
     for (auto _ : state)
-        count = awaitTask(year.segments->segments(interval)).size();
-    state.counters["segments"] = double(count);
+        segments = awaitTask(year.segments->segments(interval));
+    state.counters["segments"] = double(segments.size());
+    Digest digest;
+    digest << segments;
+    checkDigest(state, digest, kExpectedSegmentsDigest);
 }
 
 void readingsOfAYearFromMemory(benchmark::State& state) {
@@ -243,8 +275,14 @@ void readingsOfAYearFromMemory(benchmark::State& state) {
     inputs.billingSettings = awaitTask(year.review->billingSettings());
     inputs.clientBilling = awaitTask(year.review->clientBilling());
     inputs.exportSnapshots = awaitTask(year.review->exportSnapshots(interval));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dayReading(inputs, calendar));
+    DayReadingResult result;
+    for (auto _ : state) {
+        result = dayReading(inputs, calendar);
+        benchmark::DoNotOptimize(result);
+    }
+    Digest digest;
+    digest << result.readings;
+    checkDigest(state, digest, kExpectedReadingsDigest);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "store/ActivitySegmentEntity.h"
 
 #include "domain/TextFormats.h"
+#include "store/RepeatedTexts.h"
 #include "store/SqlValues.h"
 #include "store/StoreError.h"
 #include "store/schema/BrevantileSchemaV9.h"
@@ -45,21 +46,29 @@ ActivitySegmentEntity::ActivitySegmentEntity(const ActivitySegment& segment)
 }
 
 ActivitySegmentEntity ActivitySegmentEntity::fromRow(const SQLite::Statement& statement,
-                                                     int firstColumn) {
+                                                     int firstColumn, RepeatedTexts* repeated) {
+    auto text = [&](int column) {
+        return repeated ? repeated->text(statement.getColumn(column))
+                        : textValue(statement.getColumn(column));
+    };
+    auto optionalText = [&](int column) {
+        return repeated ? repeated->optionalText(statement.getColumn(column))
+                        : optionalTextValue(statement.getColumn(column));
+    };
     int column = firstColumn;
     ActivitySegmentEntity row;
     row.id = textValue(statement.getColumn(column++));
     row.start = statement.getColumn(column++).getDouble();
     row.end = statement.getColumn(column++).getDouble();
-    row.kindRaw = textValue(statement.getColumn(column++));
-    row.gapReasonRaw = optionalTextValue(statement.getColumn(column++));
-    row.bundleIdentifier = optionalTextValue(statement.getColumn(column++));
-    row.applicationName = optionalTextValue(statement.getColumn(column++));
-    row.contextKindRaw = optionalTextValue(statement.getColumn(column++));
-    row.contextTitle = optionalTextValue(statement.getColumn(column++));
-    row.evidenceRaw = textValue(statement.getColumn(column++));
-    row.originRaw = textValue(statement.getColumn(column++));
-    row.timeZoneIdentifier = textValue(statement.getColumn(column++));
+    row.kindRaw = text(column++);
+    row.gapReasonRaw = optionalText(column++);
+    row.bundleIdentifier = optionalText(column++);
+    row.applicationName = optionalText(column++);
+    row.contextKindRaw = optionalText(column++);
+    row.contextTitle = optionalText(column++);
+    row.evidenceRaw = text(column++);
+    row.originRaw = text(column++);
+    row.timeZoneIdentifier = text(column++);
     row.utcOffsetSeconds = statement.getColumn(column++).getInt64();
     return row;
 }

@@ -8,6 +8,8 @@
 
 namespace marrowby {
 
+class RepeatedTexts;
+
 // The stored row of one recorded segment. Its browser domain is not part of it: that lives in
 // a SegmentBrowserDomainEntity row and is handed to `toDomain` by the reader.
 struct ActivitySegmentEntity {
@@ -31,8 +33,10 @@ struct ActivitySegmentEntity {
     explicit ActivitySegmentEntity(const ActivitySegment& segment);
 
     // Reads the row from `statement`'s columns, which start at `firstColumn` and follow the
-    // attributes' declaration order.
-    static ActivitySegmentEntity fromRow(const SQLite::Statement& statement, int firstColumn = 0);
+    // attributes' declaration order. A reader of many rows passes `repeated` so the rows share
+    // their repeated texts.
+    static ActivitySegmentEntity fromRow(const SQLite::Statement& statement, int firstColumn = 0,
+                                         RepeatedTexts* repeated = nullptr);
     // Binds every attribute in declaration order to parameters 1 to 13.
     void bind(SQLite::Statement& statement) const;
 

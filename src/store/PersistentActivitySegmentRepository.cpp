@@ -3,6 +3,7 @@
 #include "domain/TextFormats.h"
 #include "domain/TimedOrder.h"
 #include "store/ActivitySegmentEntity.h"
+#include "store/RepeatedTexts.h"
 #include "store/SegmentBrowserDomainEntity.h"
 #include "store/SqlValues.h"
 #include "store/StoreContainer.h"
@@ -85,29 +86,45 @@ PersistentActivitySegmentRepository::segments(DateInterval interval) {
             QStringList columns;
             for (const auto& attribute : ActivitySegmentEntity::description().attributes)
                 columns.append(QStringLiteral("s.") + quotedIdentifier(attribute.name));
-            SQLite::Statement select(
+            const QString bounds =
+                QStringLiteral("s.\"start\" >= :intervalStart - 1 - "
+                               "(SELECT max(\"end\" - \"start\") FROM \"ActivitySegmentEntity\") "
+                               "AND s.\"start\" < :intervalEnd");
+            // A year holds hundreds of thousands of segments: the list is sized once from the
+            // start index alone (an upper bound), instead of growing and moving them repeatedly.
+            SQLite::Statement count(
                 connection,
-                sql(QStringLiteral(
-                        "SELECT %1, d.\"segmentID\", d.\"host\" "
-                        "FROM \"ActivitySegmentEntity\" AS s "
-                        "LEFT JOIN \"SegmentBrowserDomainEntity\" AS d "
-                        "ON d.\"segmentID\" = s.\"id\" "
-                        "WHERE s.\"start\" >= :intervalStart - 1 - "
-                        "(SELECT max(\"end\" - \"start\") FROM \"ActivitySegmentEntity\") "
-                        "AND s.\"start\" < :intervalEnd AND s.\"end\" > :intervalStart "
-                        "ORDER BY s.\"start\"")
-                        .arg(columns.join(QStringLiteral(", ")))));
+                sql(QStringLiteral("SELECT count(*) FROM \"ActivitySegmentEntity\" AS s WHERE %1")
+                        .arg(bounds)));
+            bindInterval(count, interval);
+            qsizetype expected = 0;
+            if (count.executeStep())
+                expected = qsizetype(count.getColumn(0).getInt64());
+            SQLite::Statement select(
+                connection, sql(QStringLiteral("SELECT %1, d.\"segmentID\", d.\"host\" "
+                                               "FROM \"ActivitySegmentEntity\" AS s "
+                                               "LEFT JOIN \"SegmentBrowserDomainEntity\" AS d "
+                                               "ON d.\"segmentID\" = s.\"id\" "
+                                               "WHERE %2 AND s.\"end\" > :intervalStart "
+                                               "ORDER BY s.\"start\"")
+                                    .arg(columns.join(QStringLiteral(", ")), bounds)));
             bindInterval(select, interval);
             const int domainColumn = int(columns.size());
             QList<ActivitySegment> segments;
+            segments.reserve(expected);
+            RepeatedTexts repeated;
             while (select.executeStep()) {
                 std::optional<BrowserDomain> domain;
                 if (!select.getColumn(domainColumn).isNull())
                     domain =
                         SegmentBrowserDomainEntity::fromRow(select, domainColumn).toDomain().second;
-                segments.append(ActivitySegmentEntity::fromRow(select).toDomain(std::move(domain)));
+                segments.append(ActivitySegmentEntity::fromRow(select, 0, &repeated)
+                                    .toDomain(std::move(domain)));
             }
-            std::sort(segments.begin(), segments.end(), timedMembersLess<ActivitySegment>);
+            // The rows come by start; only ties of start can still be out of order.
+            if (!std::is_sorted(segments.begin(), segments.end(),
+                                timedMembersLess<ActivitySegment>))
+                std::sort(segments.begin(), segments.end(), timedMembersLess<ActivitySegment>);
             return segments;
         });
     });
