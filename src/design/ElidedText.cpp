@@ -1,6 +1,7 @@
 #include "design/ElidedText.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 namespace marrowby {
@@ -21,7 +22,7 @@ void ElidedText::setText(const QString& text) {
     update();
 }
 
-QStringList ElidedText::linesFor(int width) const {
+QStringList ElidedText::linesFor(int width, int lineLimit) const {
     QStringList lines;
     if (m_text.isEmpty() || width <= 0)
         return lines;
@@ -36,7 +37,7 @@ QStringList ElidedText::linesFor(int width) const {
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (lines.size() == m_lineLimit - 1) {
+        if (lines.size() == lineLimit - 1) {
             // The last allowed line takes the rest of the text, cut in the middle.
             const QString rest = m_text.mid(line.textStart());
             lines.append(metrics.elidedText(rest.simplified(), Qt::ElideMiddle, width));
@@ -49,11 +50,12 @@ QStringList ElidedText::linesFor(int width) const {
 }
 
 QStringList ElidedText::visibleLines() const {
-    return linesFor(width());
+    const int fitting = qMax(1, height() / fontMetrics().lineSpacing());
+    return linesFor(width(), qMin(m_lineLimit, fitting));
 }
 
 int ElidedText::heightForWidth(int width) const {
-    const int count = qMax<qsizetype>(1, linesFor(width).size());
+    const int count = qMax<qsizetype>(1, linesFor(width, m_lineLimit).size());
     return count * fontMetrics().lineSpacing();
 }
 
@@ -64,6 +66,14 @@ QSize ElidedText::sizeHint() const {
 
 QSize ElidedText::minimumSizeHint() const {
     return {0, fontMetrics().lineSpacing()};
+}
+
+void ElidedText::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Some layouts size a row before its final width is known; a width that needs another
+    // number of lines asks them to lay out again.
+    if (heightForWidth(width()) != height())
+        updateGeometry();
 }
 
 void ElidedText::paintEvent(QPaintEvent*) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace marrowby {
@@ -19,14 +20,14 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 // going through QString for every field costs more than the digest itself.
 class CanonicalWriter {
 public:
-    explicit CanonicalWriter(QByteArray& bytes) : m_bytes(bytes) {}
+    explicit CanonicalWriter(std::string& bytes) : m_bytes(bytes) {}
 
     CanonicalWriter& operator<<(std::string_view text) {
-        m_bytes.append(text.data(), qsizetype(text.size()));
+        m_bytes.append(text);
         return *this;
     }
     CanonicalWriter& operator<<(char c) {
-        m_bytes.append(c);
+        m_bytes.push_back(c);
         return *this;
     }
 
@@ -42,7 +43,7 @@ public:
             digits[15 - count++] = kHexDigits[rest & 0xF];
             rest >>= 4;
         } while (rest != 0);
-        m_bytes.append(digits + 16 - count, count);
+        m_bytes.append(digits + 16 - count, size_t(count));
     }
 
     // The identifier in its usual 8-4-4-4-12 form, lower-case.
@@ -66,10 +67,10 @@ public:
         m_bytes.append(text, 36);
     }
 
-    void number(qsizetype value) { m_bytes.append(QByteArray::number(value)); }
+    void number(qsizetype value) { m_bytes.append(std::to_string(value)); }
 
 private:
-    QByteArray& m_bytes;
+    std::string& m_bytes;
 };
 
 void writeLine(CanonicalWriter& out, const ReviewedInterval& interval) {
@@ -105,7 +106,7 @@ void writeLine(CanonicalWriter& out, const ReviewedInterval& interval) {
     }
 }
 
-QByteArray canonicalBytes(const QList<ReviewedInterval>& intervals) {
+std::string canonicalBytes(const QList<ReviewedInterval>& intervals) {
     QList<const ReviewedInterval*> sorted;
     sorted.reserve(intervals.size());
     for (const ReviewedInterval& interval : intervals)
@@ -114,12 +115,12 @@ QByteArray canonicalBytes(const QList<ReviewedInterval>& intervals) {
                      [](const ReviewedInterval* a, const ReviewedInterval* b) {
                          return timedMembersLess(*a, *b);
                      });
-    QByteArray bytes;
+    std::string bytes;
     // Roughly what a line and a slice take, so the text is seldom moved while it grows.
     qsizetype slices = 0;
     for (const ReviewedInterval& interval : intervals)
         slices += interval.slices.size();
-    bytes.reserve(intervals.size() * 260 + slices * 72);
+    bytes.reserve(size_t(intervals.size() * 260 + slices * 72));
     CanonicalWriter out(bytes);
     bool first = true;
     for (const ReviewedInterval* interval : std::as_const(sorted)) {
@@ -134,13 +135,14 @@ QByteArray canonicalBytes(const QList<ReviewedInterval>& intervals) {
 } // namespace
 
 QString ReviewedDayRevision::canonicalText(const QList<ReviewedInterval>& intervals) {
-    return QString::fromUtf8(canonicalBytes(intervals));
+    const std::string bytes = canonicalBytes(intervals);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 ReviewedDayRevision ReviewedDayRevision::fingerprint(const QList<ReviewedInterval>& intervals) {
-    const QByteArray text = canonicalBytes(intervals);
+    const std::string text = canonicalBytes(intervals);
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size()), digest);
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
     QString hex(2 * SHA256_DIGEST_LENGTH, Qt::Uninitialized);
     QChar* out = hex.data();
     for (unsigned char byte : digest) {

@@ -263,10 +263,19 @@ void DayStripView::paintEvent(QPaintEvent*) {
         // Centred in the row like the hour labels, so all of them share one baseline.
         painter.drawText(labelRow, Qt::AlignLeft | Qt::AlignVCenter, ticks.first().text);
         painter.drawText(labelRow, Qt::AlignRight | Qt::AlignVCenter, ticks.last().text);
+        // An hour too close to either end would print over that end's time ("09:4010:00"):
+        // it is left out, the ends always stay readable.
+        constexpr double kLabelGap = 6.0;
+        const double leadingEnd =
+            kInset + metrics.horizontalAdvance(ticks.first().text) + kLabelGap;
+        const double trailingStart =
+            kInset + width - metrics.horizontalAdvance(ticks.last().text) - kLabelGap;
         for (qsizetype index = 1; index + 1 < ticks.size(); ++index) {
             const double textWidth = metrics.horizontalAdvance(ticks[index].text);
             const QRectF place(kInset + ticks[index].position * width - textWidth / 2, top,
                                textWidth, kRowHeight);
+            if (place.left() < leadingEnd || place.right() > trailingStart)
+                continue;
             painter.drawText(place, Qt::AlignCenter, ticks[index].text);
         }
     }

@@ -223,6 +223,15 @@ TEST(SharedViewTests, LongDetailIsCutInTheMiddleOfItsLastLine) {
     EXPECT_TRUE(lines.last().contains(QChar(0x2026)));
     text.setText(QStringLiteral("Short"));
     EXPECT_EQ(text.visibleLines(), QStringList{QStringLiteral("Short")});
+
+    // Given room for one line only, that line shows both ends of the text.
+    text.setText(start + QStringLiteral(" of a very long detail").repeated(3) +
+                 QStringLiteral(" ") + end);
+    text.resize(200, text.fontMetrics().lineSpacing());
+    const QStringList squeezed = text.visibleLines();
+    ASSERT_EQ(squeezed.size(), 1);
+    EXPECT_TRUE(squeezed.first().startsWith(start));
+    EXPECT_TRUE(squeezed.first().endsWith(end));
 }
 
 TEST(SharedViewTests, WorkspaceHeadingHidesAnEmptySubtitle) {
