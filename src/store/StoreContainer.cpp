@@ -76,7 +76,9 @@ void StoreContainer::prepare() {
 
 std::unique_ptr<SQLite::Database> StoreContainer::openConnection() const {
     try {
-        int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+        // Each connection is used by one thread at a time (its store's worker, or the opener
+        // before that), so SQLite need not lock it around every call, such as each column read.
+        int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX;
         if (m_inMemory)
             flags |= SQLite::OPEN_URI;
         auto connection = std::make_unique<SQLite::Database>(m_location.toStdString(), flags);
