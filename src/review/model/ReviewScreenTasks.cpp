@@ -23,6 +23,8 @@ void ReviewScreenTasks::setShown(bool shown) {
         return;
     m_shown = shown;
     ++m_generation;
+    m_refreshStopped.cancel();
+    m_refreshStopped = CancellationToken();
     m_workspace.setReviewOnScreen(shown);
     if (!shown) {
         for (const QMetaObject::Connection& connection : std::as_const(m_connections))
@@ -43,7 +45,8 @@ void ReviewScreenTasks::setShown(bool shown) {
                              &ReviewScreenTasks::loadSelectedDay);
     loadSelectedDay();
     if (std::shared_ptr<ContinuousClockSleeping> sleeper = m_environment.sleeper()) {
-        [[maybe_unused]] QCoro::Task<> refreshing = refreshLoop(this, sleeper, m_generation);
+        [[maybe_unused]] QCoro::Task<> refreshing =
+            refreshLoop(this, sleeper, m_generation, m_refreshStopped);
     }
 }
 
@@ -61,14 +64,14 @@ void ReviewScreenTasks::loadSelectedDay() {
 
 QCoro::Task<> ReviewScreenTasks::refreshLoop(QPointer<ReviewScreenTasks> self,
                                              std::shared_ptr<ContinuousClockSleeping> sleeper,
-                                             quint64 generation) {
+                                             quint64 generation, CancellationToken stopped) {
     for (;;) {
         try {
-            co_await sleeper->sleep(kRefreshInterval);
+            co_await sleeper->sleep(kRefreshInterval, stopped);
         } catch (...) {
             // A sleep that failed still ends the wait; the reload goes ahead.
         }
-        if (!self || self->m_generation != generation)
+        if (stopped.isCancelled() || !self || self->m_generation != generation)
             co_return;
         ReviewModel* model = self->m_workspace.model();
         co_await model->reload();

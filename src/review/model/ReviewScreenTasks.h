@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/CancellationToken.h"
+
 #include <QCoroTask>
 #include <QMetaObject>
 #include <QObject>
@@ -39,7 +41,7 @@ private:
     void applyRequestedDay();
     static QCoro::Task<> refreshLoop(QPointer<ReviewScreenTasks> self,
                                      std::shared_ptr<ContinuousClockSleeping> sleeper,
-                                     quint64 generation);
+                                     quint64 generation, CancellationToken stopped);
 
     AppEnvironment& m_environment;
     AppNavigation& m_navigation;
@@ -47,6 +49,9 @@ private:
     bool m_shown = false;
     // Bumped on every show and hide, so a refresh loop of an earlier showing ends.
     quint64 m_generation = 0;
+    // Cancelled on every show and hide, so the running loop's 20 s wait ends at once instead of
+    // outliving the showing (or the screen) it belongs to.
+    CancellationToken m_refreshStopped;
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -118,10 +118,10 @@ TEST_F(ReviewScreenTasksTest, ReloadsEveryTwentySecondsOnlyWhileShown) {
 
     tasks.setShown(false);
     record(1000, 1600);
-    sleeper->wakeAll();
+    // Hiding ends the wait itself: nothing is left sleeping for the rest of the 20 s.
+    ASSERT_TRUE(waitFor([&] { return sleeper->sleepingCount() == 0; })) << "the loop ended";
     pump();
     EXPECT_EQ(model.items().size(), 1) << "no reload once the screen is gone";
-    EXPECT_EQ(sleeper->sleepingCount(), 0u) << "the loop ended";
 
     // Showing again loads at once and starts a new loop.
     tasks.setShown(true);
