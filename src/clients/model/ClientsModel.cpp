@@ -191,53 +191,43 @@ QCoro::Task<QHash<QUuid, Decimal>> ClientsModel::loadRecordedSeconds(ClientsStor
 }
 
 QCoro::Task<> ClientsModel::saveClient(Client client, ClientBillingDefaults billing) {
-    QPointer<ClientsModel> self(this);
     const ClientsStores stores = m_stores;
-    if (!stores.directory)
+    if (!stores.directory || !co_await awaitRecordWrite(stores.directory->saveClient(client)))
         co_return;
-    try {
-        co_await stores.directory->saveClient(client);
-    } catch (const std::exception& error) {
-        if (self)
-            reportWriteFailure(error);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    std::optional<QString> billingFailure;
-    if (stores.billing) {
-        try {
-            co_await stores.billing->saveClientBilling(billing, client.id);
-        } catch (const std::exception& error) {
-            billingFailure = clientsFailureText(error);
-        }
-        if (!self)
-            co_return;
-    }
-    co_await reload();
-    // The client itself was saved: show it, but keep telling that its billing was not.
-    if (self && billingFailure)
-        setProblemMessage(billingFailure);
+    std::optional<QCoro::Task<>> billingWrite;
+    if (stores.billing)
+        billingWrite.emplace(stores.billing->saveClientBilling(billing, client.id));
+    co_await finishSave(std::move(billingWrite));
 }
 
 QCoro::Task<> ClientsModel::saveProject(Project project, ProjectBillingOverrides overrides) {
-    QPointer<ClientsModel> self(this);
     const ClientsStores stores = m_stores;
-    if (!stores.directory)
+    if (!stores.directory || !co_await awaitRecordWrite(stores.directory->saveProject(project)))
         co_return;
+    std::optional<QCoro::Task<>> billingWrite;
+    if (stores.billing)
+        billingWrite.emplace(stores.billing->saveProjectBilling(overrides, project.id));
+    co_await finishSave(std::move(billingWrite));
+}
+
+QCoro::Task<bool> ClientsModel::awaitRecordWrite(QCoro::Task<> write) {
+    QPointer<ClientsModel> self(this);
     try {
-        co_await stores.directory->saveProject(project);
+        co_await std::move(write);
     } catch (const std::exception& error) {
         if (self)
             reportWriteFailure(error);
-        co_return;
+        co_return false;
     }
-    if (!self)
-        co_return;
+    co_return !self.isNull();
+}
+
+QCoro::Task<> ClientsModel::finishSave(std::optional<QCoro::Task<>> billingWrite) {
+    QPointer<ClientsModel> self(this);
     std::optional<QString> billingFailure;
-    if (stores.billing) {
+    if (billingWrite) {
         try {
-            co_await stores.billing->saveProjectBilling(overrides, project.id);
+            co_await std::move(*billingWrite);
         } catch (const std::exception& error) {
             billingFailure = clientsFailureText(error);
         }
@@ -245,6 +235,7 @@ QCoro::Task<> ClientsModel::saveProject(Project project, ProjectBillingOverrides
             co_return;
     }
     co_await reload();
+    // The client or project itself was saved: show it, but keep telling that its billing was not.
     if (self && billingFailure)
         setProblemMessage(billingFailure);
 }

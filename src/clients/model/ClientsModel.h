@@ -181,6 +181,12 @@ private:
     // Puts a write's failure where the screen shows it: a refusal as a notice, anything else
     // as the problem of the screen.
     void reportWriteFailure(const std::exception& error);
+    // Awaits the write of a client or project; a failure is reported. True when it was saved
+    // and the model is still there.
+    QCoro::Task<bool> awaitRecordWrite(QCoro::Task<> write);
+    // After a saved client or project: awaits its billing write (when there is a billing store),
+    // reloads, and keeps a billing failure on screen.
+    QCoro::Task<> finishSave(std::optional<QCoro::Task<>> billingWrite);
     bool containsSelection(const ClientsSelection& selection) const;
     QCoro::Task<QHash<QUuid, Decimal>> loadRecordedSeconds(ClientsStores stores);
     QCoro::Task<> runEdits();
