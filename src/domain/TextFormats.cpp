@@ -31,6 +31,18 @@ std::optional<QUuid> uuidFromText(const QString& text) {
     return id;
 }
 
+std::optional<QUuid> uuidFromUtf8(std::string_view bytes) {
+    // ASCII bytes are their own Latin-1 text; anything else is decoded first, so both kinds
+    // of text are read exactly as uuidFromText reads them.
+    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; }))
+        return uuidFromText(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+    const QLatin1StringView text(bytes.data(), qsizetype(bytes.size()));
+    const QUuid id = QUuid::fromString(text);
+    if (id.isNull() && text != QLatin1StringView("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return id;
+}
+
 namespace {
 
 // A UTF-16 unit's place in code point order: surrogates (the halves of U+10000 and above)

@@ -4,6 +4,7 @@
 #include <QUuid>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace marrowby {
 
@@ -16,6 +17,8 @@ QString uuidText(const QUuid& id);
 
 // Reads UUID text in any letter case, with or without braces; nothing for anything else.
 std::optional<QUuid> uuidFromText(const QString& text);
+// The same reading of UTF-8 bytes, without forming a QString when they are plain ASCII.
+std::optional<QUuid> uuidFromUtf8(std::string_view bytes);
 
 // Plain text order: the texts' Unicode code points compared one by one; case-sensitive and
 // not locale-aware (QString's own order compares UTF-16 units, which puts characters beyond

@@ -8,10 +8,8 @@
 
 namespace marrowby {
 
-class RepeatedTexts;
-
-// The stored row of one recorded segment. Its browser domain is not part of it: that lives in
-// a SegmentBrowserDomainEntity row and is handed to `toDomain` by the reader.
+// The stored row of one recorded segment, as written. Its browser domain is not part of it:
+// that lives in a SegmentBrowserDomainEntity row. ActivitySegmentRowReader reads the rows back.
 struct ActivitySegmentEntity {
     QString id;
     double start = 0.0;
@@ -32,17 +30,11 @@ struct ActivitySegmentEntity {
     ActivitySegmentEntity() = default;
     explicit ActivitySegmentEntity(const ActivitySegment& segment);
 
-    // Reads the row from `statement`'s columns, which start at `firstColumn` and follow the
-    // attributes' declaration order. A reader of many rows passes `repeated` so the rows share
-    // their repeated texts.
-    static ActivitySegmentEntity fromRow(const SQLite::Statement& statement, int firstColumn = 0,
-                                         RepeatedTexts* repeated = nullptr);
     // Binds every attribute in declaration order to parameters 1 to 13.
     void bind(SQLite::Statement& statement) const;
 
-    // The segment this row holds, with the given browser domain. Throws PersistenceError at the
-    // first check that fails.
-    ActivitySegment toDomain(std::optional<BrowserDomain> browserDomain) const;
+    // The focus kind a stored "contextKindRaw" names; nothing for any other text.
+    static std::optional<FocusedContext::Kind> contextKind(QStringView raw);
 };
 
 } // namespace marrowby

@@ -3,7 +3,7 @@
 #include "domain/TextFormats.h"
 #include "domain/TimedOrder.h"
 #include "store/ActivitySegmentEntity.h"
-#include "store/RepeatedTexts.h"
+#include "store/ActivitySegmentRowReader.h"
 #include "store/SegmentBrowserDomainEntity.h"
 #include "store/SqlValues.h"
 #include "store/StoreContainer.h"
@@ -14,6 +14,8 @@
 #include <QHash>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <memory>
+#include <sqlite3.h>
 
 namespace marrowby {
 
@@ -21,6 +23,31 @@ namespace {
 
 std::string sql(const QString& text) {
     return text.toStdString();
+}
+
+// The bulk read steps through SQLite's own interface: over hundreds of thousands of rows the
+// wrapper's per-cell objects cost more than the reading itself.
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using RawStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+RawStatement prepare(SQLite::Database& connection, const std::string& query) {
+    sqlite3_stmt* statement = nullptr;
+    const int result = sqlite3_prepare_v2(connection.getHandle(), query.c_str(), int(query.size()),
+                                          &statement, nullptr);
+    RawStatement prepared(statement);
+    if (result != SQLITE_OK)
+        throw SQLite::Exception(connection.getHandle(), result);
+    return prepared;
+}
+
+void bind(SQLite::Database& connection, sqlite3_stmt* statement, const char* name,
+          Instant instant) {
+    const int result = sqlite3_bind_double(statement, sqlite3_bind_parameter_index(statement, name),
+                                           instant.secondsSinceReferenceDate);
+    if (result != SQLITE_OK)
+        throw SQLite::Exception(connection.getHandle(), result);
 }
 
 } // namespace
@@ -100,7 +127,7 @@ PersistentActivitySegmentRepository::segments(DateInterval interval) {
             qsizetype expected = 0;
             if (count.executeStep())
                 expected = qsizetype(count.getColumn(0).getInt64());
-            SQLite::Statement select(
+            RawStatement select = prepare(
                 connection, sql(QStringLiteral("SELECT %1, d.\"segmentID\", d.\"host\" "
                                                "FROM \"ActivitySegmentEntity\" AS s "
                                                "LEFT JOIN \"SegmentBrowserDomainEntity\" AS d "
@@ -108,19 +135,16 @@ PersistentActivitySegmentRepository::segments(DateInterval interval) {
                                                "WHERE %2 AND s.\"end\" > :intervalStart "
                                                "ORDER BY s.\"start\"")
                                     .arg(columns.join(QStringLiteral(", ")), bounds)));
-            bindInterval(select, interval);
-            const int domainColumn = int(columns.size());
+            bind(connection, select.get(), ":intervalStart", interval.start);
+            bind(connection, select.get(), ":intervalEnd", interval.end);
             QList<ActivitySegment> segments;
             segments.reserve(expected);
-            RepeatedTexts repeated;
-            while (select.executeStep()) {
-                std::optional<BrowserDomain> domain;
-                if (!select.getColumn(domainColumn).isNull())
-                    domain =
-                        SegmentBrowserDomainEntity::fromRow(select, domainColumn).toDomain().second;
-                segments.append(ActivitySegmentEntity::fromRow(select, 0, &repeated)
-                                    .toDomain(std::move(domain)));
-            }
+            ActivitySegmentRowReader reader(int(columns.size()));
+            int step;
+            while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+                reader.read(select.get(), segments.emplaceBack());
+            if (step != SQLITE_DONE)
+                throw SQLite::Exception(connection.getHandle(), step);
             // The rows come by start; only ties of start can still be out of order.
             if (!std::is_sorted(segments.begin(), segments.end(),
                                 timedMembersLess<ActivitySegment>))

@@ -2,21 +2,17 @@
 
 namespace marrowby {
 
-QString RepeatedTexts::text(const SQLite::Column& column) {
-    const char* bytes = column.getText("");
-    const std::string_view key(bytes, std::size_t(column.getBytes()));
-    if (const auto found = m_texts.find(key); found != m_texts.end())
+QString RepeatedTexts::text(std::string_view bytes) {
+    if (m_latest && std::string_view(m_latest->first) == bytes)
+        return m_latest->second;
+    if (const auto found = m_texts.find(bytes); found != m_texts.end()) {
+        m_latest = &*found;
         return found->second;
-    QString decoded = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    }
+    QString decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     if (m_texts.size() < kLimit)
-        m_texts.emplace(std::string(key), decoded);
+        m_latest = &*m_texts.emplace(std::string(bytes), decoded).first;
     return decoded;
-}
-
-std::optional<QString> RepeatedTexts::optionalText(const SQLite::Column& column) {
-    if (column.isNull())
-        return std::nullopt;
-    return text(column);
 }
 
 } // namespace marrowby

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <SQLiteCpp/Column.h>
 
 #include <optional>
 #include <string>
@@ -10,14 +9,14 @@
 
 namespace marrowby {
 
-// Text columns read over many rows, where most rows repeat a few values (raw kinds, zone
-// identifiers, application names, titles): each distinct value is decoded once and the rows
-// share it, which spares a conversion and an allocation per cell. The values are the same as
-// textValue's; after `kLimit` distinct texts the rest are decoded one by one.
+// One text column read over many rows, where most rows repeat a few values (raw kinds, zone
+// identifiers, application names, titles), often the previous row's: each distinct value is
+// decoded once and the rows share it, which spares a conversion and an allocation per cell.
+// The values are the same as QString::fromUtf8's; after `kLimit` distinct texts the rest are
+// decoded one by one.
 class RepeatedTexts {
 public:
-    QString text(const SQLite::Column& column);
-    std::optional<QString> optionalText(const SQLite::Column& column);
+    QString text(std::string_view bytes);
 
 private:
     static constexpr std::size_t kLimit = 4096;
@@ -28,7 +27,10 @@ private:
             return std::hash<std::string_view>{}(text);
         }
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    using Texts = std::unordered_map<std::string, QString, Hash, std::equal_to<>>;
+    Texts m_texts;
+    // The latest text found or kept; a map's entries stay where they are as it grows.
+    const Texts::value_type* m_latest = nullptr;
 };
 
 } // namespace marrowby

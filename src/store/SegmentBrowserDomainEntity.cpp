@@ -16,14 +16,6 @@ const EntityDescription& SegmentBrowserDomainEntity::description() {
 SegmentBrowserDomainEntity::SegmentBrowserDomainEntity(const QUuid& segmentID, const QString& host)
     : segmentID(uuidText(segmentID)), host(host) {}
 
-SegmentBrowserDomainEntity SegmentBrowserDomainEntity::fromRow(const SQLite::Statement& statement,
-                                                               int firstColumn) {
-    SegmentBrowserDomainEntity row;
-    row.segmentID = textValue(statement.getColumn(firstColumn));
-    row.host = textValue(statement.getColumn(firstColumn + 1));
-    return row;
-}
-
 void SegmentBrowserDomainEntity::bind(SQLite::Statement& statement) const {
     bindText(statement, 1, segmentID);
     bindText(statement, 2, host);

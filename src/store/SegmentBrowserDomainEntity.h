@@ -20,9 +20,6 @@ struct SegmentBrowserDomainEntity {
     SegmentBrowserDomainEntity() = default;
     SegmentBrowserDomainEntity(const QUuid& segmentID, const QString& host);
 
-    // Columns from `firstColumn` on, in declaration order.
-    static SegmentBrowserDomainEntity fromRow(const SQLite::Statement& statement,
-                                              int firstColumn = 0);
     // Binds `segmentID` and `host` to parameters 1 and 2.
     void bind(SQLite::Statement& statement) const;
 

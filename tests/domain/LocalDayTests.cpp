@@ -24,6 +24,40 @@ TEST(UuidText, IsUpperCaseWithoutBracesAndReadsBack) {
     EXPECT_FALSE(uuidFromText(QStringLiteral("not a uuid")).has_value());
 }
 
+// Stored identifiers are read from their UTF-8 bytes: every text, well formed or not, reads as
+// its decoded text does.
+TEST(UuidText, BytesReadAsTheirText) {
+    const std::string texts[] = {
+        "0F8FAD5B-D9CB-469F-A165-70867728950E",
+        "0f8fad5b-d9cb-469f-a165-70867728950e",
+        "{0F8FAD5B-D9CB-469F-A165-70867728950E}",
+        "{0F8FAD5B-D9CB-469F-A165-70867728950E",
+        "0F8FAD5B-D9CB-469F-A165-70867728950E trailing",
+        "0F8FAD5B-D9CB-469F-A165-70867728950",
+        "{0F8FAD5B-D9CB-469F-A165-70867728950",
+        "0F8FAD5BxD9CB-469F-A165-70867728950E",
+        "00000000-0000-0000-0000-000000000000",
+        "{00000000-0000-0000-0000-000000000000}",
+        "00000000-0000-0000-0000-000000000000 ",
+        std::string("0F8FAD5B-D9CB-469F-A165-70867728950E\0x", 38),
+        std::string("0F8FAD5B-D9CB-469F-A165-7086772\0950E", 36),
+        "\xEF\xBB\xBF"
+        "0F8FAD5B-D9CB-469F-A165-70867728950E",
+        "0F8FAD5B-D9CB-469F-A165-70867728950E\xC3\xA9",
+        "0F8FAD5B-D9CB-469F-A165-7086772895\xC3\xA9",
+        "0F8FAD5B-D9CB-469F-A165-70867728950\xFF",
+        "",
+        "not a uuid",
+    };
+    for (const std::string& text : texts) {
+        EXPECT_EQ(uuidFromUtf8(text), uuidFromText(QString::fromUtf8(text.data(), text.size())))
+            << text;
+    }
+    EXPECT_TRUE(uuidFromUtf8(texts[0]).has_value());
+    EXPECT_TRUE(uuidFromUtf8(texts[8]).has_value());
+    EXPECT_FALSE(uuidFromUtf8(texts[9]).has_value());
+}
+
 // Identifiers differing in each field, in letters against digits and in the last byte only:
 // the comparison agrees with comparing their texts both ways round.
 TEST(UuidText, OrderIsTheOrderOfTheText) {

@@ -98,6 +98,46 @@ TEST_F(SegmentStore, EverySegmentShapeReadsBackEqual) {
               QStringLiteral("docs.example.org"));
 }
 
+// A long read shares each column's repeated values between its rows: every row still reads
+// its own cells, whether it repeats the row before, differs from it by a prefix, or returns to
+// a value seen rows earlier.
+TEST_F(SegmentStore, RowsRepeatingAndVaryingTheirCellsReadBackEqual) {
+    const QString titles[] = {QStringLiteral("Doc 1"),
+                              QStringLiteral("Doc 1"),
+                              QStringLiteral("Doc 2"),
+                              QStringLiteral("Doc"),
+                              QString(),
+                              QStringLiteral("Doc 1"),
+                              QStringLiteral("Do")};
+    const QString applications[] = {QStringLiteral("org.a"), QStringLiteral("org.a"),
+                                    QStringLiteral("org.b"), QStringLiteral("org.ab"),
+                                    QStringLiteral("org.a")};
+    const QString zones[] = {QStringLiteral("Europe/Berlin"), QStringLiteral("Europe/Berlin"),
+                             QStringLiteral("Europe/Vienna"), QStringLiteral("UTC")};
+    QList<ActivitySegment> all;
+    for (int i = 0; i < 48; ++i) {
+        auto s = segment(i * 0.25, i * 0.25 + 0.25);
+        const QString& application = applications[i % 5];
+        s.application =
+            ApplicationIdentity{application, i % 5 == 0 ? application : QStringLiteral("App")};
+        s.context = i % 8 == 3 ? FocusedContext::documentTitle(titles[i % 7])
+                               : FocusedContext::windowTitle(titles[i % 7]);
+        s.timeZone = SegmentTimeZone{zones[i % 4], i % 4 == 3 ? 0 : 3600};
+        if (i % 9 == 4) {
+            s.kind = ActivityKind::gap;
+            s.gapReason = i % 2 ? GapReason::systemSleep : GapReason::capturePaused;
+            s.application.reset();
+            s.context = FocusedContext::none();
+            s.evidence = ContextEvidence::none;
+        }
+        if (i % 11 == 5)
+            s.browserDomain = BrowserDomain::fromHost(QStringLiteral("example.org"));
+        all.append(s);
+    }
+    save(all);
+    EXPECT_EQ(read(0, 24), all);
+}
+
 TEST_F(SegmentStore, SegmentIsStoredInTheAgreedColumnForms) {
     auto s = segment(9, 10);
     s.context = FocusedContext::documentTitle(QStringLiteral("notes"));

@@ -1,0 +1,132 @@
+#include "store/ActivitySegmentRowReader.h"
+
+#include "domain/TextFormats.h"
+#include "store/ActivitySegmentEntity.h"
+#include "store/SegmentBrowserDomainEntity.h"
+#include "store/StoreError.h"
+
+#include <sqlite3.h>
+
+namespace marrowby {
+
+namespace {
+
+// The segment's columns, in the attributes' declaration order.
+namespace cell {
+enum : int {
+    id,
+    start,
+    end,
+    kindRaw,
+    gapReasonRaw,
+    bundleIdentifier,
+    applicationName,
+    contextKindRaw,
+    contextTitle,
+    evidenceRaw,
+    originRaw,
+    timeZoneIdentifier,
+    utcOffsetSeconds,
+};
+} // namespace cell
+
+// A cell's text as SQLite gives it; NULL reads as empty text.
+std::string_view bytesOf(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text)
+        return std::string_view("");
+    return std::string_view(text, std::size_t(sqlite3_column_bytes(statement, column)));
+}
+
+QString textOf(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+bool isNull(sqlite3_stmt* statement, int column) {
+    return sqlite3_column_type(statement, column) == SQLITE_NULL;
+}
+
+} // namespace
+
+template <typename Value>
+std::optional<Value> ActivitySegmentRowReader::RawColumn<Value>::value(std::string_view bytes) {
+    if (!m_known || std::string_view(m_bytes) != bytes) {
+        // Decoded as any other text, so bytes that are no raw value stay none.
+        m_value = m_recognise(textOf(bytes));
+        m_bytes.assign(bytes);
+        m_known = true;
+    }
+    return m_value;
+}
+
+ActivitySegmentRowReader::ActivitySegmentRowReader(int domainColumn)
+    : m_domainColumn(domainColumn), m_kinds(&fromRawValue<ActivityKind>),
+      m_gapReasons(&fromRawValue<GapReason>), m_contextKinds(&ActivitySegmentEntity::contextKind),
+      m_evidence(&fromRawValue<ContextEvidence>), m_origins(&fromRawValue<SegmentOrigin>) {}
+
+void ActivitySegmentRowReader::read(sqlite3_stmt* statement, ActivitySegment& segment) {
+    if (!isNull(statement, m_domainColumn)) {
+        SegmentBrowserDomainEntity domain;
+        domain.segmentID = textOf(bytesOf(statement, m_domainColumn));
+        domain.host = textOf(bytesOf(statement, m_domainColumn + 1));
+        segment.browserDomain = domain.toDomain().second;
+    }
+
+    // Without a readable identifier the failure could not name its row.
+    const auto segmentID = uuidFromUtf8(bytesOf(statement, cell::id));
+    if (!segmentID)
+        throw PersistenceError::unreadableRecord(QUuid(), QStringLiteral("id"));
+    auto unreadable = [&](const char* field) {
+        return PersistenceError::unreadableRecord(*segmentID, QString::fromLatin1(field));
+    };
+    segment.id = *segmentID;
+
+    segment.start = Instant(sqlite3_column_double(statement, cell::start));
+    segment.end = Instant(sqlite3_column_double(statement, cell::end));
+    if (!(segment.end > segment.start))
+        throw unreadable("interval");
+    const auto kind = m_kinds.value(bytesOf(statement, cell::kindRaw));
+    if (!kind)
+        throw unreadable("kind");
+    segment.kind = *kind;
+    const auto evidence = m_evidence.value(bytesOf(statement, cell::evidenceRaw));
+    if (!evidence)
+        throw unreadable("evidence");
+    segment.evidence = *evidence;
+    const auto origin = m_origins.value(bytesOf(statement, cell::originRaw));
+    if (!origin)
+        throw unreadable("origin");
+    segment.origin = *origin;
+    if (!isNull(statement, cell::gapReasonRaw)) {
+        segment.gapReason = m_gapReasons.value(bytesOf(statement, cell::gapReasonRaw));
+        if (!segment.gapReason)
+            throw unreadable("gapReason");
+    }
+
+    if (!isNull(statement, cell::bundleIdentifier)) {
+        QString bundleIdentifier =
+            m_bundleIdentifiers.text(bytesOf(statement, cell::bundleIdentifier));
+        QString displayName =
+            isNull(statement, cell::applicationName)
+                ? bundleIdentifier
+                : m_applicationNames.text(bytesOf(statement, cell::applicationName));
+        segment.application =
+            ApplicationIdentity{std::move(bundleIdentifier), std::move(displayName)};
+    }
+
+    const bool hasContextKind = !isNull(statement, cell::contextKindRaw);
+    if (hasContextKind != !isNull(statement, cell::contextTitle))
+        throw unreadable("context");
+    if (hasContextKind) {
+        const auto contextKind = m_contextKinds.value(bytesOf(statement, cell::contextKindRaw));
+        if (!contextKind)
+            throw unreadable("contextKind");
+        segment.context.kind = *contextKind;
+        segment.context.text = m_titles.text(bytesOf(statement, cell::contextTitle));
+    }
+
+    segment.timeZone.identifier = m_zones.text(bytesOf(statement, cell::timeZoneIdentifier));
+    segment.timeZone.secondsFromGMT = int(sqlite3_column_int64(statement, cell::utcOffsetSeconds));
+}
+
+} // namespace marrowby
