@@ -61,6 +61,35 @@ protected:
     QList<ReviewedDayReading> read() const {
         return dayReading(inputs, calendar(), std::nullopt).readings;
     }
+
+    // Three days (the test day and the two after it, out of order) whose segments and reviewed
+    // work reach across midnights: one segment spans all three days and two days' reviewed
+    // work cuts into it.
+    void shareWorkAcrossThreeDays() {
+        constexpr double midnight = 15 * 3600; // from the test base to the next local midnight
+        constexpr double dayLength = 86400;
+        const LocalDay next = calendar().nextDay(day);
+        const LocalDay afterNext = calendar().nextDay(next);
+        inputs.days = {afterNext, day, next};
+        inputs.attributionRules = {rule(id(0x51), 0, appMatch(kEditor), catalog.c1, catalog.p1)};
+        // Out of order: one across two midnights, others ending or starting at one.
+        inputs.segments = {
+            work(id(13), kBrowser, midnight + dayLength + 7200, midnight + dayLength + 9000),
+            work(id(10), kEditor, midnight - 3600, midnight + dayLength + 3600),
+            work(id(11), kBrowser, midnight - 7200, midnight - 3600),
+            work(id(12), kEditor, midnight + dayLength + 3600, midnight + dayLength + 7200),
+            work(id(15), kBrowser, midnight + 2 * dayLength - 600, midnight + 2 * dayLength),
+            work(id(14), kBrowser, 0, 600),
+        };
+        // Reviewed work of each day, two of them cutting into the segment all three days share.
+        inputs.reviewedItems = {
+            reviewedItem(id(1), id(10), midnight - 600, midnight, assignment(catalog.p2)),
+            reviewedItem(id(4), id(10), midnight + 600, midnight + 1200, assignment(catalog.p1)),
+            reviewedItem(id(2), id(12), midnight + dayLength + 3600, midnight + dayLength + 4000,
+                         assignment(catalog.p3)),
+            manualItem(id(3), midnight + dayLength + 100, midnight + dayLength + 200,
+                       assignment(catalog.p4))};
+    }
 };
 
 } // namespace
@@ -279,29 +308,7 @@ TEST_F(DayReadingTest, ReadsOnlyDaysWithActivityInDayOrderWithTheirLatestExport)
 // Each day is built from its own segments and only the reviewed work near them, yet reads
 // exactly as a build from the whole period's segments and items would.
 TEST_F(DayReadingTest, EachDayReadsAsBuiltFromTheWholePeriod) {
-    constexpr double midnight = 15 * 3600; // from the test base to the next local midnight
-    constexpr double dayLength = 86400;
-    const LocalDay next = calendar().nextDay(day);
-    const LocalDay afterNext = calendar().nextDay(next);
-    inputs.days = {afterNext, day, next};
-    inputs.attributionRules = {rule(id(0x51), 0, appMatch(kEditor), catalog.c1, catalog.p1)};
-    // Out of order: one across two midnights, others ending or starting at one.
-    inputs.segments = {
-        work(id(13), kBrowser, midnight + dayLength + 7200, midnight + dayLength + 9000),
-        work(id(10), kEditor, midnight - 3600, midnight + dayLength + 3600),
-        work(id(11), kBrowser, midnight - 7200, midnight - 3600),
-        work(id(12), kEditor, midnight + dayLength + 3600, midnight + dayLength + 7200),
-        work(id(15), kBrowser, midnight + 2 * dayLength - 600, midnight + 2 * dayLength),
-        work(id(14), kBrowser, 0, 600),
-    };
-    // Reviewed work of each day, two of them cutting into the segment all three days share.
-    inputs.reviewedItems = {
-        reviewedItem(id(1), id(10), midnight - 600, midnight, assignment(catalog.p2)),
-        reviewedItem(id(4), id(10), midnight + 600, midnight + 1200, assignment(catalog.p1)),
-        reviewedItem(id(2), id(12), midnight + dayLength + 3600, midnight + dayLength + 4000,
-                     assignment(catalog.p3)),
-        manualItem(id(3), midnight + dayLength + 100, midnight + dayLength + 200,
-                   assignment(catalog.p4))};
+    shareWorkAcrossThreeDays();
 
     QHash<QUuid, QString> clientNames, projectNames;
     for (const Client& c : catalog.clients)
@@ -339,6 +346,40 @@ TEST_F(DayReadingTest, EachDayReadsAsBuiltFromTheWholePeriod) {
         EXPECT_EQ(reading.revision, dayRevision(items, blocks));
         EXPECT_EQ(reading.items, items);
         EXPECT_EQ(reading.lines, lines);
+    }
+}
+
+// A long period read a stretch of days at a time, each stretch with only the segments read
+// for it, reads exactly as one call over the whole period: the segment all three days share and
+// the other days' reviewed work cutting into it reach every stretch.
+TEST_F(DayReadingTest, APeriodReadStretchByStretchReadsAsOneCall) {
+    shareWorkAcrossThreeDays();
+    ExportSnapshot exported;
+    exported.id = id(0x81);
+    exported.days = {ExportDayRevision{day.id(), day.start, day.timeZoneIdentifier, "r"}};
+    inputs.exportSnapshots = {exported};
+    const DayReadingResult whole = dayReading(inputs, calendar(), std::nullopt);
+    ASSERT_EQ(whole.readings.size(), 3);
+
+    const LocalDay next = calendar().nextDay(day);
+    const LocalDay afterNext = calendar().nextDay(next);
+    const QList<QList<LocalDay>> splits[] = {
+        {{day}, {next}, {afterNext}}, {{day, next}, {afterNext}}, {{day}, {next, afterNext}}};
+    for (const QList<QList<LocalDay>>& stretches : splits) {
+        SCOPED_TRACE(stretches.size());
+        DayReadingResult result;
+        for (const QList<LocalDay>& days : stretches) {
+            // What the store gives for the stretch: the segments overlapping it, by start.
+            const Instant end = calendar().nextDay(days.last()).start;
+            QList<ActivitySegment> segments;
+            for (const ActivitySegment& s : std::as_const(inputs.segments)) {
+                if (s.start < end && s.end > days.first().start)
+                    segments.append(s);
+            }
+            appendDayReadings(
+                result, dayReadingOfStretch(inputs, days, segments, calendar(), std::nullopt));
+        }
+        EXPECT_EQ(result, whole);
     }
 }
 

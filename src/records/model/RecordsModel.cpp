@@ -12,11 +12,36 @@
 #include "store/SegmentReviewRepository.h"
 #include "store/StoreError.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QPointer>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace marrowby {
+
+namespace {
+
+// How many days of activity one segment read of a load covers.
+constexpr qsizetype kDaysPerSegmentRead = 7;
+
+// The readings of one stretch of days, worked out on the thread pool so that the screen stays
+// responsive while a long period loads. The job holds its own copies of what it reads (Qt's
+// shared lists and maps may be copied across threads) and its own time zone object.
+QFuture<DayReadingResult> readStretchInBackground(DayReadingInputs inputs, QList<LocalDay> days,
+                                                  QList<ActivitySegment> segments,
+                                                  const CalendarContext& calendar) {
+    return QtConcurrent::run([inputs = std::move(inputs), days = std::move(days),
+                              segments = std::move(segments), zone = calendar.timeZone(),
+                              locale = calendar.locale(), own = ownBundleIdentifier()]() mutable {
+        const QTimeZone ownZone(zone.id());
+        const CalendarContext calendar(ownZone.isValid() ? ownZone : zone, locale);
+        return dayReadingOfStretch(inputs, std::move(days), std::move(segments), calendar,
+                                   std::move(own));
+    });
+}
+
+} // namespace
 
 RecordsModel::RecordsModel(CalendarContext calendar, std::shared_ptr<TimeSource> timeSource,
                            QObject* parent)
@@ -126,11 +151,6 @@ QCoro::Task<> RecordsModel::load() {
 
     try {
         DayReadingInputs inputs;
-        if (stores.segments) {
-            inputs.segments = co_await stores.segments->segments(interval);
-            if (!current())
-                co_return;
-        }
         inputs.clients = co_await stores.directory->fetchClients();
         if (!current())
             co_return;
@@ -187,7 +207,39 @@ QCoro::Task<> RecordsModel::load() {
             co_return;
         setHasAnyHistory(hasRecordedRange || hasReviewedItems);
 
-        DayReadingResult result = dayReading(inputs, calendar);
+        // The period's activity is read a week at a time, last of all: each week's days are
+        // read by the engine on the thread pool while the store reads the next week, and a
+        // year's segments are never all in memory at once. The readings are the same as from
+        // one read of the whole period.
+        DayReadingResult result;
+        if (!stores.segments || inputs.days.isEmpty()) {
+            result = dayReading(inputs, calendar);
+        } else {
+            const qsizetype dayCount = inputs.days.size();
+            auto stretch = [&](qsizetype from) {
+                const qsizetype next = from + kDaysPerSegmentRead;
+                return DateInterval{inputs.days[from].start,
+                                    next < dayCount ? inputs.days[next].start : interval.end};
+            };
+            QList<QFuture<DayReadingResult>> stretches;
+            QCoro::Task<QList<ActivitySegment>> pending = stores.segments->segments(stretch(0));
+            for (qsizetype from = 0; from < dayCount; from += kDaysPerSegmentRead) {
+                QList<ActivitySegment> segments = co_await pending;
+                if (!current())
+                    co_return;
+                if (from + kDaysPerSegmentRead < dayCount)
+                    pending = stores.segments->segments(stretch(from + kDaysPerSegmentRead));
+                stretches.append(readStretchInBackground(inputs,
+                                                         inputs.days.mid(from, kDaysPerSegmentRead),
+                                                         std::move(segments), calendar));
+            }
+            for (const QFuture<DayReadingResult>& future : std::as_const(stretches)) {
+                DayReadingResult readings = co_await future;
+                if (!current())
+                    co_return;
+                appendDayReadings(result, std::move(readings));
+            }
+        }
         m_readings = readingsByDayKey(result.readings);
         m_latestExportByDay = std::move(result.latestExportByDay);
 

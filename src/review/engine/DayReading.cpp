@@ -2,6 +2,7 @@
 
 #include "billing/BilledTime.h"
 #include "domain/AssignmentDirectory.h"
+#include "domain/DateInterval.h"
 #include "review/engine/AttributionEngine.h"
 #include "review/engine/ExclusionEngine.h"
 #include "review/engine/ReadyToBillEligibility.h"
@@ -234,6 +235,45 @@ DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContex
                                                   std::move(reason)});
     }
     return result;
+}
+
+DayReadingResult dayReadingOfStretch(const DayReadingInputs& inputs, QList<LocalDay> days,
+                                     QList<ActivitySegment> segments,
+                                     const CalendarContext& calendar,
+                                     std::optional<QString> ownBundleIdentifier) {
+    DayReadingInputs stretch = inputs; // the lists and maps are shared, not copied
+    // Only the reviewed work the stretch's days can use: the days' own items, and the items
+    // whose slices reach the stretch's segments (which may belong to a neighbouring day). The
+    // order of the whole list is kept.
+    stretch.reviewedItems.clear();
+    std::optional<DateInterval> span;
+    for (const ActivitySegment& segment : std::as_const(segments)) {
+        if (!span)
+            span = DateInterval{segment.start, segment.end};
+        span->start = std::min(span->start, segment.start);
+        span->end = std::max(span->end, segment.end);
+    }
+    for (const ReviewedWorkItem& item : inputs.reviewedItems) {
+        const bool ownDay = std::any_of(days.cbegin(), days.cend(), [&](const LocalDay& day) {
+            return item.day().start == day.start &&
+                   item.day().timeZoneIdentifier == day.timeZoneIdentifier;
+        });
+        const bool reachesSegments =
+            span && std::any_of(item.slices().cbegin(), item.slices().cend(),
+                                [&](const ReviewedSourceSlice& slice) {
+                                    return slice.start <= span->end && slice.end >= span->start;
+                                });
+        if (ownDay || reachesSegments)
+            stretch.reviewedItems.append(item);
+    }
+    stretch.days = std::move(days);
+    stretch.segments = std::move(segments);
+    return dayReading(stretch, calendar, std::move(ownBundleIdentifier));
+}
+
+void appendDayReadings(DayReadingResult& result, DayReadingResult stretch) {
+    result.readings.append(std::move(stretch.readings));
+    result.latestExportByDay.insert(std::move(stretch.latestExportByDay));
 }
 
 } // namespace marrowby

@@ -76,6 +76,19 @@ DayReadingResult
 dayReading(const DayReadingInputs& inputs, const CalendarContext& calendar,
            std::optional<QString> ownBundleIdentifier = marrowby::ownBundleIdentifier());
 
+// The readings of a run of consecutive days of `inputs.days`, from the segments read for
+// those days alone (at least every segment overlapping them). They equal the readings these days
+// get from one call over the whole period, so a caller can read a long period a stretch at a
+// time and never hold all of its segments at once. Appending the results of consecutive
+// stretches in order gives the whole period's result.
+DayReadingResult
+dayReadingOfStretch(const DayReadingInputs& inputs, QList<LocalDay> days,
+                    QList<ActivitySegment> segments, const CalendarContext& calendar,
+                    std::optional<QString> ownBundleIdentifier = marrowby::ownBundleIdentifier());
+
+// Adds a later stretch's readings to `result`.
+void appendDayReadings(DayReadingResult& result, DayReadingResult stretch);
+
 // The line of an included reviewed item: billed under the first rounding set by its project,
 // its client or the settings, priced when billable, a rate is found and a currency is set.
 ReviewedDayLine reviewedLine(const ReviewedWorkItem& item, const QHash<QUuid, QString>& clientNames,
