@@ -150,51 +150,15 @@ QCoro::Task<> RecordsModel::load() {
     };
 
     try {
-        DayReadingInputs inputs;
-        inputs.clients = co_await stores.directory->fetchClients();
-        if (!current())
-            co_return;
-        inputs.projects = co_await stores.directory->fetchProjects();
-        if (!current())
-            co_return;
-        inputs.attributionRules = co_await stores.rules->fetchAttributionRules();
-        if (!current())
-            co_return;
-        inputs.exclusionRules = co_await stores.rules->fetchExclusionRules();
-        if (!current())
-            co_return;
-        inputs.reviews = co_await stores.segmentReviews->fetchSegmentReviews();
-        if (!current())
-            co_return;
-        inputs.reviewedItems = co_await stores.reviewed->reviewedItems(interval);
-        if (!current())
-            co_return;
-        inputs.billingSettings = co_await stores.billing->billingSettings();
-        if (!current())
-            co_return;
-        inputs.clientBilling = co_await stores.billing->clientBilling();
-        if (!current())
-            co_return;
-        inputs.projectBilling = co_await stores.billing->projectBilling();
-        if (!current())
-            co_return;
-        inputs.exportSnapshots = co_await stores.billing->exportSnapshots(interval);
-        if (!current())
-            co_return;
-
-        inputs.days = localDaysBetween(first, last, calendar);
-        for (const LocalDay& day : std::as_const(inputs.days)) {
-            std::optional<ReviewedDayApproval> approval = co_await stores.reviewed->approval(day);
-            if (!current())
-                co_return;
-            if (approval)
-                inputs.approvals.insert(day.id(), std::move(*approval));
-        }
-
-        setClients(inputs.clients);
-        setProjects(inputs.projects);
-        setBillingSettings(inputs.billingSettings);
-        setProblemMessage(std::nullopt);
+        const QList<LocalDay> days = localDaysBetween(first, last, calendar);
+        // The review store's reads and the activity's run side by side, each store on its own
+        // thread. The activity is read a week at a time; once the review store's reads are in,
+        // each week's days are read by the engine on the thread pool while the store reads the
+        // next week, so a year's segments are never all in memory at once. The readings are the
+        // same as from one read of the whole period.
+        QCoro::Task<std::optional<ReviewedReading>> reviewedTask =
+            readReviewed(stores, interval, days, self, generation);
+        std::optional<ReviewedReading> reviewed;
 
         bool hasRecordedRange = false;
         if (stores.segments) {
@@ -202,26 +166,24 @@ QCoro::Task<> RecordsModel::load() {
             if (!current())
                 co_return;
         }
-        const bool hasReviewedItems = co_await stores.reviewed->hasReviewedItems();
-        if (!current())
-            co_return;
-        setHasAnyHistory(hasRecordedRange || hasReviewedItems);
 
-        // The period's activity is read a week at a time, last of all: each week's days are
-        // read by the engine on the thread pool while the store reads the next week, and a
-        // year's segments are never all in memory at once. The readings are the same as from
-        // one read of the whole period.
-        DayReadingResult result;
-        if (!stores.segments || inputs.days.isEmpty()) {
-            result = dayReading(inputs, calendar);
-        } else {
-            const qsizetype dayCount = inputs.days.size();
+        QList<QFuture<DayReadingResult>> stretches;
+        // Weeks read before the review store's reads are in, by their first day's index.
+        QList<std::pair<qsizetype, QList<ActivitySegment>>> waiting;
+        auto startReadings = [&] {
+            for (auto& [from, segments] : waiting)
+                stretches.append(readStretchInBackground(reviewed->inputs,
+                                                         days.mid(from, kDaysPerSegmentRead),
+                                                         std::move(segments), calendar));
+            waiting.clear();
+        };
+        if (stores.segments && !days.isEmpty()) {
+            const qsizetype dayCount = days.size();
             auto stretch = [&](qsizetype from) {
                 const qsizetype next = from + kDaysPerSegmentRead;
-                return DateInterval{inputs.days[from].start,
-                                    next < dayCount ? inputs.days[next].start : interval.end};
+                return DateInterval{days[from].start,
+                                    next < dayCount ? days[next].start : interval.end};
             };
-            QList<QFuture<DayReadingResult>> stretches;
             QCoro::Task<QList<ActivitySegment>> pending = stores.segments->segments(stretch(0));
             for (qsizetype from = 0; from < dayCount; from += kDaysPerSegmentRead) {
                 QList<ActivitySegment> segments = co_await pending;
@@ -229,10 +191,30 @@ QCoro::Task<> RecordsModel::load() {
                     co_return;
                 if (from + kDaysPerSegmentRead < dayCount)
                     pending = stores.segments->segments(stretch(from + kDaysPerSegmentRead));
-                stretches.append(readStretchInBackground(inputs,
-                                                         inputs.days.mid(from, kDaysPerSegmentRead),
-                                                         std::move(segments), calendar));
+                waiting.append({from, std::move(segments)});
+                if (!reviewed && reviewedTask.isReady()) {
+                    reviewed = co_await reviewedTask;
+                    if (!reviewed || !current())
+                        co_return;
+                    takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
+                }
+                if (reviewed)
+                    startReadings();
             }
+        }
+        if (!reviewed) {
+            reviewed = co_await reviewedTask;
+            if (!reviewed || !current())
+                co_return;
+            takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
+            startReadings();
+        }
+        const DayReadingInputs& inputs = reviewed->inputs;
+
+        DayReadingResult result;
+        if (!stores.segments || days.isEmpty()) {
+            result = dayReading(inputs, calendar);
+        } else {
             for (const QFuture<DayReadingResult>& future : std::as_const(stretches)) {
                 DayReadingResult readings = co_await future;
                 if (!current())
@@ -264,6 +246,66 @@ QCoro::Task<> RecordsModel::load() {
         if (current())
             setProblemMessage(reportLoadFailure(error));
     }
+}
+
+QCoro::Task<std::optional<RecordsModel::ReviewedReading>>
+RecordsModel::readReviewed(RecordsStores stores, DateInterval interval, QList<LocalDay> days,
+                           QPointer<RecordsModel> self, quint64 generation) {
+    // A newer load makes the rest of these reads pointless.
+    auto overtaken = [&] { return !self || self->m_loadGeneration != generation; };
+    ReviewedReading reading;
+    DayReadingInputs& inputs = reading.inputs;
+    inputs.clients = co_await stores.directory->fetchClients();
+    if (overtaken())
+        co_return std::nullopt;
+    inputs.projects = co_await stores.directory->fetchProjects();
+    if (overtaken())
+        co_return std::nullopt;
+    inputs.attributionRules = co_await stores.rules->fetchAttributionRules();
+    if (overtaken())
+        co_return std::nullopt;
+    inputs.exclusionRules = co_await stores.rules->fetchExclusionRules();
+    if (overtaken())
+        co_return std::nullopt;
+    inputs.reviews = co_await stores.segmentReviews->fetchSegmentReviews();
+    if (overtaken())
+        co_return std::nullopt;
+    inputs.reviewedItems = co_await stores.reviewed->reviewedItems(interval);
+    if (overtaken())
+        co_return std::nullopt;
+    inputs.billingSettings = co_await stores.billing->billingSettings();
+    if (overtaken())
+        co_return std::nullopt;
+    inputs.clientBilling = co_await stores.billing->clientBilling();
+    if (overtaken())
+        co_return std::nullopt;
+    inputs.projectBilling = co_await stores.billing->projectBilling();
+    if (overtaken())
+        co_return std::nullopt;
+    inputs.exportSnapshots = co_await stores.billing->exportSnapshots(interval);
+    if (overtaken())
+        co_return std::nullopt;
+
+    inputs.days = std::move(days);
+    for (const LocalDay& day : std::as_const(inputs.days)) {
+        std::optional<ReviewedDayApproval> approval = co_await stores.reviewed->approval(day);
+        if (overtaken())
+            co_return std::nullopt;
+        if (approval)
+            inputs.approvals.insert(day.id(), std::move(*approval));
+    }
+    reading.hasReviewedItems = co_await stores.reviewed->hasReviewedItems();
+    if (overtaken())
+        co_return std::nullopt;
+    co_return reading;
+}
+
+void RecordsModel::takeReviewed(const DayReadingInputs& inputs, bool hasAnyHistory) {
+    setClients(inputs.clients);
+    setProjects(inputs.projects);
+    setBillingSettings(inputs.billingSettings);
+    setProblemMessage(std::nullopt);
+    setHasAnyHistory(hasAnyHistory);
 }
 
 // Filtering

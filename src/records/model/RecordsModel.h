@@ -3,18 +3,21 @@
 #include "billing/BillingSettings.h"
 #include "billing/ExportSnapshot.h"
 #include "domain/Client.h"
+#include "domain/DateInterval.h"
 #include "domain/LocalDay.h"
 #include "domain/Project.h"
 #include "records/model/RecordsColumns.h"
 #include "records/model/RecordsDay.h"
 #include "records/model/RecordsPeriodPreset.h"
 #include "records/model/RecordsTexts.h"
+#include "review/engine/DayReading.h"
 #include "review/engine/ReviewedDayReading.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 #include <memory>
 #include <optional>
@@ -142,6 +145,20 @@ signals:
     void selectedDayIDChanged();
 
 private:
+    // What a load reads from the review store: everything the day readings need but the
+    // activity, and whether any reviewed work is stored at all.
+    struct ReviewedReading {
+        DayReadingInputs inputs;
+        bool hasReviewedItems = false;
+    };
+    // The review store's reads of a load, one after the other; nothing once a newer load has
+    // started.
+    static QCoro::Task<std::optional<ReviewedReading>>
+    readReviewed(RecordsStores stores, DateInterval interval, QList<LocalDay> days,
+                 QPointer<RecordsModel> self, quint64 generation);
+    // Shows what the review store's reads found.
+    void takeReviewed(const DayReadingInputs& inputs, bool hasAnyHistory);
+
     void setDays(QList<RecordsDay> days);
     void setClients(QList<Client> clients);
     void setProjects(QList<Project> projects);
