@@ -4,6 +4,7 @@
 #include "domain/TimedOrder.h"
 #include "store/ActivitySegmentEntity.h"
 #include "store/ActivitySegmentRowReader.h"
+#include "store/HugePages.h"
 #include "store/SegmentBrowserDomainEntity.h"
 #include "store/SqlValues.h"
 #include "store/StoreContainer.h"
@@ -138,7 +139,7 @@ PersistentActivitySegmentRepository::segments(DateInterval interval) {
             bind(connection, select.get(), ":intervalStart", interval.start);
             bind(connection, select.get(), ":intervalEnd", interval.end);
             QList<ActivitySegment> segments;
-            segments.reserve(expected);
+            reserveLarge(segments, expected);
             ActivitySegmentRowReader reader(int(columns.size()));
             int step;
             while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
