@@ -62,6 +62,15 @@ protected:
         return dayReading(inputs, calendar(), std::nullopt).readings;
     }
 
+    // One export of `exported` alone, at revision "r".
+    ExportSnapshot exportOf(const LocalDay& exported) const {
+        ExportSnapshot snapshot;
+        snapshot.id = id(0x81);
+        snapshot.days = {
+            ExportDayRevision{exported.id(), exported.start, exported.timeZoneIdentifier, "r"}};
+        return snapshot;
+    }
+
     // Three days (the test day and the two after it, out of order) whose segments and reviewed
     // work reach across midnights: one segment spans all three days and two days' reviewed
     // work cuts into it.
@@ -354,10 +363,7 @@ TEST_F(DayReadingTest, EachDayReadsAsBuiltFromTheWholePeriod) {
 // the other days' reviewed work cutting into it reach every stretch.
 TEST_F(DayReadingTest, APeriodReadStretchByStretchReadsAsOneCall) {
     shareWorkAcrossThreeDays();
-    ExportSnapshot exported;
-    exported.id = id(0x81);
-    exported.days = {ExportDayRevision{day.id(), day.start, day.timeZoneIdentifier, "r"}};
-    inputs.exportSnapshots = {exported};
+    inputs.exportSnapshots = {exportOf(day)};
     const DayReadingResult whole = dayReading(inputs, calendar(), std::nullopt);
     ASSERT_EQ(whole.readings.size(), 3);
 
@@ -394,10 +400,7 @@ TEST_F(DayReadingTest, RevisionsOnlyWhereComparedLeaveEverythingElseAsItWas) {
                        work(id(11), kEditor, dayLength, dayLength + 1800),
                        work(id(12), kBrowser, 2 * dayLength, 2 * dayLength + 1800)};
     inputs.reviewedItems = {reviewedItem(id(1), id(10), 0, 900, assignment(catalog.p1))};
-    ExportSnapshot exported;
-    exported.id = id(0x81);
-    exported.days = {ExportDayRevision{next.id(), next.start, next.timeZoneIdentifier, "r"}};
-    inputs.exportSnapshots = {exported};
+    inputs.exportSnapshots = {exportOf(next)};
 
     const DayReadingResult everyDay = dayReading(inputs, calendar(), std::nullopt);
     ASSERT_EQ(everyDay.readings.size(), 3);
