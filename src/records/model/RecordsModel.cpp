@@ -142,110 +142,134 @@ QCoro::Task<> RecordsModel::load() {
         co_return;
     const DateInterval interval{first.start, Instant::fromDateTime(end)};
 
-    // Only the newest load for the model's current period may store what it read: an older
-    // load, or one whose period has since changed, would put another period's days on screen.
-    auto current = [&] {
-        return self && m_loadGeneration == generation && m_rangeStart == rangeStart &&
-               m_rangeEnd == rangeEnd;
-    };
-
+    const QList<LocalDay> days = localDaysBetween(first, last, calendar);
+    // The review store's reads run as their own task, beside the activity's reads, each store on
+    // its own thread.
+    QCoro::Task<std::optional<ReviewedReading>> reviewed =
+        readReviewed(stores, interval, days, self, generation);
+    std::optional<QString> failure;
     try {
-        const QList<LocalDay> days = localDaysBetween(first, last, calendar);
-        // The review store's reads and the activity's run side by side, each store on its own
-        // thread. The activity is read a week at a time; once the review store's reads are in,
-        // each week's days are read by the engine on the thread pool while the store reads the
-        // next week, so a year's segments are never all in memory at once. The readings are the
-        // same as from one read of the whole period.
-        QCoro::Task<std::optional<ReviewedReading>> reviewedTask =
-            readReviewed(stores, interval, days, self, generation);
-        std::optional<ReviewedReading> reviewed;
+        QCoro::Task<> period = readPeriod(stores, interval, days, calendar, generation, rangeStart,
+                                          rangeEnd, reviewed);
+        co_await period;
+    } catch (const std::exception& error) {
+        failure = reportLoadFailure(error);
+    }
+    if (failure && self && isCurrentLoad(generation, rangeStart, rangeEnd))
+        setProblemMessage(std::move(failure));
+    // Nothing a load starts outlives it: a load that failed or was overtaken before it took the
+    // review store's reads still waits for them (they stop at their next step once a newer load
+    // has begun).
+    if (!reviewed.isReady()) {
+        try {
+            co_await reviewed;
+        } catch (const std::exception&) {
+            // Reported above, or of no interest to a newer load.
+        }
+    }
+}
 
-        bool hasRecordedRange = false;
-        if (stores.segments) {
-            hasRecordedRange = (co_await stores.segments->recordedRange()).has_value();
+QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interval,
+                                       QList<LocalDay> days, CalendarContext calendar,
+                                       quint64 generation, LocalDay rangeStart, LocalDay rangeEnd,
+                                       QCoro::Task<std::optional<ReviewedReading>>& reviewedTask) {
+    QPointer<RecordsModel> self(this);
+    auto current = [&] { return self && isCurrentLoad(generation, rangeStart, rangeEnd); };
+    std::optional<ReviewedReading> reviewed;
+
+    bool hasRecordedRange = false;
+    if (stores.segments) {
+        hasRecordedRange = (co_await stores.segments->recordedRange()).has_value();
+        if (!current())
+            co_return;
+    }
+
+    // The activity is read a week at a time; once the review store's reads are in, each week's
+    // days are read by the engine on the thread pool while the store reads the next week, so a
+    // year's segments are never all in memory at once. The readings are the same as from one
+    // read of the whole period.
+    QList<QFuture<DayReadingResult>> stretches;
+    // Weeks read before the review store's reads are in, by their first day's index.
+    QList<std::pair<qsizetype, QList<ActivitySegment>>> waiting;
+    auto startReadings = [&] {
+        for (auto& [from, segments] : waiting)
+            stretches.append(readStretchInBackground(reviewed->inputs,
+                                                     days.mid(from, kDaysPerSegmentRead),
+                                                     std::move(segments), calendar));
+        waiting.clear();
+    };
+    if (stores.segments && !days.isEmpty()) {
+        const qsizetype dayCount = days.size();
+        auto stretch = [&](qsizetype from) {
+            const qsizetype next = from + kDaysPerSegmentRead;
+            return DateInterval{days[from].start,
+                                next < dayCount ? days[next].start : interval.end};
+        };
+        QCoro::Task<QList<ActivitySegment>> pending = stores.segments->segments(stretch(0));
+        for (qsizetype from = 0; from < dayCount; from += kDaysPerSegmentRead) {
+            QList<ActivitySegment> segments = co_await pending;
             if (!current())
                 co_return;
-        }
-
-        QList<QFuture<DayReadingResult>> stretches;
-        // Weeks read before the review store's reads are in, by their first day's index.
-        QList<std::pair<qsizetype, QList<ActivitySegment>>> waiting;
-        auto startReadings = [&] {
-            for (auto& [from, segments] : waiting)
-                stretches.append(readStretchInBackground(reviewed->inputs,
-                                                         days.mid(from, kDaysPerSegmentRead),
-                                                         std::move(segments), calendar));
-            waiting.clear();
-        };
-        if (stores.segments && !days.isEmpty()) {
-            const qsizetype dayCount = days.size();
-            auto stretch = [&](qsizetype from) {
-                const qsizetype next = from + kDaysPerSegmentRead;
-                return DateInterval{days[from].start,
-                                    next < dayCount ? days[next].start : interval.end};
-            };
-            QCoro::Task<QList<ActivitySegment>> pending = stores.segments->segments(stretch(0));
-            for (qsizetype from = 0; from < dayCount; from += kDaysPerSegmentRead) {
-                QList<ActivitySegment> segments = co_await pending;
-                if (!current())
+            waiting.append({from, std::move(segments)});
+            if (!reviewed && reviewedTask.isReady()) {
+                reviewed = co_await reviewedTask;
+                if (!reviewed || !current())
                     co_return;
-                if (from + kDaysPerSegmentRead < dayCount)
-                    pending = stores.segments->segments(stretch(from + kDaysPerSegmentRead));
-                waiting.append({from, std::move(segments)});
-                if (!reviewed && reviewedTask.isReady()) {
-                    reviewed = co_await reviewedTask;
-                    if (!reviewed || !current())
-                        co_return;
-                    takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
-                }
-                if (reviewed)
-                    startReadings();
+                takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
             }
+            if (reviewed)
+                startReadings();
+            if (from + kDaysPerSegmentRead < dayCount)
+                pending = stores.segments->segments(stretch(from + kDaysPerSegmentRead));
         }
-        if (!reviewed) {
-            reviewed = co_await reviewedTask;
-            if (!reviewed || !current())
-                co_return;
-            takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
-            startReadings();
-        }
-        const DayReadingInputs& inputs = reviewed->inputs;
-
-        DayReadingResult result;
-        if (!stores.segments || days.isEmpty()) {
-            result = dayReading(inputs, calendar);
-        } else {
-            for (const QFuture<DayReadingResult>& future : std::as_const(stretches)) {
-                DayReadingResult readings = co_await future;
-                if (!current())
-                    co_return;
-                appendDayReadings(result, std::move(readings));
-            }
-        }
-        m_readings = readingsByDayKey(result.readings);
-        m_latestExportByDay = std::move(result.latestExportByDay);
-
-        m_snapshotsByDay.clear();
-        for (const ExportSnapshot& snapshot : std::as_const(inputs.exportSnapshots)) {
-            QSet<QString> added;
-            for (const ExportDayRevision& revision : snapshot.days) {
-                if (m_readings.contains(revision.dayID) && !added.contains(revision.dayID)) {
-                    added.insert(revision.dayID);
-                    m_snapshotsByDay[revision.dayID].append(snapshot);
-                }
-            }
-        }
-        for (QList<ExportSnapshot>& list : m_snapshotsByDay) {
-            std::stable_sort(list.begin(), list.end(),
-                             [](const ExportSnapshot& a, const ExportSnapshot& b) {
-                                 return b.createdAt < a.createdAt;
-                             });
-        }
-        applyFilters();
-    } catch (const std::exception& error) {
-        if (current())
-            setProblemMessage(reportLoadFailure(error));
     }
+    if (!reviewed) {
+        reviewed = co_await reviewedTask;
+        if (!reviewed || !current())
+            co_return;
+        takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
+        startReadings();
+    }
+    const DayReadingInputs& inputs = reviewed->inputs;
+
+    DayReadingResult result;
+    if (!stores.segments || days.isEmpty()) {
+        result = dayReading(inputs, calendar);
+    } else {
+        for (const QFuture<DayReadingResult>& future : std::as_const(stretches)) {
+            DayReadingResult readings = co_await future;
+            if (!current())
+                co_return;
+            appendDayReadings(result, std::move(readings));
+        }
+    }
+    m_readings = readingsByDayKey(result.readings);
+    m_latestExportByDay = std::move(result.latestExportByDay);
+
+    m_snapshotsByDay.clear();
+    for (const ExportSnapshot& snapshot : std::as_const(inputs.exportSnapshots)) {
+        QSet<QString> added;
+        for (const ExportDayRevision& revision : snapshot.days) {
+            if (m_readings.contains(revision.dayID) && !added.contains(revision.dayID)) {
+                added.insert(revision.dayID);
+                m_snapshotsByDay[revision.dayID].append(snapshot);
+            }
+        }
+    }
+    for (QList<ExportSnapshot>& list : m_snapshotsByDay) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const ExportSnapshot& a, const ExportSnapshot& b) {
+                             return b.createdAt < a.createdAt;
+                         });
+    }
+    applyFilters();
+}
+
+bool RecordsModel::isCurrentLoad(quint64 generation, const LocalDay& rangeStart,
+                                 const LocalDay& rangeEnd) const {
+    // Only the newest load for the model's current period may store what it read: an older
+    // load, or one whose period has since changed, would put another period's days on screen.
+    return m_loadGeneration == generation && m_rangeStart == rangeStart && m_rangeEnd == rangeEnd;
 }
 
 QCoro::Task<std::optional<RecordsModel::ReviewedReading>>

@@ -156,6 +156,14 @@ private:
     static QCoro::Task<std::optional<ReviewedReading>>
     readReviewed(RecordsStores stores, DateInterval interval, QList<LocalDay> days,
                  QPointer<RecordsModel> self, quint64 generation);
+    // The rest of a load once its review store's reads have started as `reviewedTask`: the
+    // activity, the readings and what the screen shows of them. Throws what a read throws.
+    QCoro::Task<> readPeriod(RecordsStores stores, DateInterval interval, QList<LocalDay> days,
+                             CalendarContext calendar, quint64 generation, LocalDay rangeStart,
+                             LocalDay rangeEnd,
+                             QCoro::Task<std::optional<ReviewedReading>>& reviewedTask);
+    bool isCurrentLoad(quint64 generation, const LocalDay& rangeStart,
+                       const LocalDay& rangeEnd) const;
     // Shows what the review store's reads found.
     void takeReviewed(const DayReadingInputs& inputs, bool hasAnyHistory);
 
