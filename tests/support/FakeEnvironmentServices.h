@@ -46,4 +46,13 @@ struct FakeEnvironmentServices {
     }
 };
 
+// An environment as the tests host it: capture off until a test starts it, an in-memory store,
+// and the locale whose currency seeds the billing settings (en_US unless a test says otherwise).
+inline std::unique_ptr<AppEnvironment>
+testEnvironment(AppEnvironment::Services services,
+                QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates)) {
+    return std::make_unique<AppEnvironment>(
+        AppEnvironment::Configuration{false, true, std::move(locale)}, std::move(services));
+}
+
 } // namespace marrowby::test

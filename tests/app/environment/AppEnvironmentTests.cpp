@@ -321,8 +321,7 @@ TEST_F(EnvironmentFixture, EnableAndDisableAreIgnoredWhileARequestResolves) {
     make(false);
     AppEnvironment::Services withReader = services(clock);
     withReader.browserContext = reader;
-    environment = std::make_unique<AppEnvironment>(
-        AppEnvironment::Configuration{false, true, QLocale()}, std::move(withReader));
+    environment = test::testEnvironment(std::move(withReader), QLocale());
     environment->setBrowserContextEnabled(true);
     EXPECT_TRUE(environment->isResolvingBrowserContext());
     environment->setBrowserContextEnabled(true);
@@ -342,8 +341,7 @@ TEST_F(EnvironmentFixture, ANewerStateRefreshDropsTheOlderOnesResult) {
     preferences->setBrowserContextEnabled(true);
     AppEnvironment::Services withReader = services(clock);
     withReader.browserContext = reader;
-    environment = std::make_unique<AppEnvironment>(
-        AppEnvironment::Configuration{false, true, QLocale()}, std::move(withReader));
+    environment = test::testEnvironment(std::move(withReader), QLocale());
     // The first query hears refusals only; were its result written, the state would pass
     // through denied.
     reader->statusAnswers = {AutomationConsent::denied, AutomationConsent::granted,

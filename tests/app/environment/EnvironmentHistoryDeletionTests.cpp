@@ -28,10 +28,7 @@ protected:
                 throw StoreError(QStringLiteral("The disk is full."));
             return container;
         };
-        environment = std::make_unique<AppEnvironment>(
-            AppEnvironment::Configuration{false, true,
-                                          QLocale(QLocale::English, QLocale::UnitedStates)},
-            services);
+        environment = test::testEnvironment(services);
     }
 };
 

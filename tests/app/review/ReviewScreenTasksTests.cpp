@@ -34,8 +34,7 @@ protected:
     std::unique_ptr<AppEnvironment> environment = [this] {
         AppEnvironment::Services services = fakes.services();
         services.sleeper = sleeper;
-        return std::make_unique<AppEnvironment>(
-            AppEnvironment::Configuration{false, true, QLocale()}, services);
+        return test::testEnvironment(services, QLocale());
     }();
     AppNavigation navigation;
     ReviewModel model{calendar(), std::make_shared<test::FixedTimeSource>(at(3600))};

@@ -45,10 +45,7 @@ protected:
                 throw StoreError(QStringLiteral("The disk is full."));
             return container;
         };
-        environment = std::make_unique<AppEnvironment>(
-            AppEnvironment::Configuration{false, true,
-                                          QLocale(QLocale::English, QLocale::UnitedStates)},
-            services);
+        environment = test::testEnvironment(services);
         model = std::make_unique<Model>(*environment, saveLocation,
                                         [] { return CalendarContext(kBerlin); });
     }

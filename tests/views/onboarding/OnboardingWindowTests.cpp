@@ -8,6 +8,7 @@
 #include "store/StoreContainer.h"
 #include "support/AwaitTask.h"
 #include "support/FakeAccessibilityTrustProbe.h"
+#include "support/FakeEnvironmentServices.h"
 #include "support/FixedTimeSource.h"
 #include "support/InMemoryPreferences.h"
 #include "support/ManualContinuousClock.h"
@@ -45,10 +46,7 @@ protected:
         services.sleeper = std::make_shared<test::ManualContinuousClock>();
         services.pauseStore = std::make_shared<InMemoryCapturePauseStore>();
         services.preferences = preferences;
-        environment = std::make_unique<AppEnvironment>(
-            AppEnvironment::Configuration{false, true,
-                                          QLocale(QLocale::English, QLocale::UnitedStates)},
-            std::move(services));
+        environment = test::testEnvironment(std::move(services));
         navigation.navigate(SidebarDestination::clients);
         window = std::make_unique<OnboardingWindow>(*environment, navigation, launchAtLogin,
                                                     [this] { ++mainWindowOpenings; });

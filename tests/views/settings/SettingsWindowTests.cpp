@@ -15,6 +15,7 @@
 #include "store/StoreError.h"
 #include "support/AwaitTask.h"
 #include "support/FakeAccessibilityTrustProbe.h"
+#include "support/FakeEnvironmentServices.h"
 #include "support/FakeSaveLocation.h"
 #include "support/FixedTimeSource.h"
 #include "support/InMemoryPreferences.h"
@@ -90,10 +91,7 @@ protected:
         services.sleeper = std::make_shared<test::ManualContinuousClock>();
         services.pauseStore = std::make_shared<InMemoryCapturePauseStore>();
         services.preferences = preferences;
-        environment = std::make_unique<AppEnvironment>(
-            AppEnvironment::Configuration{false, true,
-                                          QLocale(QLocale::English, QLocale::UnitedStates)},
-            std::move(services));
+        environment = test::testEnvironment(std::move(services));
         SettingsWindow::Services settings;
         settings.launchAtLogin = std::make_shared<LaunchAtLogin>(registration);
         settings.naming = std::make_shared<FakeNaming>();

@@ -15,6 +15,7 @@
 #include "store/StoreError.h"
 #include "support/AwaitTask.h"
 #include "support/FakeAccessibilityTrustProbe.h"
+#include "support/FakeEnvironmentServices.h"
 #include "support/FixedTimeSource.h"
 #include "support/InMemoryPreferences.h"
 #include "support/ManualContinuousClock.h"
@@ -72,10 +73,7 @@ protected:
         services.sleeper = retryClock;
         services.pauseStore = std::make_shared<InMemoryCapturePauseStore>();
         services.preferences = preferences;
-        environment = std::make_unique<AppEnvironment>(
-            AppEnvironment::Configuration{false, true,
-                                          QLocale(QLocale::English, QLocale::UnitedStates)},
-            std::move(services));
+        environment = test::testEnvironment(std::move(services));
         window = std::make_unique<MainWindow>(navigation);
         shell = std::make_unique<AppShell>(
             *window, *environment, navigation,
