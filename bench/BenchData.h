@@ -3,6 +3,7 @@
 // Synthetic data shared by the benchmarks. Header-only: every bench/*.cpp is its own executable.
 
 #include "domain/ActivitySegment.h"
+#include "domain/ReviewedWorkItem.h"
 
 #include <QStringList>
 #include <QUuid>
@@ -52,6 +53,23 @@ inline bool makeIdleOrGap(ActivitySegment& segment, int roll) {
         return true;
     }
     return false;
+}
+
+// The `i`-th of `perDay` reviewed items a busy day spreads over its segments: one whole segment,
+// assigned to a picked client's picked project, every fourth item not billable.
+inline ReviewedWorkItem reviewedItemOver(const QList<ActivitySegment>& daySegments, int i,
+                                         int perDay, QUuid id, const LocalDay& day,
+                                         SeededPick& pick, int clients, int projectsPerClient,
+                                         ReviewedItemDisposition disposition,
+                                         const CalendarContext& calendar) {
+    const ActivitySegment& source = daySegments[i * (daySegments.size() / perDay) + 3];
+    const int client = pick(clients);
+    return ReviewedWorkItem(
+        id, day, source.start, source.end, ReviewedItemOrigin::observedReviewed,
+        AttributionAssignment{numberedID(0xC, client),
+                              numberedID(0xA, client * 10 + pick(projectsPerClient)), i % 4 != 0},
+        std::nullopt, {ReviewedSourceSlice{source.id, source.start, source.end}}, disposition,
+        calendar);
 }
 
 } // namespace marrowby::bench

@@ -106,20 +106,12 @@ struct BusyMonth {
                                                         numberedID(0xA, (s % kClients) * 10), true},
                                   false, true});
             // Reviewed items over whole segments spread through the day.
-            for (int i = 0; i < kReviewedItemsPerDay; ++i) {
-                const ActivitySegment& source =
-                    daySegments[i * (kSegmentsPerDay / kReviewedItemsPerDay) + 3];
-                const int client = pick(kClients);
-                inputs.reviewedItems.append(ReviewedWorkItem(
-                    numberedID(0x17E, itemNumber++), day, source.start, source.end,
-                    ReviewedItemOrigin::observedReviewed,
-                    AttributionAssignment{numberedID(0xC, client),
-                                          numberedID(0xA, client * 10 + pick(kProjectsPerClient)),
-                                          i % 4 != 0},
-                    std::nullopt, {ReviewedSourceSlice{source.id, source.start, source.end}},
+            for (int i = 0; i < kReviewedItemsPerDay; ++i)
+                inputs.reviewedItems.append(reviewedItemOver(
+                    daySegments, i, kReviewedItemsPerDay, numberedID(0x17E, itemNumber++), day,
+                    pick, kClients, kProjectsPerClient,
                     i % 9 ? ReviewedItemDisposition::included : ReviewedItemDisposition::ignored,
                     calendar));
-            }
             inputs.segments.append(daySegments);
         }
 

@@ -136,19 +136,11 @@ struct BusyYear {
             if (d % 7 == 6)
                 continue; // a day left unreviewed each week
             ReviewedLayerMutation mutation;
-            for (int i = 0; i < kReviewedItemsPerDay; ++i) {
-                const ActivitySegment& source =
-                    daySegments[i * (kSegmentsPerDay / kReviewedItemsPerDay) + 3];
-                const int client = pick(kClients);
-                mutation.upserts.append(ReviewedWorkItem(
-                    numberedID(0x17E, itemNumber++), day, source.start, source.end,
-                    ReviewedItemOrigin::observedReviewed,
-                    AttributionAssignment{numberedID(0xC, client),
-                                          numberedID(0xA, client * 10 + pick(kProjectsPerClient)),
-                                          i % 4 != 0},
-                    std::nullopt, {ReviewedSourceSlice{source.id, source.start, source.end}},
-                    ReviewedItemDisposition::included, calendar));
-            }
+            for (int i = 0; i < kReviewedItemsPerDay; ++i)
+                mutation.upserts.append(reviewedItemOver(
+                    daySegments, i, kReviewedItemsPerDay, numberedID(0x17E, itemNumber++), day,
+                    pick, kClients, kProjectsPerClient, ReviewedItemDisposition::included,
+                    calendar));
             mutation.approval = ReviewedDayApproval{day, ReviewedDayRevision{QStringLiteral("r")},
                                                     day.start + 20 * 3600.0};
             awaitTask(review->applyReviewedLayerMutation(mutation));
