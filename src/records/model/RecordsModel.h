@@ -100,6 +100,9 @@ public:
     QCoro::Task<> load();
     // Rebuilds the listed days, the totals and the selection from the loaded readings.
     void applyFilters();
+    // Filters by one client (or by none): a project filter goes with it, and the days are
+    // listed again.
+    void chooseClient(const std::optional<QUuid>& clientID);
     // The listed day for one reading under the current filters; none when filtered out.
     std::optional<RecordsDay> makeDay(const ReviewedDayReading& reading, bool hasFilter) const;
 

@@ -226,9 +226,7 @@ RecordsScreen::RecordsScreen(RecordsModel& model, AppNavigation& navigation, QWi
     // Actions
     connect(m_client, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_client->itemData(index);
-        m_model.setClientFilterID(id.isValid() ? std::optional(id.toUuid()) : std::nullopt);
-        m_model.setProjectFilterID(std::nullopt);
-        m_model.applyFilters();
+        m_model.chooseClient(id.isValid() ? std::optional(id.toUuid()) : std::nullopt);
     });
     connect(m_project, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_project->itemData(index);
@@ -337,9 +335,7 @@ void RecordsScreen::openSelectedDay() {
 }
 
 void RecordsScreen::clearFilters() {
-    m_model.setClientFilterID(std::nullopt);
-    m_model.setProjectFilterID(std::nullopt);
-    m_model.applyFilters();
+    m_model.chooseClient(std::nullopt);
 }
 
 void RecordsScreen::requestExport() {
