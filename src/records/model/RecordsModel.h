@@ -109,6 +109,10 @@ public:
     std::optional<RecordsDay> selectedDay() const;
     bool showsAmountColumn() const;
     bool hasActiveFilters() const { return m_clientFilterID || m_projectFilterID; }
+    // Export needs listed days.
+    bool canExport() const { return !m_days.isEmpty(); }
+    // The Project filter has something to offer: a chosen client, or any project at all.
+    bool offersProjectFilter() const { return m_clientFilterID || !m_projects.isEmpty(); }
     RecordsContentState contentState() const;
     // The projects the Project filter offers: of the chosen client only, by name.
     QList<Project> projectChoices() const;
