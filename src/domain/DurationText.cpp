@@ -110,6 +110,15 @@ QString formattedMinutes(qint64 minutes, const QLocale& locale) {
     return unitsText({{std::clamp(minutes, least, most), DurationUnit::minute}}, locale);
 }
 
+QString formattedTotalDuration(double seconds, const QLocale& locale) {
+    const double counted = countableSeconds(seconds);
+    if (counted == 0)
+        return formattedMinutes(0, locale);
+    if (counted < 60)
+        return u'<' + formattedMinutes(1, locale);
+    return formattedDuration(counted, locale);
+}
+
 QString formattedDurationWithSeconds(double seconds, const QLocale& locale) {
     const double counted = countableSeconds(seconds);
     const qint64 wholeSeconds = std::llround(counted);

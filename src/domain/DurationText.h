@@ -19,6 +19,10 @@ QString formattedDuration(double seconds, const QLocale& locale);
 // the largest that fits, so the text never overflows.
 QString formattedMinutes(qint64 minutes, const QLocale& locale);
 
+// A total that reads in whole minutes: "0m" for none (negative and not-a-number durations count
+// as none), "<1m" under a minute, otherwise hours and minutes as formattedDuration writes them.
+QString formattedTotalDuration(double seconds, const QLocale& locale);
+
 // Hours, minutes and seconds, at most two adjacent units starting at the largest non-zero one
 // ("2m 5s", "1h 2m"). Negative and not-a-number durations count as zero.
 QString formattedDurationWithSeconds(double seconds, const QLocale& locale);

@@ -63,6 +63,16 @@ TEST(FormattedMinutes, ClampsCountsWhoseSecondsOverflow) {
               QStringLiteral("-153,722,867,280,912,930m"));
 }
 
+TEST(FormattedTotalDuration, ShowsWholeMinutesWithAMarkForLessThanOne) {
+    const SecondsCase cases[] = {
+        {0, "0m"},     {-5, "0m"}, {std::nan(""), "0m"}, {0.4, "<1m"},
+        {59.6, "<1m"}, {60, "1m"}, {90, "2m"},           {4'500, "1h 15m"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formattedTotalDuration(c.seconds, kEnglish), QString::fromUtf8(c.expected))
+            << c.seconds;
+}
+
 TEST(FormattedDurationWithSeconds, ShowsTwoAdjacentUnitsFromTheLargest) {
     const SecondsCase cases[] = {
         {-1, "0s"},      {std::nan(""), "0s"}, {0.4, "0s"},      {45, "45s"},

@@ -2,6 +2,7 @@
 
 #include "domain/EditRefusal.h"
 #include "domain/SkeletonDateText.h"
+#include "review/engine/ReviewedCoverage.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
 
@@ -9,14 +10,6 @@
 #include <QPointer>
 
 namespace marrowby {
-
-namespace {
-
-bool overlaps(const DateInterval& a, Instant start, Instant end) {
-    return a.start < end && a.end > start;
-}
-
-} // namespace
 
 ManualWorkDraft manualWorkDraft(const ReviewedWorkItem& item) {
     return ManualWorkDraft{item.start(),
@@ -144,12 +137,10 @@ std::optional<QString> ManualWorkForm::validationMessage() const {
             AssignmentDirectory(m_model.clients(), m_model.projects())
                 .problem(*m_draft.clientID, *m_draft.projectID))
         return ReviewedEditProblem::targetCannotReceiveNewWork(*problem).errorDescription();
-    for (const DateInterval& taken : m_model.occupiedIntervals(editedItemID())) {
-        if (overlaps(taken, m_draft.start, m_draft.end))
-            return ReviewedEditProblem::of(
-                       ReviewedEditProblem::Kind::manualWorkOverlapsIncludedWork)
-                .errorDescription();
-    }
+    if (overlapsAnyInterval(DateInterval{m_draft.start, m_draft.end},
+                            m_model.occupiedIntervals(editedItemID())))
+        return ReviewedEditProblem::of(ReviewedEditProblem::Kind::manualWorkOverlapsIncludedWork)
+            .errorDescription();
     return std::nullopt;
 }
 

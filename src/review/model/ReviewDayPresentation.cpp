@@ -73,8 +73,8 @@ QString caption(ReviewDayState state, int unresolvedCount, const QLocale& locale
     QStringList parts{stateWord(state)};
     if (unresolvedCount != 0)
         parts << QString::number(unresolvedCount) + QStringLiteral(" unresolved");
-    parts << reviewDurationText(assignedSeconds, locale) + QStringLiteral(" assigned");
-    parts << reviewDurationText(observedSeconds, locale) + QStringLiteral(" observed");
+    parts << formattedTotalDuration(assignedSeconds, locale) + QStringLiteral(" assigned");
+    parts << formattedTotalDuration(observedSeconds, locale) + QStringLiteral(" observed");
     return parts.join(kSeparator);
 }
 

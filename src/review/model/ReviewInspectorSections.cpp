@@ -127,7 +127,7 @@ bool descriptionDiffers(const QString& draft, const std::optional<QString>& stor
 QString selectionSummaryText(qsizetype count, double seconds, const QLocale& locale) {
     return QString::number(count) +
            (count == 1 ? QStringLiteral(" block") : QStringLiteral(" blocks")) +
-           QStringLiteral(" \u00b7 ") + reviewDurationText(seconds, locale);
+           QStringLiteral(" \u00b7 ") + formattedTotalDuration(seconds, locale);
 }
 
 QString notWorkNote() {

@@ -36,14 +36,6 @@ ReviewTimeFormat reviewTimeFormat(const QLocale& locale, const QTimeZone& timeZo
     return ReviewTimeFormat(locale, timeZone);
 }
 
-QString reviewDurationText(double seconds, const QLocale& locale) {
-    if (!(seconds > 0))
-        return formattedMinutes(0, locale);
-    if (seconds < 60)
-        return u'<' + formattedMinutes(1, locale);
-    return formattedDuration(seconds, locale);
-}
-
 QString segmentKindCaption(const ActivitySegment& segment) {
     switch (segment.kind) {
     case ActivityKind::work:

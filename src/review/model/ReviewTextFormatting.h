@@ -29,10 +29,6 @@ private:
 
 ReviewTimeFormat reviewTimeFormat(const QLocale& locale, const QTimeZone& timeZone);
 
-// A total of time as the review's summaries write it: "0m" for none (negative counts as none),
-// "<1m" under a minute, else hours and minutes ("1h 15m").
-QString reviewDurationText(double seconds, const QLocale& locale);
-
 // The caption of an evidence row: "Work", "Idle", or the reason of a capture gap.
 QString segmentKindCaption(const ActivitySegment& segment);
 

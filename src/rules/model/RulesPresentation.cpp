@@ -167,12 +167,7 @@ QString blockAssignmentText(const WorkBlock& block, const AssignmentDirectory& d
 }
 
 QString blockDurationText(const WorkBlock& block, const QLocale& locale) {
-    const double seconds = std::max(0.0, block.end - block.start);
-    if (seconds == 0)
-        return formattedMinutes(0, locale);
-    if (seconds < 60)
-        return QStringLiteral("<") + formattedMinutes(1, locale);
-    return formattedDuration(seconds, locale);
+    return formattedTotalDuration(block.end - block.start, locale);
 }
 
 } // namespace marrowby::rules_presentation
