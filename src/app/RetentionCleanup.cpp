@@ -75,8 +75,7 @@ std::optional<Instant> RetentionCleanup::nextAutomaticCleanupDate() const {
 }
 
 void RetentionCleanup::scheduleAutomaticCleanup() {
-    // The task armed before sees the new generation after its sleep and ends there.
-    ++m_generation;
+    // The task armed before wakes cancelled and ends there.
     m_armed = false;
     m_armedCancelled.cancel();
     m_armedCancelled = CancellationToken();
@@ -86,22 +85,19 @@ void RetentionCleanup::scheduleAutomaticCleanup() {
         return;
     const double delay = std::max(0.0, *next - m_sources.clock->now());
     m_armed = true;
-    m_cleanupTask.emplace(
-        armed(QPointer(this), m_sources.sleeper, delay, m_generation, m_armedCancelled));
+    m_cleanupTask.emplace(armed(QPointer(this), m_sources.sleeper, delay, m_armedCancelled));
 }
 
 QCoro::Task<> RetentionCleanup::armed(QPointer<RetentionCleanup> self,
                                       std::shared_ptr<ContinuousClockSleeping> sleeper,
-                                      double delay, quint64 generation,
-                                      CancellationToken cancelled) {
+                                      double delay, CancellationToken cancelled) {
+    // Replacing the armed cleanup cancels its token, and so does this object before it goes.
     co_await sleeper->sleep(delay, cancelled);
-    if (cancelled.isCancelled())
-        co_return;
-    if (!self || self->m_generation != generation)
+    if (cancelled.isCancelled() || !self)
         co_return;
     self->m_armed = false;
     co_await self->runAutomaticCleanup();
-    if (!self || self->m_generation != generation)
+    if (cancelled.isCancelled() || !self)
         co_return;
     self->scheduleAutomaticCleanup();
 }

@@ -64,10 +64,9 @@ public:
 private:
     static QCoro::Task<> armed(QPointer<RetentionCleanup> self,
                                std::shared_ptr<ContinuousClockSleeping> sleeper, double delay,
-                               quint64 generation, CancellationToken cancelled);
+                               CancellationToken cancelled);
 
     Sources m_sources;
-    quint64 m_generation = 0;
     bool m_armed = false;
     bool m_running = false;
     std::optional<QCoro::Task<>> m_cleanupTask;

@@ -24,11 +24,20 @@ QString uuidText(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::optional<QUuid> uuidFromText(const QString& text) {
+namespace {
+
+// QUuid reads anything it cannot parse as the null identifier; only the null text itself is.
+std::optional<QUuid> uuidFromAnyText(QAnyStringView text) {
     const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text.compare(QStringLiteral("00000000-0000-0000-0000-000000000000")) != 0)
+    if (id.isNull() && text != QAnyStringView(u"00000000-0000-0000-0000-000000000000"))
         return std::nullopt;
     return id;
+}
+
+} // namespace
+
+std::optional<QUuid> uuidFromText(const QString& text) {
+    return uuidFromAnyText(text);
 }
 
 std::optional<QUuid> uuidFromUtf8(std::string_view bytes) {
@@ -36,11 +45,7 @@ std::optional<QUuid> uuidFromUtf8(std::string_view bytes) {
     // of text are read exactly as uuidFromText reads them.
     if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; }))
         return uuidFromText(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
-    const QLatin1StringView text(bytes.data(), qsizetype(bytes.size()));
-    const QUuid id = QUuid::fromString(text);
-    if (id.isNull() && text != QLatin1StringView("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    return id;
+    return uuidFromAnyText(QLatin1StringView(bytes.data(), qsizetype(bytes.size())));
 }
 
 namespace {
