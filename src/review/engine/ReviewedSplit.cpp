@@ -13,14 +13,21 @@ ReviewedLayerMutation ReviewedSplit::Plan::mutation() const {
     return mutation;
 }
 
+std::optional<ReviewedEditProblem> ReviewedSplit::pointProblem(const DateInterval& interval,
+                                                               Instant splitInstant,
+                                                               const CalendarContext& calendar) {
+    if (!(splitInstant > interval.start) || !(splitInstant < interval.end))
+        return ReviewedEditProblem::of(ReviewedEditProblem::Kind::splitPointNotInsideInterval);
+    if (calendar.date(interval.start) != calendar.date(splitInstant))
+        return ReviewedEditProblem::of(ReviewedEditProblem::Kind::splitPointOutsideDay);
+    return std::nullopt;
+}
+
 ReviewedSplit::Plan ReviewedSplit::plan(const ReviewSubject& row, Instant splitInstant,
                                         const CalendarContext& calendar) {
-    const Instant start = row.start();
-    const Instant end = row.end();
-    if (!(splitInstant > start) || !(splitInstant < end))
-        throw ReviewedEditProblem::of(ReviewedEditProblem::Kind::splitPointNotInsideInterval);
-    if (calendar.date(start) != calendar.date(splitInstant))
-        throw ReviewedEditProblem::of(ReviewedEditProblem::Kind::splitPointOutsideDay);
+    if (const std::optional<ReviewedEditProblem> problem =
+            pointProblem(DateInterval{row.start(), row.end()}, splitInstant, calendar))
+        throw *problem;
 
     std::optional<QUuid> consumed;
     std::optional<ReviewedWorkItem> base;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/DateInterval.h"
+#include "domain/EditRefusal.h"
 #include "domain/LocalDay.h"
 #include "domain/ReviewSubject.h"
 #include "domain/ReviewedLayerMutation.h"
@@ -28,6 +30,13 @@ struct ReviewedSplit {
 
         bool operator==(const Plan&) const = default;
     };
+
+    // Why `interval` cannot be split at `splitInstant`: splitPointNotInsideInterval unless the
+    // instant lies strictly inside it, then splitPointOutsideDay unless it lies on the calendar
+    // day of the interval's start. None when it can be split there.
+    static std::optional<ReviewedEditProblem> pointProblem(const DateInterval& interval,
+                                                           Instant splitInstant,
+                                                           const CalendarContext& calendar);
 
     // The two items that replace `row` when it is split at `splitInstant`. Throws
     // ReviewedEditProblem (splitPointNotInsideInterval, then splitPointOutsideDay; for a block,

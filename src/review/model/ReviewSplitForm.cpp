@@ -1,6 +1,7 @@
 #include "review/model/ReviewSplitForm.h"
 
 #include "domain/DurationText.h"
+#include "review/engine/ReviewedSplit.h"
 #include "review/model/ReviewAssignmentChoices.h"
 #include "review/model/ReviewInspectorSections.h"
 #include "review/model/ReviewModel.h"
@@ -21,11 +22,7 @@ Instant defaultSplitInstant(const DateInterval& interval) {
 
 std::optional<ReviewedEditProblem> splitProblem(const DateInterval& interval, Instant instant,
                                                 const CalendarContext& calendar) {
-    if (!(instant > interval.start) || !(instant < interval.end))
-        return ReviewedEditProblem::of(ReviewedEditProblem::Kind::splitPointNotInsideInterval);
-    if (calendar.day(instant) != calendar.day(interval.start))
-        return ReviewedEditProblem::of(ReviewedEditProblem::Kind::splitPointOutsideDay);
-    return std::nullopt;
+    return ReviewedSplit::pointProblem(interval, instant, calendar);
 }
 
 ReviewSplitForm::ReviewSplitForm(const ReviewModel& model, QUuid subjectID,
