@@ -61,30 +61,18 @@ std::optional<std::pair<LocalDay, LocalDay>> RecordsModel::lastMonthRange() cons
 
 QCoro::Task<> RecordsModel::showThisMonth() {
     const LocalDay now = today();
-    setRange(periodStart(now).value_or(now), now);
-    setSelectedDayID(std::nullopt);
-    co_await load();
+    const LocalDay first = periodStart(now).value_or(now);
+    co_await showCustomRange(first, now);
 }
 
 QCoro::Task<> RecordsModel::showLastMonth() {
-    const auto range = lastMonthRange();
-    if (!range)
-        co_return;
-    setRange(range->first, range->second);
-    setSelectedDayID(std::nullopt);
-    co_await load();
+    if (const auto range = lastMonthRange())
+        co_await showCustomRange(range->first, range->second);
 }
 
 QCoro::Task<> RecordsModel::showThisYear() {
-    const auto range = yearRange(today());
-    if (!range)
-        co_return;
-    if (range->second.start < range->first.start)
-        setRange(range->second, range->first);
-    else
-        setRange(range->first, range->second);
-    setSelectedDayID(std::nullopt);
-    co_await load();
+    if (const auto range = yearRange(today()))
+        co_await showCustomRange(range->first, range->second);
 }
 
 QCoro::Task<> RecordsModel::showCustomRange(LocalDay first, LocalDay second) {
