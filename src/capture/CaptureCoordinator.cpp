@@ -254,9 +254,7 @@ QCoro::Task<CaptureShutdownOutcome> CaptureCoordinator::shutdown() {
     // providers' streams and the tokens.
     std::vector<RunningTask> ending = std::move(m_producerTasks);
     m_producerTasks.clear();
-    if (m_pauseExpiryTask)
-        retire(std::move(*m_pauseExpiryTask));
-    m_pauseExpiryTask.reset();
+    retirePauseExpiry();
     for (RunningTask& producer : ending)
         producer.token.cancel();
     m_runtime = CaptureRuntimeState::stopped();
@@ -417,9 +415,7 @@ QCoro::Task<> CaptureCoordinator::handlePause(std::optional<Instant> until, doub
 }
 
 QCoro::Task<> CaptureCoordinator::handleResume(Instant at) {
-    if (m_pauseExpiryTask)
-        retire(std::move(*m_pauseExpiryTask));
-    m_pauseExpiryTask.reset();
+    retirePauseExpiry();
     m_runtime = CaptureRuntimeState::active();
     m_isIdle = false;
     m_lastAwakeSample.reset();
@@ -434,17 +430,18 @@ QCoro::Task<> CaptureCoordinator::handleResume(Instant at) {
     publishStatus();
 }
 
-void CaptureCoordinator::retire(RunningTask task) {
-    task.token.cancel();
+void CaptureCoordinator::retirePauseExpiry() {
+    if (!m_pauseExpiryTask)
+        return;
+    m_pauseExpiryTask->token.cancel();
     // Tasks that have ended are let go of here, so the list stays short.
     std::erase_if(m_retiredTasks, [](const QCoro::Task<>& retired) { return retired.isReady(); });
-    m_retiredTasks.push_back(std::move(task.task));
+    m_retiredTasks.push_back(std::move(m_pauseExpiryTask->task));
+    m_pauseExpiryTask.reset();
 }
 
 void CaptureCoordinator::schedulePauseExpiry(std::optional<Instant> deadline) {
-    if (m_pauseExpiryTask)
-        retire(std::move(*m_pauseExpiryTask));
-    m_pauseExpiryTask.reset();
+    retirePauseExpiry();
     if (!deadline)
         return;
     const double delay = std::max(0.0, *deadline - m_deps.timeSource->now());

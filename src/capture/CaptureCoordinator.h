@@ -164,8 +164,8 @@ private:
     QCoro::Task<> handlePause(std::optional<Instant> until, double duration, Instant at);
     QCoro::Task<> handleResume(Instant at);
     void schedulePauseExpiry(std::optional<Instant> deadline);
-    // Cancels a task that is replaced; shutdown awaits its end.
-    void retire(RunningTask task);
+    // Cancels the pause expiry, if one waits; shutdown awaits its end.
+    void retirePauseExpiry();
 
     // Persistence, the barrier and the final flush.
     QCoro::Task<> persistPending();
