@@ -473,6 +473,12 @@ void RecordsModel::applyFilters() {
 
 // Derived state
 
+void RecordsModel::chooseClient(const std::optional<QUuid>& clientID) {
+    setClientFilterID(clientID);
+    setProjectFilterID(std::nullopt);
+    applyFilters();
+}
+
 std::optional<RecordsDay> RecordsModel::selectedDay() const {
     if (!m_selectedDayID)
         return std::nullopt;

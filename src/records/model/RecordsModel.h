@@ -100,12 +100,19 @@ public:
     QCoro::Task<> load();
     // Rebuilds the listed days, the totals and the selection from the loaded readings.
     void applyFilters();
+    // Filters by one client (or by none): a project filter goes with it, and the days are
+    // listed again.
+    void chooseClient(const std::optional<QUuid>& clientID);
     // The listed day for one reading under the current filters; none when filtered out.
     std::optional<RecordsDay> makeDay(const ReviewedDayReading& reading, bool hasFilter) const;
 
     std::optional<RecordsDay> selectedDay() const;
     bool showsAmountColumn() const;
     bool hasActiveFilters() const { return m_clientFilterID || m_projectFilterID; }
+    // Export needs listed days.
+    bool canExport() const { return !m_days.isEmpty(); }
+    // The Project filter has something to offer: a chosen client, or any project at all.
+    bool offersProjectFilter() const { return m_clientFilterID || !m_projects.isEmpty(); }
     RecordsContentState contentState() const;
     // The projects the Project filter offers: of the chosen client only, by name.
     QList<Project> projectChoices() const;

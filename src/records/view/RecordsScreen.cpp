@@ -226,9 +226,7 @@ RecordsScreen::RecordsScreen(RecordsModel& model, AppNavigation& navigation, QWi
     // Actions
     connect(m_client, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_client->itemData(index);
-        m_model.setClientFilterID(id.isValid() ? std::optional(id.toUuid()) : std::nullopt);
-        m_model.setProjectFilterID(std::nullopt);
-        m_model.applyFilters();
+        m_model.chooseClient(id.isValid() ? std::optional(id.toUuid()) : std::nullopt);
     });
     connect(m_project, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_project->itemData(index);
@@ -337,13 +335,11 @@ void RecordsScreen::openSelectedDay() {
 }
 
 void RecordsScreen::clearFilters() {
-    m_model.setClientFilterID(std::nullopt);
-    m_model.setProjectFilterID(std::nullopt);
-    m_model.applyFilters();
+    m_model.chooseClient(std::nullopt);
 }
 
 void RecordsScreen::requestExport() {
-    if (!m_model.days().isEmpty())
+    if (m_model.canExport())
         setExporting(true);
 }
 
@@ -379,7 +375,7 @@ QMenu* RecordsScreen::rowMenu() {
     connect(open, &QAction::triggered, this, &RecordsScreen::openSelectedDay);
     menu->addSeparator();
     QAction* exporting = menu->addAction(records_texts::kExportEllipsis);
-    exporting->setEnabled(!m_model.days().isEmpty());
+    exporting->setEnabled(m_model.canExport());
     connect(exporting, &QAction::triggered, this, &RecordsScreen::requestExport);
     return menu;
 }
@@ -494,12 +490,12 @@ void RecordsScreen::refreshToolbar() {
     const auto& projectFilter = m_model.projectFilterID();
     const int projectIndex = projectFilter ? m_project->findData(*projectFilter) : 0;
     m_project->setCurrentIndex(std::max(projectIndex, 0));
-    const bool projectEnabled = clientFilter.has_value() || !m_model.projects().isEmpty();
+    const bool projectEnabled = m_model.offersProjectFilter();
     m_project->setEnabled(projectEnabled);
     m_project->setToolTip(projectEnabled ? records_texts::kProject
                                          : records_texts::kProjectDisabledHelp);
 
-    const bool canExport = !m_model.days().isEmpty();
+    const bool canExport = m_model.canExport();
     m_export->setEnabled(canExport);
     m_export->setToolTip(canExport ? records_texts::kExportHelp
                                    : records_texts::kExportDisabledHelp);

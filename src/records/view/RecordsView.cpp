@@ -47,11 +47,8 @@ QCoro::Task<> RecordsView::load() {
         co_return;
     const std::optional<QUuid> client = m_navigation.requestedRecordsClient();
     m_navigation.setRequestedRecordsClient(std::nullopt);
-    if (client) {
-        m_model->setClientFilterID(client);
-        m_model->setProjectFilterID(std::nullopt);
-        m_model->applyFilters();
-    }
+    if (client)
+        m_model->chooseClient(client);
 }
 
 void RecordsView::openExportSheet() {
