@@ -90,10 +90,4 @@ size_t qHash(const ReviewRowContent& content, size_t seed) {
     return qHashMulti(seed, content.isBillable, content.isEdited);
 }
 
-QString reviewTimeRange(Instant start, Instant end, const QLocale& locale,
-                        const QTimeZone& timeZone) {
-    const ReviewTimeFormat format = reviewTimeFormat(locale, timeZone);
-    return format.format(start) + QStringLiteral("\u2013") + format.format(end);
-}
-
 } // namespace marrowby

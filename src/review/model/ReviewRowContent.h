@@ -51,8 +51,4 @@ struct ReviewRowContent {
 
 size_t qHash(const ReviewRowContent& content, size_t seed = 0);
 
-// Start and end in the review's clock time, joined by an en dash ("09:00–10:30").
-QString reviewTimeRange(Instant start, Instant end, const QLocale& locale,
-                        const QTimeZone& timeZone);
-
 } // namespace marrowby

@@ -25,10 +25,9 @@ QString ReviewRulePreview::matchPhrase() const {
 
 QList<InspectorRow> ReviewRulePreview::rows(const QLocale& locale,
                                             const QTimeZone& timeZone) const {
-    const ReviewTimeFormat format = reviewTimeFormat(locale, timeZone);
     QList<InspectorRow> rows;
     for (const WorkBlock& block : m_blocks) {
-        rows << InspectorRow{format.format(block.start) + u'\u2013' + format.format(block.end),
+        rows << InspectorRow{reviewTimeRange(block.start, block.end, locale, timeZone),
                              assignmentTargetText(m_model, effectiveAssignment(block)),
                              std::nullopt};
     }

@@ -52,18 +52,16 @@ std::optional<ReviewedEditProblem> ReviewSplitForm::problem() const {
 }
 
 QString ReviewSplitForm::blockSummary() const {
-    const ReviewTimeFormat format = reviewTimeFormat(m_locale, m_timeZone);
     const DateInterval span = interval();
     const QString target = assignmentTargetText(
         m_model,
         m_subject ? ReviewAssignmentChoices::effectiveAssignment(*m_subject) : std::nullopt);
-    return format.format(span.start) + u'\u2013' + format.format(span.end) +
+    return reviewTimeRange(span.start, span.end, m_locale, m_timeZone) +
            QStringLiteral(" \u00b7 ") + target;
 }
 
 QString ReviewSplitForm::halfSummary(Instant start, Instant end) const {
-    const ReviewTimeFormat format = reviewTimeFormat(m_locale, m_timeZone);
-    return format.format(start) + u'\u2013' + format.format(end) + QStringLiteral(" \u00b7 ") +
+    return reviewTimeRange(start, end, m_locale, m_timeZone) + QStringLiteral(" \u00b7 ") +
            formattedDuration(end - start, m_locale);
 }
 

@@ -36,6 +36,12 @@ ReviewTimeFormat reviewTimeFormat(const QLocale& locale, const QTimeZone& timeZo
     return ReviewTimeFormat(locale, timeZone);
 }
 
+QString reviewTimeRange(Instant start, Instant end, const QLocale& locale,
+                        const QTimeZone& timeZone) {
+    const ReviewTimeFormat format = reviewTimeFormat(locale, timeZone);
+    return format.format(start) + QStringLiteral("\u2013") + format.format(end);
+}
+
 QString segmentKindCaption(const ActivitySegment& segment) {
     switch (segment.kind) {
     case ActivityKind::work:

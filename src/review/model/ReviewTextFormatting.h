@@ -29,6 +29,10 @@ private:
 
 ReviewTimeFormat reviewTimeFormat(const QLocale& locale, const QTimeZone& timeZone);
 
+// Start and end in the review's clock time, joined by an en dash ("09:00–10:30").
+QString reviewTimeRange(Instant start, Instant end, const QLocale& locale,
+                        const QTimeZone& timeZone);
+
 // The caption of an evidence row: "Work", "Idle", or the reason of a capture gap.
 QString segmentKindCaption(const ActivitySegment& segment);
 

@@ -2,6 +2,7 @@
 
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewRowContent.h"
+#include "review/model/ReviewTextFormatting.h"
 #include "review/model/ReviewWorkspace.h"
 
 namespace marrowby::review_timeline {

@@ -4,6 +4,7 @@
 #include "design/SymbolCatalog.h"
 #include "design/TextStyle.h"
 #include "review/model/ReviewRowContent.h"
+#include "review/model/ReviewTextFormatting.h"
 #include "review/view/ReviewTimelineView.h"
 
 #include <QDateTime>
