@@ -1,6 +1,6 @@
 #include "records/model/RecordsDay.h"
 
-#include "domain/SkeletonDateText.h"
+#include "records/model/RecordsColumns.h"
 
 #include <QDateTime>
 
@@ -68,9 +68,8 @@ QString RecordsDay::lastExportText() const {
 }
 
 QString RecordsDay::searchText() const {
-    QStringList parts{
-        skeletonDateText(day.start, u"EEEEdMMMMy", QLocale(), QTimeZone::systemTimeZone()),
-        recordsDayStateLabel(state)};
+    // The date as the Date column's tooltip writes it out.
+    QStringList parts{recordsCompleteDateText(day), recordsDayStateLabel(state)};
     parts.append(clientNames);
     return parts.join(QLatin1Char(' ')).toLower();
 }
