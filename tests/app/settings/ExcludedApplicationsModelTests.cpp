@@ -1,5 +1,6 @@
 #include "settings/model/ExcludedApplicationsModel.h"
 #include "store/StoreError.h"
+#include "support/FakeApplicationNaming.h"
 #include "support/ReviewStoreTesting.h"
 
 #include <QHash>
@@ -56,21 +57,11 @@ private:
     PersistentReviewStore& m_store;
 };
 
-class FakeNaming final : public InstalledApplicationNaming {
-public:
-    QHash<QString, QString> names;
-    std::optional<QString> displayName(const QString& id) const override {
-        if (id == QStringLiteral("unknown") || !names.contains(id))
-            return std::nullopt;
-        return names.value(id);
-    }
-    std::optional<QIcon> icon(const QString&) const override { return std::nullopt; }
-};
-
 class ExcludedApplicationsTest : public test::ReviewStoreTest {
 protected:
     std::shared_ptr<CountingRules> rules = std::make_shared<CountingRules>(*store);
-    std::shared_ptr<FakeNaming> naming = std::make_shared<FakeNaming>();
+    std::shared_ptr<test::FakeApplicationNaming> naming =
+        std::make_shared<test::FakeApplicationNaming>();
     ExcludedApplicationsModel model;
     QList<ExcludedApplication> picked;
     int picks = 0;
@@ -110,9 +101,9 @@ protected:
 };
 
 TEST_F(ExcludedApplicationsTest, ListsEveryRuleNamingAnApplicationOnceByName) {
-    naming->names = {{QStringLiteral("ten.desktop"), QStringLiteral("App 10")},
-                     {QStringLiteral("two.desktop"), QStringLiteral("app 2")},
-                     {QStringLiteral("one.desktop"), QStringLiteral("App 1")}};
+    naming->installed = {{QStringLiteral("ten.desktop"), QStringLiteral("App 10")},
+                         {QStringLiteral("two.desktop"), QStringLiteral("app 2")},
+                         {QStringLiteral("one.desktop"), QStringLiteral("App 1")}};
     storeRule(QStringLiteral("ten.desktop"), 0, QStringLiteral("Invoice"));
     storeRule(QStringLiteral("two.desktop"), 1, std::nullopt, false);
     storeRule(QStringLiteral("one.desktop"), 2);

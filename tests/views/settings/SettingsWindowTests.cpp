@@ -15,6 +15,7 @@
 #include "store/StoreError.h"
 #include "support/AwaitTask.h"
 #include "support/FakeAccessibilityTrustProbe.h"
+#include "support/FakeApplicationNaming.h"
 #include "support/FakeEnvironmentServices.h"
 #include "support/FakeSaveLocation.h"
 #include "support/FixedTimeSource.h"
@@ -47,16 +48,6 @@ public:
             throw std::runtime_error("refused");
         enabled = on;
     }
-};
-
-class FakeNaming final : public InstalledApplicationNaming {
-public:
-    std::optional<QString> displayName(const QString& id) const override {
-        if (id == QStringLiteral("org.gnome.Calculator"))
-            return QStringLiteral("Calculator");
-        return std::nullopt;
-    }
-    std::optional<QIcon> icon(const QString&) const override { return std::nullopt; }
 };
 
 const QTimeZone kBerlin("Europe/Berlin");
@@ -94,7 +85,8 @@ protected:
         environment = test::testEnvironment(std::move(services));
         SettingsWindow::Services settings;
         settings.launchAtLogin = std::make_shared<LaunchAtLogin>(registration);
-        settings.naming = std::make_shared<FakeNaming>();
+        settings.naming = std::make_shared<test::FakeApplicationNaming>(QHash<QString, QString>{
+            {QStringLiteral("org.gnome.Calculator"), QStringLiteral("Calculator")}});
         settings.pickApplications = [this] { return picked; };
         settings.saveLocation = saveLocation;
         window = std::make_unique<SettingsWindow>(*environment, settings);
