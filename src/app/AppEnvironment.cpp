@@ -55,7 +55,13 @@ AppEnvironment::AppEnvironment(Configuration configuration, Services services, Q
     m_retention->scheduleAutomaticCleanup();
 }
 
-AppEnvironment::~AppEnvironment() = default;
+AppEnvironment::~AppEnvironment() {
+    // The billing currency's seeding is the store's first write and nothing awaits it. Left
+    // running, a quit right after launch would end the process under the store's thread while
+    // that write is still under way (and its task would never finish); so it ends here first.
+    if (m_billingInitialization && !m_billingInitialization->isReady())
+        QCoro::waitFor(*m_billingInitialization);
+}
 
 AppEnvironment* AppEnvironment::current() {
     return currentEnvironment();
