@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/WindowTitleSource.h"
 #include "domain/CaptureStatus.h"
 
 #include <QList>
@@ -22,9 +23,15 @@ struct BrowserContextChoice {
 };
 const QList<BrowserContextChoice>& browserContextChoices();
 
+// Whether window and document titles are really being recorded, which needs both access and
+// the titles switch.
+QString accessibilityRecordingText(CapturePermissionState permission, bool retainsTitleContext);
+
 // The accessibility row's detail: whether window and document titles are really being
-// recorded, which needs both access and the titles switch.
-QString accessibilityStatusText(CapturePermissionState permission, bool retainsTitleContext);
+// recorded, which needs both access and the titles switch; then where titles come from on
+// this desktop or, without access, why they cannot be read here.
+QString accessibilityStatusText(CapturePermissionState permission, bool retainsTitleContext,
+                                const WindowTitleSource& source = {});
 
 } // namespace CaptureSettingsTexts
 

@@ -162,7 +162,7 @@ void CaptureSettingsPane::refresh() {
     m_browser->setCurrentIndex(preferences.browserContextEnabled() ? 1 : 0);
     const CapturePermissionState permission = m_environment.permissionState();
     m_accessibility->label()->setDetail(CaptureSettingsTexts::accessibilityStatusText(
-        permission, preferences.retainsTitleContext()));
+        permission, preferences.retainsTitleContext(), m_environment.windowTitleSource()));
     m_badge->setText(permissionStatusWord(permission));
     showProblem(m_problem, m_exclusions.problemMessage());
 }
