@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   xvfb xauth openbox xdotool x11-utils fonts-liberation2 poppler-utils dbus adwaita-icon-theme
-  sway foot wtype
+  sway foot wtype kwin-wayland
 )
 missing=()
 for p in "${packages[@]}"; do
