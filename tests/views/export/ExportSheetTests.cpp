@@ -1,10 +1,10 @@
 #include "app/export/ExportModelTestFixture.h"
 
+#include "design/LocalDataProblemView.h"
 #include "export/document/CsvWriter.h"
 #include "export/model/SystemExportDeliverer.h"
 #include "export/view/ExportPreviewTable.h"
 #include "export/view/ExportSheet.h"
-#include "shell/view/LocalDataProblemView.h"
 #include "support/FakeSaveLocation.h"
 #include "support/RawRows.h"
 
