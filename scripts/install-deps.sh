@@ -9,7 +9,7 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxcb-dpms0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
-  xvfb xauth openbox xdotool x11-utils fonts-liberation2 poppler-utils dbus adwaita-icon-theme
+  xvfb xauth openbox xdotool xclip x11-utils fonts-liberation2 poppler-utils dbus adwaita-icon-theme python3
 )
 missing=()
 for p in "${packages[@]}"; do
