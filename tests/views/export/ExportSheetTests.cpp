@@ -1,11 +1,11 @@
 #include "app/export/ExportModelTestFixture.h"
 
+#include "design/LocalDataProblemView.h"
 #include "export/document/CsvWriter.h"
 #include "export/model/SystemExportDeliverer.h"
 #include "export/view/ExportPreviewTable.h"
 #include "export/view/ExportSheet.h"
 #include "export/view/FileDialogSaveLocation.h"
-#include "shell/view/LocalDataProblemView.h"
 #include "support/FakeSaveLocation.h"
 #include "support/FileDialogDriving.h"
 #include "support/RawRows.h"
