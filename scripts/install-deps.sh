@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   xvfb xauth openbox xdotool x11-utils fonts-liberation2 poppler-utils dbus adwaita-icon-theme
+  at-spi2-core libglib2.0-bin firefox-esr chromium sqlite3 python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,30 @@ const QList<BrowserContextChoice>& browserContextChoices() {
     return choices;
 }
 
+QString browserContextDetail(BrowserContextState state) {
+    switch (state) {
+    case BrowserContextState::off:
+        break;
+    case BrowserContextState::active:
+        return kBrowserDetail + QStringLiteral(" Read from Firefox and Chromium-based browsers "
+                                               "through your desktop's accessibility.");
+    case BrowserContextState::needsPermission:
+        return kBrowserDetail +
+               QStringLiteral(" It needs your desktop's accessibility turned on and Firefox, "
+                              "Chromium, Google Chrome, Brave, Microsoft Edge or Vivaldi open. "
+                              "Open one, then choose Domain only again.");
+    case BrowserContextState::denied:
+        return kBrowserDetail +
+               QStringLiteral(" Your browser doesn't show its pages to accessibility tools yet. "
+                              "Restart it now that accessibility is on. Chromium-based browsers "
+                              "also need their own accessibility: start them with "
+                              "--force-renderer-accessibility.");
+    case BrowserContextState::unavailable:
+        return kBrowserDetail + QStringLiteral(" The browser's domain can't be read here.");
+    }
+    return kBrowserDetail;
+}
+
 QString accessibilityStatusText(CapturePermissionState permission, bool retainsTitleContext) {
     const QString notRecorded = QStringLiteral("Window and document titles aren't recorded.");
     switch (permission) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/BrowserContextState.h"
 #include "domain/CaptureStatus.h"
 
 #include <QList>
@@ -21,6 +22,10 @@ struct BrowserContextChoice {
     bool enabled = false;
 };
 const QList<BrowserContextChoice>& browserContextChoices();
+
+// The browser context row's detail: what it records and, where browser context cannot work
+// yet, what the desktop or the browser still needs.
+QString browserContextDetail(BrowserContextState state);
 
 // The accessibility row's detail: whether window and document titles are really being
 // recorded, which needs both access and the titles switch.

@@ -79,8 +79,8 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
     m_browser->setAccessibleName(QStringLiteral("Browser context"));
     for (const BrowserContextChoice& choice : browserContextChoices())
         m_browser->addItem(choice.title, choice.enabled);
-    capture->addWidget(
-        new SettingsRow(QStringLiteral("Browser context"), kBrowserDetail, m_browser));
+    m_browserRow = new SettingsRow(QStringLiteral("Browser context"), kBrowserDetail, m_browser);
+    capture->addWidget(m_browserRow);
 
     QVBoxLayout* excluded = form->addSection(QStringLiteral("Excluded Applications"));
     m_list = new QListWidget(form);
@@ -140,6 +140,8 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
             &CaptureSettingsPane::refresh);
     connect(&m_environment, &AppEnvironment::permissionStateChanged, this,
             &CaptureSettingsPane::refresh);
+    connect(&m_environment, &AppEnvironment::browserContextStateChanged, this,
+            &CaptureSettingsPane::refresh);
     connect(&m_exclusions, &ExcludedApplicationsModel::applicationsChanged, this,
             &CaptureSettingsPane::rebuildList);
     connect(&m_exclusions, &ExcludedApplicationsModel::problemMessageChanged, this,
@@ -160,6 +162,8 @@ void CaptureSettingsPane::refresh() {
     const AppPreferences& preferences = m_environment.preferences();
     m_titles->setChecked(preferences.retainsTitleContext());
     m_browser->setCurrentIndex(preferences.browserContextEnabled() ? 1 : 0);
+    m_browserRow->label()->setDetail(
+        CaptureSettingsTexts::browserContextDetail(m_environment.browserContextState()));
     const CapturePermissionState permission = m_environment.permissionState();
     m_accessibility->label()->setDetail(CaptureSettingsTexts::accessibilityStatusText(
         permission, preferences.retainsTitleContext()));
