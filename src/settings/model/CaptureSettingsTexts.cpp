@@ -13,28 +13,24 @@ const QList<BrowserContextChoice>& browserContextChoices() {
     return choices;
 }
 
-QString browserContextDetail(BrowserContextState state) {
+std::optional<QString> browserContextReason(BrowserContextState state) {
     switch (state) {
     case BrowserContextState::off:
-        break;
     case BrowserContextState::active:
-        return kBrowserDetail + QStringLiteral(" Read from Firefox and Chromium-based browsers "
-                                               "through your desktop's accessibility.");
+        break;
     case BrowserContextState::needsPermission:
-        return kBrowserDetail +
-               QStringLiteral(" It needs your desktop's accessibility turned on and Firefox, "
-                              "Chromium, Google Chrome, Brave, Microsoft Edge or Vivaldi open. "
-                              "Open one, then choose Domain only again.");
+        return QStringLiteral("Browser context needs your desktop's accessibility turned on and "
+                              "Firefox, Chromium, Google Chrome, Brave, Microsoft Edge or "
+                              "Vivaldi open. Open one, then choose Domain only again.");
     case BrowserContextState::denied:
-        return kBrowserDetail +
-               QStringLiteral(" Your browser doesn't show its pages to accessibility tools yet. "
-                              "Restart it now that accessibility is on. Chromium-based browsers "
-                              "also need their own accessibility: start them with "
-                              "--force-renderer-accessibility.");
+        return QStringLiteral("Your browser doesn't show its pages to accessibility tools yet. "
+                              "Restart it now that accessibility is on; start Chromium-based "
+                              "browsers with --force-renderer-accessibility. Then choose Domain "
+                              "only again.");
     case BrowserContextState::unavailable:
-        return kBrowserDetail + QStringLiteral(" The browser's domain can't be read here.");
+        return QStringLiteral("The browser's domain can't be read on this computer.");
     }
-    return kBrowserDetail;
+    return std::nullopt;
 }
 
 QString accessibilityStatusText(CapturePermissionState permission, bool retainsTitleContext) {

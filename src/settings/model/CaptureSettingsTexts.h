@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace marrowby {
 
@@ -23,9 +24,9 @@ struct BrowserContextChoice {
 };
 const QList<BrowserContextChoice>& browserContextChoices();
 
-// The browser context row's detail: what it records and, where browser context cannot work
-// yet, what the desktop or the browser still needs.
-QString browserContextDetail(BrowserContextState state);
+// What the desktop or the browser still needs where browser context cannot work yet; nothing
+// while it is off or working.
+std::optional<QString> browserContextReason(BrowserContextState state);
 
 // The accessibility row's detail: whether window and document titles are really being
 // recorded, which needs both access and the titles switch.

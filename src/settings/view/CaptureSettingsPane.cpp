@@ -2,6 +2,8 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppPreferences.h"
+#include "design/Labels.h"
+#include "design/Palette.h"
 #include "design/RowLabel.h"
 #include "design/SettingsRow.h"
 #include "design/ToolbarButton.h"
@@ -79,8 +81,14 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
     m_browser->setAccessibleName(QStringLiteral("Browser context"));
     for (const BrowserContextChoice& choice : browserContextChoices())
         m_browser->addItem(choice.title, choice.enabled);
-    m_browserRow = new SettingsRow(QStringLiteral("Browser context"), kBrowserDetail, m_browser);
-    capture->addWidget(m_browserRow);
+    capture->addWidget(
+        new SettingsRow(QStringLiteral("Browser context"), kBrowserDetail, m_browser));
+    // Why browser context is not on yet, in full: a row's detail would cut it short.
+    m_browserReason = styledLabel(QString(), TextStyle::caption, Palette::secondaryText, form);
+    m_browserReason->setWordWrap(true);
+    m_browserReason->setContentsMargins(12, 0, 12, 0);
+    m_browserReason->hide();
+    capture->addWidget(m_browserReason);
 
     QVBoxLayout* excluded = form->addSection(QStringLiteral("Excluded Applications"));
     m_list = new QListWidget(form);
@@ -162,8 +170,10 @@ void CaptureSettingsPane::refresh() {
     const AppPreferences& preferences = m_environment.preferences();
     m_titles->setChecked(preferences.retainsTitleContext());
     m_browser->setCurrentIndex(preferences.browserContextEnabled() ? 1 : 0);
-    m_browserRow->label()->setDetail(
-        CaptureSettingsTexts::browserContextDetail(m_environment.browserContextState()));
+    const std::optional<QString> reason =
+        CaptureSettingsTexts::browserContextReason(m_environment.browserContextState());
+    m_browserReason->setText(reason.value_or(QString()));
+    m_browserReason->setVisible(reason.has_value());
     const CapturePermissionState permission = m_environment.permissionState();
     m_accessibility->label()->setDetail(CaptureSettingsTexts::accessibilityStatusText(
         permission, preferences.retainsTitleContext()));

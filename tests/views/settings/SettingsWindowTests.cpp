@@ -183,8 +183,9 @@ TEST_F(SettingsWindowTest, CaptureSwitchesAndTheHonestAccessLine) {
     choose(pane->browserPicker(), QStringLiteral("Domain only"));
     EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Off"));
     EXPECT_FALSE(preferences->browserContextEnabled());
-    EXPECT_TRUE(pane->browserRow()->label()->detail().endsWith(
-        QStringLiteral("The browser's domain can't be read here.")));
+    EXPECT_EQ(pane->browserReason()->text(),
+              QStringLiteral("The browser's domain can't be read on this computer."));
+    EXPECT_TRUE(pane->browserReason()->isVisible());
 }
 
 TEST_F(SettingsWindowTest, TheBrowserRowSaysWhatBrowserContextStillNeeds) {
@@ -195,31 +196,28 @@ TEST_F(SettingsWindowTest, TheBrowserRowSaysWhatBrowserContextStillNeeds) {
     open();
     showTab(QStringLiteral("Capture"));
     CaptureSettingsPane* pane = window->capturePane();
-    const QString plain = QStringLiteral("The site's domain at most — never the page.");
-    EXPECT_EQ(pane->browserRow()->label()->detail(), plain);
+    EXPECT_FALSE(pane->browserReason()->isVisible());
 
     // No browser open: the desktop and a browser are still needed.
     choose(pane->browserPicker(), QStringLiteral("Domain only"));
     EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Off"));
-    EXPECT_TRUE(pane->browserRow()->label()->detail().contains(
+    EXPECT_TRUE(pane->browserReason()->isVisible());
+    EXPECT_TRUE(pane->browserReason()->text().endsWith(
         QStringLiteral("Open one, then choose Domain only again.")));
 
     // A Chromium that keeps its pages to itself: how to make it show them.
     reader->consents.insert(QStringLiteral("chromium"), AutomationConsent::denied);
     choose(pane->browserPicker(), QStringLiteral("Domain only"));
     EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Off"));
-    EXPECT_TRUE(pane->browserRow()->label()->detail().contains(
-        QStringLiteral("--force-renderer-accessibility")));
+    EXPECT_TRUE(
+        pane->browserReason()->text().contains(QStringLiteral("--force-renderer-accessibility")));
 
-    // Firefox shows its pages: browser context is on.
+    // Firefox shows its pages: browser context is on and nothing more is needed.
     reader->consents.insert(QStringLiteral("firefox"), AutomationConsent::granted);
     choose(pane->browserPicker(), QStringLiteral("Domain only"));
     EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Domain only"));
     EXPECT_TRUE(preferences->browserContextEnabled());
-    EXPECT_TRUE(pane->browserRow()->label()->detail().startsWith(plain + QLatin1Char(' ')));
-
-    choose(pane->browserPicker(), QStringLiteral("Off"));
-    EXPECT_EQ(pane->browserRow()->label()->detail(), plain);
+    EXPECT_FALSE(pane->browserReason()->isVisible());
 }
 
 TEST_F(SettingsWindowTest, ExcludedApplicationsAreAddedAndRemovedFromTheList) {
