@@ -9,8 +9,8 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxcb-dpms0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
-  xvfb xauth openbox xdotool x11-utils fonts-liberation2 poppler-utils dbus adwaita-icon-theme
-  at-spi2-core libglib2.0-bin firefox-esr chromium sqlite3 python3
+  xvfb xauth openbox xdotool xclip x11-utils fonts-liberation2 poppler-utils dbus adwaita-icon-theme python3
+  at-spi2-core libglib2.0-bin firefox-esr chromium sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do

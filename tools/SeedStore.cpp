@@ -3,11 +3,16 @@
 // segments of the working days (editors, browser, terminal, chat, mail, design tools, idle
 // lunch breaks and the odd gap).
 //
-//   marrowby-seed-store [--days N] [--end YYYY-MM-DD] [--seed N] [--history] STORE_DIRECTORY
+//   marrowby-seed-store [--days N] [--end YYYY-MM-DD] [--seed N] [--history]
+//                       [--fixed-day YYYY-MM-DD] STORE_DIRECTORY
 //
 // With --history the older days are also reviewed (their work blocks stored as reviewed work),
 // most of them marked ready to bill and some exported, a few changed after their export, so the
 // records and export screens show every state.
+//
+// With --fixed-day that day holds a short, known schedule instead of random work (see
+// fixedDaySegments), the same on every run, for scripts that drive the app through a review.
+// It is seeded even outside the --days range and is never reviewed by --history.
 //
 // Writes Marrowby.store in STORE_DIRECTORY (created when missing); refuses a folder that
 // already holds a store, so it never mixes into real data. Run the app on it with
@@ -41,6 +46,7 @@
 #include <QUuid>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <random>
 
 using namespace marrowby;
@@ -98,6 +104,49 @@ QUuid fixedID(int kind, int n) {
     return QUuid::fromString(QStringLiteral("%1-0000-4000-8000-%2")
                                  .arg(kind, 8, 16, QLatin1Char('0'))
                                  .arg(n, 12, 16, QLatin1Char('0')));
+}
+
+// A short day whose every stretch is its own block (no two neighbours share an application),
+// so a scripted review knows what it meets: two blocks of one project side by side (to merge),
+// work no rule assigns (one to ignore, one to assign by hand), a long block (to split), a lunch
+// break, and a free half hour at 08:00 (for missing work).
+QList<ActivitySegment> fixedDaySegments(QDate date, const QTimeZone& zone) {
+    struct Stretch {
+        QTime from;
+        QTime to;
+        const App* app; // none: idle
+        QString title;
+    };
+    const QList<Stretch> stretches = {
+        {QTime(9, 0), QTime(10, 0), &code, "checkout.ts — webshop-relaunch — Visual Studio Code"},
+        {QTime(10, 0), QTime(10, 45), &firefox,
+         "PR #412 · northwind/webshop-relaunch · GitHub — Mozilla Firefox"},
+        {QTime(10, 45), QTime(11, 15), &slack, "#general | Freelance Guild | Slack"},
+        {QTime(11, 15), QTime(12, 15), &terminal, "~/src/patient-portal: pytest -x"},
+        {QTime(12, 15), QTime(13, 0), nullptr, QString()},
+        {QTime(13, 0), QTime(15, 0), &writer,
+         "Service agreement Adatum v3.odt - LibreOffice Writer"},
+        {QTime(15, 0), QTime(16, 0), &inkscape, "logo-v3.svg - Inkscape"},
+    };
+    QList<ActivitySegment> day;
+    for (const Stretch& stretch : stretches) {
+        const QDateTime from(date, stretch.from, zone);
+        ActivitySegment segment;
+        segment.id = fixedID(0xD, int(day.size()));
+        segment.start = Instant::fromDateTime(from);
+        segment.end = Instant::fromDateTime(QDateTime(date, stretch.to, zone));
+        segment.timeZone = {QString::fromUtf8(zone.id()), zone.offsetFromUtc(from)};
+        if (stretch.app) {
+            segment.kind = ActivityKind::work;
+            segment.application = ApplicationIdentity{stretch.app->id, stretch.app->name};
+            segment.context = FocusedContext::windowTitle(stretch.title);
+            segment.evidence = ContextEvidence::applicationAndWindow;
+        } else {
+            segment.kind = ActivityKind::idle;
+        }
+        day << segment;
+    }
+    return day;
 }
 
 } // namespace
@@ -195,7 +244,11 @@ int main(int argc, char** argv) {
     QCommandLineOption historyOption(
         QStringLiteral("history"),
         QStringLiteral("Also review, approve and export the older days."));
-    parser.addOptions({daysOption, endOption, seedOption, historyOption});
+    QCommandLineOption fixedDayOption(
+        QStringLiteral("fixed-day"),
+        QStringLiteral("Seed this day with a short, fixed schedule instead of random work."),
+        QStringLiteral("YYYY-MM-DD"));
+    parser.addOptions({daysOption, endOption, seedOption, historyOption, fixedDayOption});
     parser.addPositionalArgument(QStringLiteral("STORE_DIRECTORY"),
                                  QStringLiteral("Folder for Marrowby.store."));
     parser.process(application);
@@ -220,6 +273,14 @@ int main(int argc, char** argv) {
         endDate = QDate::fromString(parser.value(endOption), Qt::ISODate);
         if (!endDate.isValid()) {
             std::fprintf(stderr, "--end takes a date such as 2026-03-31.\n");
+            return 2;
+        }
+    }
+    std::optional<QDate> fixedDay;
+    if (parser.isSet(fixedDayOption)) {
+        fixedDay = QDate::fromString(parser.value(fixedDayOption), Qt::ISODate);
+        if (!fixedDay->isValid()) {
+            std::fprintf(stderr, "--fixed-day takes a date such as 2026-03-31.\n");
             return 2;
         }
     }
@@ -347,6 +408,8 @@ int main(int argc, char** argv) {
         QList<SeededDay> seededDays;
         for (int d = dayCount - 1; d >= 0; --d) {
             const QDate date = endDate.addDays(-d);
+            if (date == fixedDay)
+                continue;
             if (date.dayOfWeek() >= 6 && pick(5) != 0)
                 continue; // most weekends off
             QList<ActivitySegment> day;
@@ -401,6 +464,11 @@ int main(int argc, char** argv) {
             segmentCount += int(day.size());
             test::awaitTask(segments.saveSegments(day));
             seededDays.append({date, day});
+        }
+        if (fixedDay) {
+            const QList<ActivitySegment> day = fixedDaySegments(*fixedDay, zone);
+            segmentCount += int(day.size());
+            test::awaitTask(segments.saveSegments(day));
         }
         if (parser.isSet(historyOption))
             seedHistory(segments, review, seededDays, endDate, zone);

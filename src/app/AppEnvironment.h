@@ -3,6 +3,7 @@
 #include "app/AppPreferences.h"
 #include "app/HistoryDeletion.h"
 #include "app/RetentionCleanup.h"
+#include "app/TimedPauseOption.h"
 #include "capture/AccessibilityTrustProbing.h"
 #include "capture/BrowserContextState.h"
 #include "capture/BrowserDomainProviding.h"
@@ -15,7 +16,6 @@
 #include "capture/TimeZoneChangeProviding.h"
 #include "domain/CaptureStatus.h"
 #include "domain/LocalDay.h"
-#include "shell/model/TimedPauseOption.h"
 
 #include <QCoroTask>
 #include <QLocale>

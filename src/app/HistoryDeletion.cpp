@@ -3,15 +3,21 @@
 #include "data/ActivityDeletionCoordinator.h"
 #include "data/ActivityDeletionUnavailable.h"
 
+#include <QPointer>
+
 namespace marrowby {
 
 HistoryDeletion::HistoryDeletion(Sources sources, QObject* parent)
     : QObject(parent), m_sources(std::move(sources)) {}
 
 QCoro::Task<ActivityDeletionSummary> HistoryDeletion::deleteActivityData(ActivityDataScope scope) {
-    // A named lambda: GCC 12 destroys one written inside a co_await expression twice.
-    auto operation = [this, scope] { return deleteNow(scope); };
-    co_return co_await m_turns.run(std::move(operation));
+    QPointer<HistoryDeletion> self(this);
+    co_await m_turns.begin();
+    if (!self)
+        throw ActivityDeletionUnavailable();
+    // The turn passes on however this deletion ends, refused and failed ones included.
+    const auto turn = m_turns.hold();
+    co_return co_await deleteNow(scope);
 }
 
 QCoro::Task<ActivityDeletionSummary> HistoryDeletion::deleteNow(ActivityDataScope scope) {
@@ -20,8 +26,10 @@ QCoro::Task<ActivityDeletionSummary> HistoryDeletion::deleteNow(ActivityDataScop
         throw ActivityDeletionUnavailable();
     ActivityDeletionCoordinator coordinator(*store, m_sources.writer ? m_sources.writer() : nullptr,
                                             m_sources.calendar());
+    QPointer<HistoryDeletion> self(this);
     const ActivityDeletionSummary summary = co_await coordinator.deleteActivity(scope);
-    emit deleted(summary);
+    if (self)
+        emit deleted(summary);
     co_return summary;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/OneAtATime.h"
 #include "capture/CaptureWriterBarrier.h"
-#include "data/OperationQueue.h"
 #include "store/ActivityDataRepository.h"
 
 #include <QObject>
@@ -42,7 +42,7 @@ private:
     QCoro::Task<ActivityDeletionSummary> deleteNow(ActivityDataScope scope);
 
     Sources m_sources;
-    OperationQueue m_turns;
+    OneAtATime m_turns;
 };
 
 } // namespace marrowby

@@ -4,12 +4,12 @@
 #include "app/AppNavigation.h"
 #include "clients/view/ClientsInspector.h"
 #include "design/EmptyState.h"
+#include "design/LocalDataProblemView.h"
 #include "design/Palette.h"
 #include "design/RefusalNotice.h"
 #include "design/SymbolCatalog.h"
 #include "design/ToolbarButton.h"
 #include "design/WindowToolbar.h"
-#include "shell/view/LocalDataProblemView.h"
 #include "store/PersistentReviewStore.h"
 
 #include <QAbstractButton>

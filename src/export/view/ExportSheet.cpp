@@ -1,6 +1,7 @@
 #include "export/view/ExportSheet.h"
 
 #include "design/DynamicColor.h"
+#include "design/LocalDataProblemView.h"
 #include "design/SymbolCatalog.h"
 #include "design/TextStyle.h"
 #include "design/ToolbarButton.h"
@@ -8,7 +9,6 @@
 #include "export/model/ExportFailureAlert.h"
 #include "export/model/ExportFieldToggle.h"
 #include "export/view/ExportPreviewTable.h"
-#include "shell/view/LocalDataProblemView.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "onboarding/model/OnboardingPages.h"
 
-#include "shell/model/CapturePresentation.h"
+#include "app/CapturePresentation.h"
 
 namespace marrowby {
 

@@ -3,6 +3,7 @@
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/AppPreferences.h"
+#include "app/CapturePresentation.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
 #include "design/SymbolCatalog.h"
@@ -11,7 +12,6 @@
 #include "domain/CaptureText.h"
 #include "onboarding/model/OnboardingPages.h"
 #include "settings/model/LaunchAtLogin.h"
-#include "shell/model/CapturePresentation.h"
 #include "store/PersistentReviewStore.h"
 
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 #include "app/AppNavigation.h"
 #include "design/EmptyState.h"
 #include "design/Labels.h"
+#include "design/LocalDataProblemView.h"
 #include "design/Palette.h"
 #include "design/SymbolCatalog.h"
 #include "design/Tint.h"
@@ -13,7 +14,6 @@
 #include "records/view/CustomPeriodPopover.h"
 #include "records/view/RecordsInspector.h"
 #include "records/view/RecordsTableModel.h"
-#include "shell/view/LocalDataProblemView.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "app/AppEnvironment.h"
 #include "design/EmptyState.h"
 #include "design/Labels.h"
+#include "design/LocalDataProblemView.h"
 #include "design/Palette.h"
 #include "design/SymbolCatalog.h"
 #include "design/Tint.h"
@@ -19,7 +20,6 @@
 #include "review/view/ReviewSheetPresenter.h"
 #include "review/view/ReviewTimelineView.h"
 #include "review/view/ReviewToolbar.h"
-#include "shell/view/LocalDataProblemView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,9 +3,9 @@
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/WorkspaceApplicationNaming.h"
+#include "design/ApplicationChooser.h"
 #include "rules/model/RulesModel.h"
 #include "rules/view/RulesScreen.h"
-#include "shell/view/ApplicationChooser.h"
 #include "store/PersistentActivitySegmentRepository.h"
 #include "store/PersistentReviewStore.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/WorkspaceApplicationNaming.h"
+#include "design/ApplicationChooser.h"
 #include "design/SymbolCatalog.h"
 #include "export/view/FileDialogSaveLocation.h"
 #include "settings/model/BillingExportSettingsModel.h"
@@ -11,7 +12,6 @@
 #include "settings/view/CaptureSettingsPane.h"
 #include "settings/view/GeneralSettingsPane.h"
 #include "settings/view/PrivacyDataSettingsPane.h"
-#include "shell/view/ApplicationChooser.h"
 #include "store/PersistentReviewStore.h"
 
 #include <QPointer>

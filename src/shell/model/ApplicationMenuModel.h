@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/TimedPauseOption.h"
 #include "domain/CaptureStatus.h"
 #include "review/model/ReviewCommandAvailability.h"
-#include "shell/model/TimedPauseOption.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/TimedPauseOption.h"
 #include "domain/CaptureStatus.h"
-#include "shell/model/TimedPauseOption.h"
 
 #include <QList>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/AppPreferences.h"
+#include "design/LocalDataProblemView.h"
 #include "shell/model/ReviewBadgeModel.h"
 #include "shell/model/SidebarModel.h"
-#include "shell/view/LocalDataProblemView.h"
 #include "shell/view/MainWindow.h"
 #include "shell/view/SidebarCaptureLine.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/view/LocalDataProblemView.h"
+#include "design/LocalDataProblemView.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,12 +2,12 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
+#include "app/CapturePresentation.h"
 #include "capture/CaptureCoordinator.h"
 #include "design/Palette.h"
 #include "design/SymbolCatalog.h"
 #include "design/TextStyle.h"
 #include "domain/CaptureText.h"
-#include "shell/model/CapturePresentation.h"
 #include "shell/model/MenuBarState.h"
 
 #include <QMenu>

@@ -1,5 +1,5 @@
+#include "app/TimedPauseOption.h"
 #include "shell/model/MenuBarState.h"
-#include "shell/model/TimedPauseOption.h"
 #include "support/TestCalendars.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,13 @@
 #include "app/export/ExportModelTestFixture.h"
 
+#include "design/LocalDataProblemView.h"
 #include "export/document/CsvWriter.h"
 #include "export/model/SystemExportDeliverer.h"
 #include "export/view/ExportPreviewTable.h"
 #include "export/view/ExportSheet.h"
-#include "shell/view/LocalDataProblemView.h"
+#include "export/view/FileDialogSaveLocation.h"
 #include "support/FakeSaveLocation.h"
+#include "support/FileDialogDriving.h"
 #include "support/RawRows.h"
 
 #include <QCheckBox>
@@ -29,6 +31,8 @@ class ExportSheetTest : public ExportModelTest {
 protected:
     QTemporaryDir folder;
     std::shared_ptr<FakeSaveLocation> panel = std::make_shared<FakeSaveLocation>();
+    // What the deliverer asks; the fake panel unless a test puts the desktop's dialog there.
+    std::shared_ptr<SaveLocationChoosing> location = panel;
     std::shared_ptr<ExportModel> model;
     QPointer<ExportSheet> sheet;
     QList<LocalDay> openedDays;
@@ -43,7 +47,7 @@ protected:
 
     void open(const LocalDay& first, const LocalDay& last) {
         model = ExportModel::create(first, last, data.calendar(),
-                                    std::make_shared<SystemExportDeliverer>(panel), clock);
+                                    std::make_shared<SystemExportDeliverer>(location), clock);
         model->setClientFilterID(std::nullopt);
         model->attachStores(stores());
         sheet = new ExportSheet(model, [this](const LocalDay& day) { openedDays.append(day); });
@@ -142,6 +146,37 @@ TEST_F(ExportSheetTest, ACancelledSavePanelShowsTheAlertAndReturnsToConfigure) {
     EXPECT_EQ(model->step(), ExportStep::configure());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(snapshots().isEmpty());
+}
+
+TEST_F(ExportSheetTest, TheRealSaveDialogCancelsAndThenSavesFromTheSameSheet) {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    auto dialogs = std::make_shared<FileDialogSaveLocation>();
+    location = dialogs;
+    open(tuesday, tuesday);
+    dialogs->setParent(sheet);
+    const QString expected = csvDocumentText(*model->document());
+
+    QTest::mouseClick(primary(), Qt::LeftButton);
+    QFileDialog* dialog = FileDialogDriver::openDialog();
+    ASSERT_NE(dialog, nullptr) << "Export\u2026 showed no save dialog";
+    ASSERT_TRUE(FileDialogDriver::cancel(dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->failureAlert() != nullptr; }, 5000))
+        << "the cancelled dialog never answered";
+    sheet->failureAlert()->buttons().first()->click();
+    EXPECT_EQ(model->step(), ExportStep::configure());
+    ASSERT_TRUE(primary()->isEnabled());
+
+    QTest::mouseClick(primary(), Qt::LeftButton);
+    dialog = FileDialogDriver::openDialog();
+    ASSERT_NE(dialog, nullptr) << "the second Export\u2026 showed no save dialog";
+    const QString target = folder.filePath(QStringLiteral("second.csv"));
+    ASSERT_TRUE(FileDialogDriver::save(dialog, target));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull() || !sheet->isVisible(); }, 5000))
+        << "the saved dialog never answered";
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), expected.toUtf8());
+    EXPECT_EQ(snapshots().size(), 1);
 }
 
 TEST_F(ExportSheetTest, BlockedDaysShowTheNoticeAndOpenTheEarliestInReview) {

@@ -1,10 +1,10 @@
 #include "app/AppNavigation.h"
 #include "design/EmptyState.h"
+#include "design/LocalDataProblemView.h"
 #include "records/view/CustomPeriodPopover.h"
 #include "records/view/RecordsInspector.h"
 #include "records/view/RecordsScreen.h"
 #include "records/view/RecordsTableModel.h"
-#include "shell/view/LocalDataProblemView.h"
 #include "support/ObservedReviewStore.h"
 #include "support/RecordsTesting.h"
 

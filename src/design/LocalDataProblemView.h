@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/view/RecoveryContent.h"
+#include "design/RecoveryContent.h"
 
 class QAbstractButton;
 class QLabel;

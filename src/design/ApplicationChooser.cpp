@@ -1,7 +1,7 @@
-#include "shell/view/ApplicationChooser.h"
+#include "design/ApplicationChooser.h"
 
+#include "app/DesktopFileChoice.h"
 #include "platform/linux/DesktopEntryResolver.h"
-#include "shell/model/DesktopFileChoice.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "shell/view/RecoveryContent.h"
+#include "design/RecoveryContent.h"
 
 #include "design/Palette.h"
 #include "design/Tint.h"

@@ -1,4 +1,4 @@
-#include "shell/model/TimedPauseOption.h"
+#include "app/TimedPauseOption.h"
 
 #include <cmath>
 

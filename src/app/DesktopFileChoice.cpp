@@ -1,4 +1,4 @@
-#include "shell/model/DesktopFileChoice.h"
+#include "app/DesktopFileChoice.h"
 
 #include "platform/linux/DesktopEntryResolver.h"
 

@@ -1,4 +1,4 @@
-#include "shell/view/LocalDataProblemView.h"
+#include "design/LocalDataProblemView.h"
 
 #include "design/Labels.h"
 #include "design/Palette.h"

@@ -1,4 +1,4 @@
-#include "shell/model/CapturePresentation.h"
+#include "app/CapturePresentation.h"
 
 namespace marrowby {
 

@@ -1,4 +1,4 @@
-#include "shell/model/CapturePresentation.h"
+#include "app/CapturePresentation.h"
 #include "support/TestCalendars.h"
 
 #include <QCoreApplication>

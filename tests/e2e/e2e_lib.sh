@@ -1,0 +1,144 @@
+# shellcheck shell=bash
+# Shared by the end-to-end scripts (sourced, not run): a virtual display on a number the X
+# server picks itself, openbox on it, a private application environment, and waits that are
+# all bounded and say which step they were waiting for when they give up.
+#
+# A script sets `work` (a temporary folder) before calling e2e_start_display, and adds every
+# background process it starts to `e2e_pids`.
+
+e2e_pids=()
+e2e_logs=()
+
+# Skips the test (CTest's SKIP_RETURN_CODE) when a tool it needs is missing.
+e2e_require() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+}
+
+e2e_note() { echo "[$(date +%H:%M:%S)] $*"; }
+
+# Ends the test: says what failed, shows the logs of the applications started so far, and
+# keeps a screenshot of the display when E2E_ARTIFACTS names a folder.
+e2e_fail() {
+    echo "FAIL: $*"
+    local log
+    for log in "${e2e_logs[@]}"; do
+        [ -s "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" | tail -n 60
+    done
+    e2e_screenshot failure
+    exit 1
+}
+
+# Runs the command every 0.2 s until it succeeds; after `seconds` the test fails with
+# "<step> (waited N s)".
+e2e_wait() {
+    local seconds=$1 step=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -ge "$deadline" ] && e2e_fail "$step (waited $seconds s)"
+        sleep 0.2
+    done
+}
+
+# xdotool with a bound of its own, so a display that stops answering cannot hang a step.
+e2e_xdo() {
+    timeout 10 xdotool "$@"
+}
+
+# Saves a PNG of the whole display as E2E_ARTIFACTS/<name>.png, when that folder is set.
+e2e_screenshot() {
+    [ -n "${E2E_ARTIFACTS:-}" ] && [ -n "${DISPLAY:-}" ] || return 0
+    mkdir -p "$E2E_ARTIFACTS"
+    timeout 10 import -window root "$E2E_ARTIFACTS/$1.png" >/dev/null 2>&1 || true
+}
+
+e2e_display_number_known() {
+    grep -qE '^[0-9]+$' "$work/display" 2>/dev/null
+}
+
+e2e_window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# Starts Xvfb on a display number it finds free itself (-displayfd writes the number once the
+# server accepts connections), then openbox on it. Exits 77 when no server can be started.
+e2e_start_display() {
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" \
+        >"$work/xvfb.log" 2>&1 &
+    local xvfb=$!
+    e2e_pids+=("$xvfb")
+    local deadline=$((SECONDS + 30))
+    until e2e_display_number_known; do
+        if ! kill -0 "$xvfb" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "SKIP: Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
+            exit 77
+        fi
+        sleep 0.1
+    done
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    e2e_pids+=($!)
+    e2e_wait 30 "openbox did not take over the display $DISPLAY" e2e_window_manager_running
+}
+
+# Points the application at a store folder and private configuration and data folders under
+# $work, with our desktop file installed as the build installs it, so our windows carry our
+# own identity.
+e2e_private_environment() {
+    local source_dir=$1
+    export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+    mkdir -p "$work/data/applications" "$work/config"
+    cp "$source_dir/data/dev.tamberwick.marrowby.desktop" "$work/data/applications/"
+    export QT_LOGGING_RULES="dev.tamberwick.marrowby.*=true"
+    unset XCTestConfigurationFilePath
+}
+
+# The first visible window of a process, if any.
+e2e_window_of() {
+    e2e_xdo search --onlyvisible --pid "$1" 2>/dev/null | head -n 1
+}
+
+e2e_has_window() {
+    [ -n "$(e2e_window_of "$1")" ]
+}
+
+# Waits for a visible window of the process and sets `e2e_window` to its id (a variable, not
+# output: a failure inside $(...) would end only the subshell).
+e2e_await_window() {
+    local pid=$1 step=$2 seconds=${3:-60}
+    e2e_wait "$seconds" "$step" e2e_has_window "$pid"
+    # shellcheck disable=SC2034 # read by the scripts
+    e2e_window=$(e2e_window_of "$pid")
+}
+
+e2e_is_active() {
+    [ "$(e2e_xdo getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# Activates a window through the window manager and waits until it is the active one.
+e2e_activate() {
+    local window=$1 step=$2
+    local deadline=$((SECONDS + 20))
+    until e2e_is_active "$window"; do
+        [ "$SECONDS" -ge "$deadline" ] && e2e_fail "$step (waited 20 s)"
+        e2e_xdo windowactivate "$window" >/dev/null 2>&1
+        sleep 0.3
+    done
+}
+
+# Stops the processes started, politely and then for good, within a few seconds.
+e2e_cleanup() {
+    local pid
+    for pid in "${e2e_pids[@]}"; do kill "$pid" 2>/dev/null; done
+    local deadline=$((SECONDS + 5))
+    for pid in "${e2e_pids[@]}"; do
+        while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
