@@ -19,13 +19,17 @@ e2e_require() {
 
 e2e_note() { echo "[$(date +%H:%M:%S)] $*"; }
 
-# Ends the test: says what failed, shows the logs of the applications started so far, and
-# keeps a screenshot of the display when E2E_ARTIFACTS names a folder.
+# Ends the test: says what failed, shows the logs of the applications started so far (a
+# sanitizer's report whole, else the end), and keeps a screenshot of the display when
+# E2E_ARTIFACTS names a folder.
 e2e_fail() {
     echo "FAIL: $*"
-    local log
+    local log lines
     for log in "${e2e_logs[@]}"; do
-        [ -s "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" | tail -n 60
+        [ -s "$log" ] || continue
+        lines=60
+        grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$log" && lines=2000
+        sed "s|^|  $(basename "$log"): |" "$log" | tail -n "$lines"
     done
     e2e_screenshot failure
     exit 1

@@ -79,7 +79,6 @@ await_window() {
 }
 
 await_closed() {
-    [ -n "${E2E_DEBUG:-}" ] && windows_named "$1" | while read -r w; do echo "still: $w $(xdotool getwindowname "$w")"; done
     e2e_wait "${3:-30}" "$2" no_window_named "$1"
 }
 
@@ -251,4 +250,194 @@ await_store "$items_of_day" "08:00:00-08:30:00 manual Contract review
 15:00:00-16:00:00 observed-reviewed Brand refresh" \
     "the day's reviewed items are not the ones the review made"
 
-echo "PASS (steps 1-2) in $((SECONDS - started)) s"
+# --- 3. exports of the day ----------------------------------------------------------------
+
+file_exists() { [ -s "$1" ]; }
+
+# Opens the export sheet on the shown day, with the output picker set by its first letters
+# (the sheet opens with nothing focused: five Tabs pass Period, Client, Project and Format).
+open_export_sheet() {
+    focus_main
+    key ctrl+e
+    await_window '^Export' "the export sheet did not open"
+    sheet_window=$e2e_window
+    if [ -n "$1" ]; then
+        key Tab Tab Tab Tab Tab
+        type_text "$1"
+    fi
+}
+
+# Presses the sheet's primary button (Return, its default) until the awaited window opens:
+# the button stays disabled until the preview is built.
+press_export_until() {
+    local done_check=$1 why=$2
+    local deadline=$((SECONDS + 40))
+    until "$done_check"; do
+        [ "$SECONDS" -ge "$deadline" ] && e2e_fail "$why (waited 40 s)"
+        if e2e_is_active "$sheet_window"; then
+            key Return
+            local settle=$((SECONDS + 3))
+            while [ "$SECONDS" -lt "$settle" ] && ! "$done_check"; do sleep 0.2; done
+        else
+            e2e_activate "$sheet_window" "$why: the export sheet lost the focus"
+        fi
+    done
+}
+
+save_dialog_open() { has_window_named '^Save As'; }
+sheet_closed() { no_window_named '^Export'; }
+
+# Answers the save dialog with a path typed into its file name field.
+save_as() {
+    local path=$1 what=$2
+    await_window '^Save As' "the save dialog for $what did not open"
+    e2e_note "  the save dialog is open"
+    shot "save-$what"
+    key ctrl+a
+    type_text "$path"
+    key Return
+    e2e_wait 30 "saving $what wrote no file at $path" file_exists "$path"
+    e2e_note "  $path is written"
+}
+
+step "exporting the day as CSV through the save dialog"
+open_export_sheet ""
+shot export-csv
+press_export_until save_dialog_open "the export sheet's Export… did not open the save dialog (CSV)"
+save_as "$out/day.csv" CSV
+await_closed '^Export' "the export sheet did not close after the CSV was saved"
+python3 - "$out/day.csv" "$day" <<'PY' || e2e_fail "the CSV export is not the reviewed day"
+import csv, sys
+from collections import Counter
+from decimal import Decimal
+path, day = sys.argv[1:]
+with open(path, newline="", encoding="utf-8") as f:
+    rows = list(csv.DictReader(f))
+    header = list(rows[0].keys()) if rows else []
+print("  CSV header:", ",".join(header))
+for needed in ("date", "client", "project", "actual_seconds", "billed_seconds", "rate",
+               "currency", "amount"):
+    assert needed in header, f"no {needed} column"
+lines = Counter((r["client"], r["project"], r["actual_seconds"], r["amount"]) for r in rows)
+expected = Counter({
+    ("Adatum Legal", "Contract review", "1800", "60"): 1,
+    ("Northwind Traders", "Webshop relaunch", "6300", "166.25"): 1,
+    ("Contoso Health", "Patient portal", "3600", "110"): 1,
+    ("Adatum Legal", "Contract review", "3600", "120"): 2,
+    ("Fabrikam Studio", "Brand refresh", "3600", "82.5"): 1,
+})
+assert lines == expected, f"lines {sorted(lines.items())}"
+assert all(r["date"] == day for r in rows), "a line of another day"
+assert all(r["currency"] == "EUR" for r in rows), "a line without the store's currency"
+actual = sum(int(r["actual_seconds"]) for r in rows)
+billed = sum(int(r["billed_seconds"]) for r in rows)
+amount = sum(Decimal(r["amount"]) for r in rows)
+assert (actual, billed, amount) == (22500, 22500, Decimal("658.75")), (actual, billed, amount)
+print(f"  CSV: {len(rows)} lines, {actual} s, EUR {amount}")
+PY
+await_store "SELECT totalsActualSeconds || ' ' || totalsAmount FROM ExportSnapshotEntity
+             WHERE formatRaw LIKE '%CSV%' OR formatRaw LIKE '%csv%'" "22500 658.75" \
+    "the CSV export was not recorded with the totals its file holds"
+
+step "exporting the day as the timesheet PDF through the save dialog"
+open_export_sheet "P"
+shot export-pdf
+press_export_until save_dialog_open "the export sheet's Export… did not open the save dialog (PDF)"
+save_as "$out/day.pdf" PDF
+await_closed '^Export' "the export sheet did not close after the PDF was saved"
+pdf_text=$(pdftotext -layout "$out/day.pdf" - 2>&1) || e2e_fail "pdftotext could not read the PDF: $pdf_text"
+for expected in "Northwind Traders" "Webshop relaunch" "Adatum Legal" "Contract review" \
+    "Contoso Health" "Patient portal" "Fabrikam Studio" "Brand refresh" "6h 15m" "658.75"; do
+    grep -qF "$expected" <<<"$pdf_text" || {
+        sed 's/^/  pdf: /' <<<"$pdf_text"
+        e2e_fail "the timesheet PDF does not show \"$expected\""
+    }
+done
+
+step "copying the day's summary"
+copy_summary() {
+    open_export_sheet "Cop"
+    shot copy-summary
+    press_export_until sheet_closed "copying the summary did not end the export sheet"
+    summary=$(timeout 10 xclip -o -selection clipboard 2>/dev/null) ||
+        e2e_fail "the clipboard holds no text after copying the summary"
+}
+copy_summary
+first_summary=$summary
+sed 's/^/  clipboard: /' <<<"$summary"
+for expected in "Timesheet" "Northwind Traders / Webshop relaunch" "Adatum Legal / Contract review" \
+    "Reviewed total: 6h 15m" "658.75"; do
+    grep -qF "$expected" <<<"$summary" || e2e_fail "the copied summary does not say \"$expected\""
+done
+await_store "SELECT COUNT(*) FROM ExportSnapshotEntity" "3" \
+    "the CSV, PDF and copied summary were not each recorded as an export"
+
+# --- 4. Export All Data ----------------------------------------------------------------------
+
+step "exporting all data through the save dialog"
+# Paused, capture closes no segment while the export and the count below read the store.
+focus_main
+key ctrl+shift+p
+sleep 1
+key ctrl+comma
+await_window '^Settings' "the settings window did not open"
+key ctrl+Tab ctrl+Tab # General, Capture, Privacy & Data
+key Tab Tab           # Keep history, Export…
+shot settings
+key space
+save_as "$out/all.json" "all data"
+mode=$(stat -c %a "$out/all.json")
+[ "$mode" = 600 ] || e2e_fail "the data export can be read by others (mode $mode, not 600)"
+lists=(segments reviewedItems dayApprovals clients exportSnapshots)
+counts=$(python3 - "$out/all.json" "${lists[@]}" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+print(" ".join(str(len(document[name])) if isinstance(document.get(name), list) else "none"
+               for name in sys.argv[2:]))
+PY
+) || e2e_fail "the data export is not valid JSON"
+read -r -a in_file <<<"$counts"
+in_store=$(sql "SELECT (SELECT COUNT(*) FROM ActivitySegmentEntity) || ' ' ||
+                       (SELECT COUNT(*) FROM ReviewedWorkItemEntity) || ' ' ||
+                       (SELECT COUNT(*) FROM DayReviewApprovalEntity) || ' ' ||
+                       (SELECT COUNT(*) FROM ClientEntity) || ' ' ||
+                       (SELECT COUNT(*) FROM ExportSnapshotEntity)")
+echo "  all data (${lists[*]}): $counts; the store: $in_store"
+[ "$counts" = "$in_store" ] || e2e_fail "the data export's lists ($counts) do not match the store ($in_store)"
+[ "${in_file[0]}" -gt 400 ] || e2e_fail "the data export holds only ${in_file[0]} segments"
+
+# --- 5. quit and launch again --------------------------------------------------------------
+
+step "quitting with Ctrl+Q"
+approval=$(sql "SELECT revision FROM DayReviewApprovalEntity WHERE $(local_date dayStart) = '$day'")
+quit_with_ctrl_q
+
+step "launching again: the day is still ready to bill"
+launch "$work/seeded-store"
+focus_main
+sleep 1
+key ctrl+bracketleft
+sleep 2
+shot relaunched
+store_says "SELECT revision FROM DayReviewApprovalEntity WHERE $(local_date dayStart) = '$day'" \
+    "$approval" || e2e_fail "the day's approval changed across the relaunch"
+# A day that is not ready blocks its export: copying it again proves the app still sees it ready.
+copy_summary
+[ "$summary" = "$first_summary" ] ||
+    e2e_fail "the summary copied after the relaunch differs from the first: $summary"
+await_store "SELECT COUNT(*) FROM ExportDayRevisionEntity d JOIN ExportSnapshotEntity s
+             ON s.id = d.snapshot WHERE $(local_date d.dayStart) = '$day' AND d.revision = '$approval'" \
+    "4" "the day's four exports were not recorded at the revision marked ready"
+
+step "the day's exports in Records"
+focus_main
+key ctrl+2
+sleep 2
+shot records
+quit_with_ctrl_q
+
+for log in "${e2e_logs[@]}"; do
+    ! grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$log" ||
+        e2e_fail "the application reported a sanitizer error in $(basename "$log")"
+done
+echo "PASS in $((SECONDS - started)) s"
