@@ -1,9 +1,11 @@
 #pragma once
 
+#include "capture/BrowserContextState.h"
 #include "domain/CaptureStatus.h"
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace marrowby {
 
@@ -21,6 +23,10 @@ struct BrowserContextChoice {
     bool enabled = false;
 };
 const QList<BrowserContextChoice>& browserContextChoices();
+
+// What the desktop or the browser still needs where browser context cannot work yet; nothing
+// while it is off or working.
+std::optional<QString> browserContextReason(BrowserContextState state);
 
 // The accessibility row's detail: whether window and document titles are really being
 // recorded, which needs both access and the titles switch.
