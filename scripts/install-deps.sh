@@ -12,6 +12,7 @@ packages=(
   libssl-dev
   xvfb xauth openbox xdotool xclip x11-utils fonts-liberation2 poppler-utils dbus adwaita-icon-theme python3
   sway foot wtype kwin-wayland
+  at-spi2-core libglib2.0-bin firefox-esr chromium sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do

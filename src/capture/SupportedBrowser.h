@@ -11,15 +11,15 @@ namespace marrowby {
 
 // A browser whose page in front the browser-domain reader can ask for.
 struct SupportedBrowser {
-    // Also the browser's identity.
+    // The desktop identity capture gives the browser's windows; also the browser's identity.
     QString bundleIdentifier;
     QString displayName;
-    // Script expressions that each give the address of the page in front, tried in order.
+    // The names of the page document's attributes that give its address, tried in order.
     QStringList locationExpressions;
 
     const QString& id() const { return bundleIdentifier; }
 
-    // Safari, then Google Chrome; built once on first use.
+    // Firefox, Firefox ESR, then the Chromium family; built once on first use.
     static const QList<SupportedBrowser>& all();
 
     bool operator==(const SupportedBrowser&) const = default;

@@ -92,6 +92,25 @@ type_text() {
     sleep 0.3
 }
 
+# Sends the keys again every 5 s, for at most 40 s, until the check holds. A review still
+# loading its day, or still storing the last edit, leaves its commands disabled, so a key that
+# had no effect is sent again; only for keys whose repetition does nothing more once they have
+# taken effect (opening a sheet, marking a day ready).
+retry_keys() {
+    local check=$1 why=$2
+    shift 2
+    local deadline=$((SECONDS + 40)) again
+    until "$check"; do
+        [ "$SECONDS" -ge "$deadline" ] && e2e_fail "$why (waited 40 s)"
+        key "$@"
+        again=$((SECONDS + 5))
+        while [ "$SECONDS" -lt "$again" ] && ! "$check"; do sleep 0.2; done
+    done
+}
+
+# After an edit has reached the store the review reloads the day; its next command waits.
+settle() { sleep 1.5; }
+
 focus_main() {
     e2e_activate "$main_window" "the main window did not become active"
 }
@@ -169,8 +188,6 @@ focus_main
 sleep 1
 no_window_named '^Setup' || e2e_fail "the setup window came back after the setup was completed"
 key ctrl+bracketleft # Previous Day
-sleep 2
-shot seeded-day
 
 in_day="$(local_date start) = '$day'"
 segment_review() {
@@ -183,12 +200,20 @@ items_of_day="SELECT $(local_time i.start) || '-' || $(local_time i.end) || ' ' 
                p.name FROM ReviewedWorkItemEntity i JOIN ProjectEntity p ON p.id = i.projectID
                WHERE $(local_date i.start) = '$day' ORDER BY i.start"
 
+# Until the day has loaded Next Unresolved does nothing; once anything of the day is stored the
+# keys are not sent again, so a slow store cannot make them ignore a second block.
+day_touched() {
+    ! store_says "SELECT COUNT(*) FROM SegmentReviewEntity r JOIN ActivitySegmentEntity s
+                  ON s.id = r.segmentID WHERE $(local_date s.start) = '$day'" "0"
+}
+
 step "ignoring the chat block no rule assigns (Next Unresolved, then Delete)"
-key ctrl+j
-key Delete
+shot seeded-day
+retry_keys day_touched "Next Unresolved and Delete changed nothing on the seeded day" ctrl+j Delete
 await_store "$(segment_review '#general | Freelance Guild | Slack')" "|1" \
     "ignoring the chat block with Delete did not reach the store"
 shot ignored
+settle
 
 step "assigning the terminal block through its row menu"
 key ctrl+j
@@ -201,11 +226,18 @@ key Return
 # shellcheck disable=SC2088 # a window title, not a path
 await_store "$(segment_review '~/src/patient-portal: pytest -x')" "Patient portal|0" \
     "assigning the terminal block through the row menu did not reach the store"
+settle
+
+split_sheet_open() { has_window_named '^Split Block'; }
+missing_work_sheet_open() { has_window_named '^Add Missing Work'; }
+day_approved() {
+    store_says "SELECT COUNT(*) FROM DayReviewApprovalEntity WHERE $(local_date dayStart) = '$day'" "1"
+}
 
 step "splitting the contract block at its middle"
 focus_main
 key Down Down # past the lunch break to the contract block
-key ctrl+d
+retry_keys split_sheet_open "Split… (Ctrl+D) did not open the split sheet" ctrl+d
 await_window '^Split Block' "the split sheet did not open"
 shot split
 key Return
@@ -213,6 +245,7 @@ await_closed '^Split Block' "the split sheet did not close after Save"
 await_store "$items_of_day" "13:00:00-14:00:00 observed-reviewed Contract review
 14:00:00-15:00:00 observed-reviewed Contract review" \
     "splitting the contract block did not store its two halves"
+settle
 
 step "merging the first two blocks (both Webshop relaunch)"
 focus_main
@@ -221,9 +254,10 @@ key ctrl+m
 await_store "SELECT COUNT(*) FROM ReviewedWorkItemEntity i WHERE $in_day AND
              $(local_time i.start) = '09:00:00' AND $(local_time i.end) = '10:45:00'" "1" \
     "merging the editor and browser blocks did not store one item from 09:00 to 10:45"
+settle
 
 step "adding missing work from 08:00 to 08:30"
-key ctrl+n
+retry_keys missing_work_sheet_open "Add Missing Work… (Ctrl+N) did not open its sheet" ctrl+n
 await_window '^Add Missing Work' "the missing-work sheet did not open"
 # The sheet opens on its buttons: back past Description and Billable to Client; the client and
 # project pickers choose by their first letters.
@@ -234,12 +268,13 @@ type_text "C"
 shot missing-work
 key Return
 await_closed '^Add Missing Work' "the missing-work sheet did not close after Save"
+await_store "SELECT COUNT(*) FROM ReviewedWorkItemEntity i WHERE $in_day AND i.originRaw = 'manual'" \
+    "1" "the missing work was not stored"
+settle
 
 step "marking the day ready to bill"
 focus_main
-key ctrl+Return
-await_store "SELECT COUNT(*) FROM DayReviewApprovalEntity WHERE $(local_date dayStart) = '$day'" "1" \
-    "marking the day ready to bill did not store its approval"
+retry_keys day_approved "Mark Ready to Bill (Ctrl+Return) stored no approval of the day" ctrl+Return
 shot ready-to-bill
 # Marking the day ready turns its remaining blocks into reviewed work as they stand.
 await_store "$items_of_day" "08:00:00-08:30:00 manual Contract review
@@ -256,9 +291,10 @@ file_exists() { [ -s "$1" ]; }
 
 # Opens the export sheet on the shown day, with the output picker set by its first letters
 # (the sheet opens with nothing focused: five Tabs pass Period, Client, Project and Format).
+export_sheet_open() { has_window_named '^Export'; }
 open_export_sheet() {
     focus_main
-    key ctrl+e
+    retry_keys export_sheet_open "Export… (Ctrl+E) did not open the export sheet" ctrl+e
     await_window '^Export' "the export sheet did not open"
     sheet_window=$e2e_window
     if [ -n "$1" ]; then
@@ -379,7 +415,8 @@ step "exporting all data through the save dialog"
 focus_main
 key ctrl+shift+p
 sleep 1
-key ctrl+comma
+settings_open() { has_window_named '^Settings'; }
+retry_keys settings_open "Settings… (Ctrl+,) did not open the settings window" ctrl+comma
 await_window '^Settings' "the settings window did not open"
 key ctrl+Tab ctrl+Tab # General, Capture, Privacy & Data
 key Tab Tab           # Keep history, Export…
@@ -417,7 +454,7 @@ launch "$work/seeded-store"
 focus_main
 sleep 1
 key ctrl+bracketleft
-sleep 2
+sleep 1
 shot relaunched
 store_says "SELECT revision FROM DayReviewApprovalEntity WHERE $(local_date dayStart) = '$day'" \
     "$approval" || e2e_fail "the day's approval changed across the relaunch"

@@ -8,7 +8,7 @@ namespace {
 
 class CaptureBrowserTest : public CaptureHarness {
 protected:
-    const ApplicationIdentity chrome{QStringLiteral("com.google.Chrome"),
+    const ApplicationIdentity chrome{QStringLiteral("google-chrome"),
                                      QStringLiteral("Google Chrome")};
     static constexpr std::int32_t kChromePid = 300;
 
@@ -61,12 +61,12 @@ TEST_F(CaptureBrowserTest, BrowserContextOffMeansNoReads) {
 
     coordinator->setBrowserContextEnabled(true);
     advance(3);
-    EXPECT_EQ(browserReader->reads, QStringList{QStringLiteral("com.google.Chrome")});
+    EXPECT_EQ(browserReader->reads, QStringList{QStringLiteral("google-chrome")});
     EXPECT_EQ(coordinator->builder().open()->browserDomain, host("example.com"));
 }
 
 TEST_F(CaptureBrowserTest, AReaderWithoutChromeNeverSamplesIt) {
-    browserReader->browsers = {SupportedBrowser::all().first()}; // Safari only
+    browserReader->browsers = {SupportedBrowser::all().first()}; // Firefox only
     build(true, true);
     start();
     bringToFront(chrome, kChromePid);

@@ -13,6 +13,26 @@ const QList<BrowserContextChoice>& browserContextChoices() {
     return choices;
 }
 
+std::optional<QString> browserContextReason(BrowserContextState state) {
+    switch (state) {
+    case BrowserContextState::off:
+    case BrowserContextState::active:
+        break;
+    case BrowserContextState::needsPermission:
+        return QStringLiteral("Browser context needs your desktop's accessibility turned on and "
+                              "Firefox, Chromium, Google Chrome, Brave, Microsoft Edge or "
+                              "Vivaldi open. Open one, then choose Domain only again.");
+    case BrowserContextState::denied:
+        return QStringLiteral("Your browser doesn't show its pages to accessibility tools yet. "
+                              "Restart it now that accessibility is on; start Chromium-based "
+                              "browsers with --force-renderer-accessibility. Then choose Domain "
+                              "only again.");
+    case BrowserContextState::unavailable:
+        return QStringLiteral("The browser's domain can't be read on this computer.");
+    }
+    return std::nullopt;
+}
+
 QString accessibilityStatusText(CapturePermissionState permission, bool retainsTitleContext,
                                 const WindowTitleSource& source) {
     return accessibilityRecordingText(permission, retainsTitleContext) + u' ' +

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "capture/BrowserContextState.h"
 #include "capture/WindowTitleSource.h"
 #include "domain/CaptureStatus.h"
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace marrowby {
 
@@ -26,6 +28,10 @@ const QList<BrowserContextChoice>& browserContextChoices();
 // Whether window and document titles are really being recorded, which needs both access and
 // the titles switch.
 QString accessibilityRecordingText(CapturePermissionState permission, bool retainsTitleContext);
+
+// What the desktop or the browser still needs where browser context cannot work yet; nothing
+// while it is off or working.
+std::optional<QString> browserContextReason(BrowserContextState state);
 
 // The accessibility row's detail: whether window and document titles are really being
 // recorded, which needs both access and the titles switch; then where titles come from on

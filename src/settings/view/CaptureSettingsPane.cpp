@@ -2,6 +2,8 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppPreferences.h"
+#include "design/Labels.h"
+#include "design/Palette.h"
 #include "design/RowLabel.h"
 #include "design/SettingsRow.h"
 #include "design/ToolbarButton.h"
@@ -81,6 +83,12 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
         m_browser->addItem(choice.title, choice.enabled);
     capture->addWidget(
         new SettingsRow(QStringLiteral("Browser context"), kBrowserDetail, m_browser));
+    // Why browser context is not on yet, in full: a row's detail would cut it short.
+    m_browserReason = styledLabel(QString(), TextStyle::caption, Palette::secondaryText, form);
+    m_browserReason->setWordWrap(true);
+    m_browserReason->setContentsMargins(12, 0, 12, 0);
+    m_browserReason->hide();
+    capture->addWidget(m_browserReason);
 
     QVBoxLayout* excluded = form->addSection(QStringLiteral("Excluded Applications"));
     m_list = new QListWidget(form);
@@ -140,6 +148,8 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
             &CaptureSettingsPane::refresh);
     connect(&m_environment, &AppEnvironment::permissionStateChanged, this,
             &CaptureSettingsPane::refresh);
+    connect(&m_environment, &AppEnvironment::browserContextStateChanged, this,
+            &CaptureSettingsPane::refresh);
     connect(&m_exclusions, &ExcludedApplicationsModel::applicationsChanged, this,
             &CaptureSettingsPane::rebuildList);
     connect(&m_exclusions, &ExcludedApplicationsModel::problemMessageChanged, this,
@@ -160,6 +170,10 @@ void CaptureSettingsPane::refresh() {
     const AppPreferences& preferences = m_environment.preferences();
     m_titles->setChecked(preferences.retainsTitleContext());
     m_browser->setCurrentIndex(preferences.browserContextEnabled() ? 1 : 0);
+    const std::optional<QString> reason =
+        CaptureSettingsTexts::browserContextReason(m_environment.browserContextState());
+    m_browserReason->setText(reason.value_or(QString()));
+    m_browserReason->setVisible(reason.has_value());
     const CapturePermissionState permission = m_environment.permissionState();
     m_accessibility->label()->setDetail(CaptureSettingsTexts::accessibilityStatusText(
         permission, preferences.retainsTitleContext(), m_environment.windowTitleSource()));

@@ -35,6 +35,7 @@ public:
     const QSet<QString>& selection() const { return m_selection; }
     QCheckBox* titlesSwitch() const { return m_titles; }
     QComboBox* browserPicker() const { return m_browser; }
+    QLabel* browserReason() const { return m_browserReason; }
     QListWidget* excludedList() const { return m_list; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* checkAgainButton() const { return m_checkAgain; }
@@ -62,6 +63,7 @@ private:
     QSet<QString> m_selection;
     QCheckBox* m_titles;
     QComboBox* m_browser;
+    QLabel* m_browserReason;
     QListWidget* m_list;
     QPushButton* m_add;
     SettingsRow* m_accessibility;

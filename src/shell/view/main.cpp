@@ -7,9 +7,12 @@
 #include "app/TerminationSignals.h"
 #include "app/UserDefaults.h"
 #include "capture/BootClockSleeper.h"
+#include "capture/SupportedBrowser.h"
 #include "capture/UserDefaultsCapturePauseStore.h"
 #include "design/SymbolCatalog.h"
 #include "onboarding/view/OnboardingWindow.h"
+#include "platform/linux/AtSpiBrowserContext.h"
+#include "platform/linux/DBusAtSpiBus.h"
 #include "platform/linux/DesktopEntryResolver.h"
 #include "platform/linux/LogindBoundaryProvider.h"
 #include "platform/linux/SessionCaptureSources.h"
@@ -58,6 +61,10 @@ productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
     };
     services.trustProbe = sources.trustProbe;
     services.windowTitleSource = sources.source;
+    // The browser's domain comes through the desktop's accessibility bus, on X11 and Wayland.
+    services.browserContext = std::make_shared<AtSpiBrowserContext>(
+        SupportedBrowser::all(), std::make_shared<DBusAtSpiBus>(),
+        std::make_shared<ProcBrowserProcesses>());
     services.timeSource = timeSource;
     services.sleeper = sleeper;
     services.pauseStore = std::make_shared<UserDefaultsCapturePauseStore>(*defaults);

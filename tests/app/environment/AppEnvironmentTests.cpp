@@ -244,15 +244,18 @@ TEST(AppEnvironmentStatusText, OneLinePerCaptureState) {
 
 class BrowserContextFixture : public EnvironmentFixture {
 protected:
-    void SetUp() override { browserReader = std::make_shared<FakeBrowserDomainReader>(); }
-    QString safari() const { return browserReader->browsers.at(0).bundleIdentifier; }
-    QString chrome() const { return browserReader->browsers.at(1).bundleIdentifier; }
+    void SetUp() override {
+        browserReader = std::make_shared<FakeBrowserDomainReader>();
+        browserReader->browsers = {SupportedBrowser::all().at(0), SupportedBrowser::all().at(2)};
+    }
+    QString firefox() const { return browserReader->browsers.at(0).bundleIdentifier; }
+    QString chromium() const { return browserReader->browsers.at(1).bundleIdentifier; }
 };
 
 TEST_F(BrowserContextFixture, EnablingEndsOnTheBrowsersAnswers) {
     struct Case {
-        AutomationConsent safari;
-        AutomationConsent chrome;
+        AutomationConsent firefox;
+        AutomationConsent chromium;
         bool preference;
         BrowserContextState state;
     };
@@ -265,7 +268,7 @@ TEST_F(BrowserContextFixture, EnablingEndsOnTheBrowsersAnswers) {
     };
     make(true);
     for (const Case& c : cases) {
-        browserReader->consents = {{safari(), c.safari}, {chrome(), c.chrome}};
+        browserReader->consents = {{firefox(), c.firefox}, {chromium(), c.chromium}};
         environment->setBrowserContextEnabled(true);
         drain();
         EXPECT_FALSE(environment->isResolvingBrowserContext());
@@ -299,7 +302,10 @@ public:
     int requests = 0;
     // Status answers in call order; granted once they run out.
     QList<AutomationConsent> statusAnswers;
-    QList<SupportedBrowser> supportedBrowsers() override { return SupportedBrowser::all(); }
+    // Two browsers, so that two queries interleave their answers.
+    QList<SupportedBrowser> supportedBrowsers() override {
+        return SupportedBrowser::all().mid(0, 2);
+    }
     QCoro::Task<BrowserDomainReading> readDomain(QString) override {
         co_return BrowserDomainReading::pageHasNoWebDomain();
     }

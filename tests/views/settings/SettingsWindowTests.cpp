@@ -16,6 +16,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakeAccessibilityTrustProbe.h"
 #include "support/FakeApplicationNaming.h"
+#include "support/FakeCaptureProviders.h"
 #include "support/FakeEnvironmentServices.h"
 #include "support/FakeSaveLocation.h"
 #include "support/FixedTimeSource.h"
@@ -65,6 +66,7 @@ protected:
     std::shared_ptr<test::FakeSaveLocation> saveLocation =
         std::make_shared<test::FakeSaveLocation>();
     QList<ExcludedApplication> picked;
+    std::shared_ptr<BrowserDomainProviding> browserReader; // none unless a test sets one
     std::unique_ptr<AppEnvironment> environment;
     std::unique_ptr<SettingsWindow> window;
 
@@ -82,6 +84,7 @@ protected:
         services.sleeper = std::make_shared<test::ManualContinuousClock>();
         services.pauseStore = std::make_shared<InMemoryCapturePauseStore>();
         services.preferences = preferences;
+        services.browserContext = browserReader;
         environment = test::testEnvironment(std::move(services));
         SettingsWindow::Services settings;
         settings.launchAtLogin = std::make_shared<LaunchAtLogin>(registration);
@@ -179,10 +182,45 @@ TEST_F(SettingsWindowTest, CaptureSwitchesAndTheHonestAccessLine) {
                              "read from X11."));
     EXPECT_EQ(pane->badge()->text(), QStringLiteral("Granted"));
 
-    // No browser reader on this desktop: the picker stays on "Off".
+    // No browser reader on this desktop: the picker stays on "Off", and the row says why.
     choose(pane->browserPicker(), QStringLiteral("Domain only"));
     EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Off"));
     EXPECT_FALSE(preferences->browserContextEnabled());
+    EXPECT_EQ(pane->browserReason()->text(),
+              QStringLiteral("The browser's domain can't be read on this computer."));
+    EXPECT_TRUE(pane->browserReason()->isVisible());
+}
+
+TEST_F(SettingsWindowTest, TheBrowserRowSaysWhatBrowserContextStillNeeds) {
+    auto reader = std::make_shared<test::FakeBrowserDomainReader>();
+    browserReader = reader;
+    for (const SupportedBrowser& browser : reader->browsers)
+        reader->consents.insert(browser.bundleIdentifier, AutomationConsent::browserNotRunning);
+    open();
+    showTab(QStringLiteral("Capture"));
+    CaptureSettingsPane* pane = window->capturePane();
+    EXPECT_FALSE(pane->browserReason()->isVisible());
+
+    // No browser open: the desktop and a browser are still needed.
+    choose(pane->browserPicker(), QStringLiteral("Domain only"));
+    EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Off"));
+    EXPECT_TRUE(pane->browserReason()->isVisible());
+    EXPECT_TRUE(pane->browserReason()->text().endsWith(
+        QStringLiteral("Open one, then choose Domain only again.")));
+
+    // A Chromium that keeps its pages to itself: how to make it show them.
+    reader->consents.insert(QStringLiteral("chromium"), AutomationConsent::denied);
+    choose(pane->browserPicker(), QStringLiteral("Domain only"));
+    EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Off"));
+    EXPECT_TRUE(
+        pane->browserReason()->text().contains(QStringLiteral("--force-renderer-accessibility")));
+
+    // Firefox shows its pages: browser context is on and nothing more is needed.
+    reader->consents.insert(QStringLiteral("firefox"), AutomationConsent::granted);
+    choose(pane->browserPicker(), QStringLiteral("Domain only"));
+    EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Domain only"));
+    EXPECT_TRUE(preferences->browserContextEnabled());
+    EXPECT_FALSE(pane->browserReason()->isVisible());
 }
 
 TEST_F(SettingsWindowTest, ExcludedApplicationsAreAddedAndRemovedFromTheList) {
