@@ -1,7 +1,6 @@
 #pragma once
 
 #include "capture/BrowserContextState.h"
-#include "capture/WindowTitleSource.h"
 #include "domain/CaptureStatus.h"
 
 #include <QList>
@@ -25,19 +24,15 @@ struct BrowserContextChoice {
 };
 const QList<BrowserContextChoice>& browserContextChoices();
 
-// Whether window and document titles are really being recorded, which needs both access and
-// the titles switch.
-QString accessibilityRecordingText(CapturePermissionState permission, bool retainsTitleContext);
-
 // What the desktop or the browser still needs where browser context cannot work yet; nothing
 // while it is off or working.
 std::optional<QString> browserContextReason(BrowserContextState state);
 
 // The accessibility row's detail: whether window and document titles are really being
-// recorded, which needs both access and the titles switch; then where titles come from on
-// this desktop or, without access, why they cannot be read here.
-QString accessibilityStatusText(CapturePermissionState permission, bool retainsTitleContext,
-                                const WindowTitleSource& source = {});
+// recorded, which needs both access and the titles switch. (Where titles come from on this
+// desktop, or why they cannot be read here, is `windowTitleSourceText`, shown in full below
+// the row.)
+QString accessibilityStatusText(CapturePermissionState permission, bool retainsTitleContext);
 
 } // namespace CaptureSettingsTexts
 

@@ -112,6 +112,11 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
     trailingRow->addWidget(m_checkAgain);
     m_accessibility = new SettingsRow(QStringLiteral("Accessibility"), QString(), trailing);
     access->addWidget(m_accessibility);
+    // Where titles come from on this desktop, or why they cannot be read here, in full.
+    m_titleSource = styledLabel(QString(), TextStyle::caption, Palette::secondaryText, form);
+    m_titleSource->setWordWrap(true);
+    m_titleSource->setContentsMargins(12, 0, 12, 0);
+    access->addWidget(m_titleSource);
 
     m_problem = form->addProblemSection();
     form->finish();
@@ -176,7 +181,9 @@ void CaptureSettingsPane::refresh() {
     m_browserReason->setVisible(reason.has_value());
     const CapturePermissionState permission = m_environment.permissionState();
     m_accessibility->label()->setDetail(CaptureSettingsTexts::accessibilityStatusText(
-        permission, preferences.retainsTitleContext(), m_environment.windowTitleSource()));
+        permission, preferences.retainsTitleContext()));
+    m_titleSource->setText(windowTitleSourceText(m_environment.windowTitleSource(),
+                                                 permission == CapturePermissionState::granted));
     m_badge->setText(permissionStatusWord(permission));
     showProblem(m_problem, m_exclusions.problemMessage());
 }

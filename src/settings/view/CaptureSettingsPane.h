@@ -40,6 +40,7 @@ public:
     QPushButton* addButton() const { return m_add; }
     QPushButton* checkAgainButton() const { return m_checkAgain; }
     SettingsRow* accessibilityRow() const { return m_accessibility; }
+    QLabel* titleSource() const { return m_titleSource; }
     QLabel* badge() const { return m_badge; }
     QLabel* problemLine() const { return m_problem; }
 
@@ -67,6 +68,7 @@ private:
     QListWidget* m_list;
     QPushButton* m_add;
     SettingsRow* m_accessibility;
+    QLabel* m_titleSource;
     QLabel* m_badge;
     QPushButton* m_checkAgain;
     QLabel* m_problem;

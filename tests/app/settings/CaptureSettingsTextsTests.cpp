@@ -24,8 +24,7 @@ TEST(CaptureSettingsTexts, TheStatusSaysWhetherTitlesAreReallyRecorded) {
                           Case{State::revoked, true, notRecorded, "Not granted"},
                           Case{State::awaitingUserAction, true,
                                "Waiting for access to window titles to be granted.", "Waiting"}}) {
-        EXPECT_EQ(accessibilityRecordingText(c.state, c.titles), c.text)
-            << int(c.state) << c.titles;
+        EXPECT_EQ(accessibilityStatusText(c.state, c.titles), c.text) << int(c.state) << c.titles;
         EXPECT_EQ(permissionStatusWord(c.state), c.badge);
     }
     EXPECT_EQ(applicationContextDetail(QStringLiteral("Marrowby")),
@@ -35,22 +34,18 @@ TEST(CaptureSettingsTexts, TheStatusSaysWhetherTitlesAreReallyRecorded) {
     EXPECT_TRUE(browserContextChoices().last().enabled);
 }
 
-TEST(CaptureSettingsTexts, TheStatusSaysWhereTitlesComeFromOrWhyTheyCannotBeRead) {
+TEST(WindowTitleSourceTexts, SayWhereTitlesComeFromOrWhyTheyCannotBeRead) {
     const WindowTitleSource sway{WindowTitleSourceKind::wlroots, QStringLiteral("sway")};
-    EXPECT_EQ(accessibilityStatusText(State::granted, true, sway),
-              QStringLiteral("Window and document titles are being recorded. Window titles come "
-                             "from sway's window list."));
+    EXPECT_EQ(windowTitleSourceText(sway, true),
+              QStringLiteral("Window titles come from sway's window list."));
     const WindowTitleSource weston{WindowTitleSourceKind::xwaylandOnly, QStringLiteral("Weston")};
-    EXPECT_EQ(accessibilityStatusText(State::notGranted, true, weston),
-              QStringLiteral("Window and document titles aren't recorded. Weston does not tell "
-                             "applications which window is in front, so window titles cannot be "
-                             "read here."));
+    EXPECT_EQ(windowTitleSourceText(weston, false),
+              QStringLiteral("Weston does not tell applications which window is in front, so "
+                             "window titles cannot be read here."));
     // A desktop that does not name itself is still explained.
-    EXPECT_TRUE(accessibilityStatusText(State::revoked, true, {WindowTitleSourceKind::wlroots, {}})
-                    .contains(QStringLiteral("This desktop does not share its window list")));
-    EXPECT_EQ(accessibilityStatusText(State::granted, true, {}),
-              QStringLiteral("Window and document titles are being recorded. Window titles are "
-                             "read from X11."));
+    EXPECT_TRUE(windowTitleSourceText({WindowTitleSourceKind::wlroots, {}}, false)
+                    .startsWith(QStringLiteral("This desktop does not share its window list")));
+    EXPECT_EQ(windowTitleSourceText({}, true), QStringLiteral("Window titles are read from X11."));
 }
 
 TEST(OnboardingPages, TheAccessibilityPageNamesTheSourceInUse) {

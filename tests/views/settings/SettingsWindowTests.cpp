@@ -170,16 +170,15 @@ TEST_F(SettingsWindowTest, CaptureSwitchesAndTheHonestAccessLine) {
     CaptureSettingsPane* pane = window->capturePane();
     EXPECT_TRUE(pane->titlesSwitch()->isChecked());
     EXPECT_EQ(pane->badge()->text(), QStringLiteral("Granted"));
-    // The line also says where titles come from on this desktop.
     EXPECT_EQ(pane->accessibilityRow()->label()->detail(),
-              QStringLiteral("Window and document titles are being recorded. Window titles are "
-                             "read from X11."));
+              QStringLiteral("Window and document titles are being recorded."));
+    // Below the row, in full: where titles come from on this desktop.
+    EXPECT_EQ(pane->titleSource()->text(), QStringLiteral("Window titles are read from X11."));
 
     pane->titlesSwitch()->click();
     EXPECT_FALSE(preferences->retainsTitleContext());
     EXPECT_EQ(pane->accessibilityRow()->label()->detail(),
-              QStringLiteral("Window and document titles aren't recorded. Window titles are "
-                             "read from X11."));
+              QStringLiteral("Window and document titles aren't recorded."));
     EXPECT_EQ(pane->badge()->text(), QStringLiteral("Granted"));
 
     // No browser reader on this desktop: the picker stays on "Off", and the row says why.
