@@ -7,9 +7,11 @@ packages=(
   qcoro-qt6-dev libsqlitecpp-dev libsqlite3-dev
   libboost-dev libicu-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxcb-dpms0-dev
+  libwayland-dev wayland-protocols plasma-wayland-protocols qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   xvfb xauth openbox xdotool xclip x11-utils fonts-liberation2 poppler-utils dbus adwaita-icon-theme python3
+  sway foot wtype kwin-wayland
   at-spi2-core libglib2.0-bin firefox-esr chromium sqlite3
 )
 missing=()

@@ -14,6 +14,7 @@
 #include "capture/IdleStateProviding.h"
 #include "capture/SystemBoundaryProviding.h"
 #include "capture/TimeZoneChangeProviding.h"
+#include "capture/WindowTitleSource.h"
 #include "domain/CaptureStatus.h"
 #include "domain/LocalDay.h"
 
@@ -68,6 +69,8 @@ public:
         // Builds capture's sources; without it capture is never built.
         std::function<CaptureProviders()> makeCaptureProviders;
         std::shared_ptr<AccessibilityTrustProbing> trustProbe;
+        // Where the trust probe's window titles come from, for the accessibility pages.
+        WindowTitleSource windowTitleSource;
         std::shared_ptr<TimeSource> timeSource;
         std::shared_ptr<ContinuousClockSleeping> sleeper;
         std::shared_ptr<CapturePauseStoring> pauseStore;
@@ -103,6 +106,7 @@ public:
     BrowserContextState browserContextState() const { return m_browserContextState; }
     bool isResolvingBrowserContext() const { return m_isResolvingBrowserContext; }
     AppPreferences& preferences() const { return *m_preferences; }
+    const WindowTitleSource& windowTitleSource() const { return m_services.windowTitleSource; }
     const Configuration& configuration() const { return m_configuration; }
     std::shared_ptr<CaptureCoordinator> coordinator() const { return m_coordinator; }
     std::shared_ptr<TimeSource> timeSource() const { return m_services.timeSource; }

@@ -5,7 +5,7 @@
 namespace marrowby {
 
 OnboardingPageHeader onboardingPageHeader(OnboardingModel::Step step, bool accessGranted,
-                                          const QString& name) {
+                                          const QString& name, const WindowTitleSource& source) {
     using Step = OnboardingModel::Step;
     switch (step) {
     case Step::value:
@@ -22,20 +22,19 @@ OnboardingPageHeader onboardingPageHeader(OnboardingModel::Step step, bool acces
                     QStringLiteral(" records, and what it never touches."),
                 QStringLiteral("Your activity stays on this computer.")};
     case Step::accessibility:
-        // Window titles come from the X server; a Wayland-only session does not share them.
         if (accessGranted)
             return {QStringLiteral("accessibility"), QStringLiteral("Accessibility is on."),
                     name +
                         QStringLiteral(" now records the document or page you were working on, "
                                        "as well ") +
-                        QStringLiteral("as the application. Window titles are read from X11.")};
+                        QStringLiteral("as the application. ") +
+                        windowTitleSourceText(source, true)};
         return {QStringLiteral("accessibility"),
                 QStringLiteral("Turn on Accessibility to see window titles."),
                 QStringLiteral("Without it, ") + name +
                     QStringLiteral(" still records which application you were in. With ") +
-                    QStringLiteral("it, you also get the document or page you were working on. "
-                                   "Window titles are read from X11; in a Wayland-only session "
-                                   "they cannot be read.")};
+                    QStringLiteral("it, you also get the document or page you were working on. ") +
+                    windowTitleSourceText(source, false)};
     case Step::firstClient:
         return {QStringLiteral("person.2"), QStringLiteral("Who is your first client?"),
                 QStringLiteral("Add a client now if you bill one, or leave it blank and add them "

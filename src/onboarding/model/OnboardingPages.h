@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/WindowTitleSource.h"
 #include "domain/CaptureStatus.h"
 #include "onboarding/model/OnboardingModel.h"
 
@@ -10,7 +11,8 @@ namespace marrowby {
 
 struct CapturePresentation;
 
-// What each page of the first-run setup says. `name` is the application's display name.
+// What each page of the first-run setup says. `name` is the application's display name;
+// `source` says where window titles come from on this desktop (the accessibility page).
 struct OnboardingPageHeader {
     QString symbol;
     QString title;
@@ -18,7 +20,8 @@ struct OnboardingPageHeader {
     bool operator==(const OnboardingPageHeader&) const = default;
 };
 OnboardingPageHeader onboardingPageHeader(OnboardingModel::Step step, bool accessGranted,
-                                          const QString& name);
+                                          const QString& name,
+                                          const WindowTitleSource& source = {});
 
 struct PrivacyRow {
     bool isRecorded = false;

@@ -273,8 +273,8 @@ void OnboardingWindow::rebuildPage() {
 void OnboardingWindow::refresh() {
     using Step = OnboardingModel::Step;
     const bool granted = accessGranted();
-    const OnboardingPageHeader header =
-        onboardingPageHeader(m_model->step(), granted, appDisplayName());
+    const OnboardingPageHeader header = onboardingPageHeader(
+        m_model->step(), granted, appDisplayName(), m_environment.windowTitleSource());
     m_symbol->setPixmap(SymbolCatalog::icon(header.symbol).pixmap(kSymbolSize, kSymbolSize));
     m_title->setText(header.title);
     m_detail->setText(header.detail);

@@ -217,7 +217,13 @@ ResolvedApplication DesktopEntryResolver::resolve(const WindowApplicationHints& 
             return resolved(kde);
     }
 
-    const QString windowClass = hints.wmClassClass.trimmed();
+    // An app id that names a desktop entry is its id; otherwise it is matched as a window
+    // class is (XWayland windows on wlroots carry their class as app id).
+    const QString appId = trimmed(hints.waylandAppId);
+    if (!appId.isEmpty() && m_index.byId.contains(appId))
+        return resolved(appId);
+    const QString windowClass =
+        hints.wmClassClass.trimmed().isEmpty() ? appId : hints.wmClassClass.trimmed();
     const QString instance = hints.wmClassInstance.trimmed();
     for (const QString& candidate : {windowClass, instance}) {
         if (auto id = idForWindowClass(candidate))

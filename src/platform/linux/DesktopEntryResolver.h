@@ -31,6 +31,8 @@ struct WindowApplicationHints {
     std::optional<QString> kdeDesktopFile;   // _KDE_NET_WM_DESKTOP_FILE
     QString wmClassInstance;                 // WM_CLASS, first part
     QString wmClassClass;                    // WM_CLASS, second part
+    // A Wayland app id: meant to be the desktop-file id, but often only a class-like name.
+    std::optional<QString> waylandAppId;
 
     bool operator==(const WindowApplicationHints&) const = default;
 };
@@ -63,8 +65,10 @@ public:
     void reload();
 
     // The identifier: the desktop-file id from the GTK application id or the KDE desktop
-    // file; else the id of the entry whose StartupWMClass or id matches WM_CLASS; else the
-    // WM_CLASS class. The display name is the matching entry's Name; absent without an entry.
+    // file; else the Wayland app id when an entry has it as its id; else the id of the entry
+    // whose StartupWMClass or id matches WM_CLASS (or the app id, matched the same way); else
+    // the WM_CLASS class, or the app id. The display name is the matching entry's Name; absent
+    // without an entry.
     ResolvedApplication resolve(const WindowApplicationHints& hints) const;
 
     std::optional<DesktopEntry> entry(const QString& id) const;

@@ -36,7 +36,13 @@ std::optional<QString> browserContextReason(BrowserContextState state, bool enab
     return std::nullopt;
 }
 
-QString accessibilityStatusText(CapturePermissionState permission, bool retainsTitleContext) {
+QString accessibilityStatusText(CapturePermissionState permission, bool retainsTitleContext,
+                                const WindowTitleSource& source) {
+    return accessibilityRecordingText(permission, retainsTitleContext) + u' ' +
+           windowTitleSourceText(source, permission == CapturePermissionState::granted);
+}
+
+QString accessibilityRecordingText(CapturePermissionState permission, bool retainsTitleContext) {
     const QString notRecorded = QStringLiteral("Window and document titles aren't recorded.");
     switch (permission) {
     case CapturePermissionState::granted:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/BrowserContextState.h"
+#include "capture/WindowTitleSource.h"
 #include "domain/CaptureStatus.h"
 
 #include <QList>
@@ -24,14 +25,20 @@ struct BrowserContextChoice {
 };
 const QList<BrowserContextChoice>& browserContextChoices();
 
+// Whether window and document titles are really being recorded, which needs both access and
+// the titles switch.
+QString accessibilityRecordingText(CapturePermissionState permission, bool retainsTitleContext);
+
 // What the desktop or the browser still needs where browser context cannot work yet; nothing
 // while it is off or working. `enabled` is the preference: while it is on, browser context
 // starts working by itself once the need is met, without choosing "Domain only" again.
 std::optional<QString> browserContextReason(BrowserContextState state, bool enabled);
 
 // The accessibility row's detail: whether window and document titles are really being
-// recorded, which needs both access and the titles switch.
-QString accessibilityStatusText(CapturePermissionState permission, bool retainsTitleContext);
+// recorded, which needs both access and the titles switch; then where titles come from on
+// this desktop or, without access, why they cannot be read here.
+QString accessibilityStatusText(CapturePermissionState permission, bool retainsTitleContext,
+                                const WindowTitleSource& source = {});
 
 } // namespace CaptureSettingsTexts
 

@@ -176,7 +176,7 @@ void CaptureSettingsPane::refresh() {
     m_browserReason->setVisible(reason.has_value());
     const CapturePermissionState permission = m_environment.permissionState();
     m_accessibility->label()->setDetail(CaptureSettingsTexts::accessibilityStatusText(
-        permission, preferences.retainsTitleContext()));
+        permission, preferences.retainsTitleContext(), m_environment.windowTitleSource()));
     m_badge->setText(permissionStatusWord(permission));
     showProblem(m_problem, m_exclusions.problemMessage());
 }

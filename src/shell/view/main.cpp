@@ -15,11 +15,9 @@
 #include "platform/linux/DBusAtSpiBus.h"
 #include "platform/linux/DesktopEntryResolver.h"
 #include "platform/linux/LogindBoundaryProvider.h"
+#include "platform/linux/SessionCaptureSources.h"
 #include "platform/linux/TimedatedTimeZoneChangeProvider.h"
-#include "platform/linux/X11AccessibilityTrustProbe.h"
-#include "platform/linux/X11FrontmostProvider.h"
 #include "platform/linux/X11IdleProvider.h"
-#include "platform/linux/X11WindowTitleReader.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
 #include "settings/model/LaunchAtLogin.h"
@@ -51,16 +49,18 @@ productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
     using namespace marrowby;
     auto timeSource = std::make_shared<SystemTimeSource>();
     AppEnvironment::Services services;
-    services.makeCaptureProviders = [timeSource] {
-        auto resolver = std::make_shared<DesktopEntryResolver>();
+    // The session decides where the frontmost window, its title and idleness come from.
+    const DesktopSession session = detectDesktopSession(QProcessEnvironment::systemEnvironment());
+    const SessionCaptureSources sources =
+        makeSessionCaptureSources(session, std::make_shared<DesktopEntryResolver>(), timeSource);
+    services.makeCaptureProviders = [timeSource, sources] {
         return AppEnvironment::CaptureProviders{
-            std::make_shared<X11FrontmostProvider>(resolver, timeSource),
-            std::make_shared<X11WindowTitleReader>(),
-            std::make_shared<LogindBoundaryProvider>(timeSource),
-            std::make_shared<X11IdleProvider>(),
+            sources.frontmost, sources.focusedWindow,
+            std::make_shared<LogindBoundaryProvider>(timeSource), sources.idle,
             std::make_shared<TimedatedTimeZoneChangeProvider>()};
     };
-    services.trustProbe = std::make_shared<X11AccessibilityTrustProbe>();
+    services.trustProbe = sources.trustProbe;
+    services.windowTitleSource = sources.source;
     // The browser's domain comes through the desktop's accessibility bus, on X11 and Wayland.
     services.browserContext = std::make_shared<AtSpiBrowserContext>(
         SupportedBrowser::all(), std::make_shared<DBusAtSpiBus>(),

@@ -24,7 +24,8 @@ TEST(CaptureSettingsTexts, TheStatusSaysWhetherTitlesAreReallyRecorded) {
                           Case{State::revoked, true, notRecorded, "Not granted"},
                           Case{State::awaitingUserAction, true,
                                "Waiting for access to window titles to be granted.", "Waiting"}}) {
-        EXPECT_EQ(accessibilityStatusText(c.state, c.titles), c.text) << int(c.state) << c.titles;
+        EXPECT_EQ(accessibilityRecordingText(c.state, c.titles), c.text)
+            << int(c.state) << c.titles;
         EXPECT_EQ(permissionStatusWord(c.state), c.badge);
     }
     EXPECT_EQ(applicationContextDetail(QStringLiteral("Marrowby")),
@@ -32,6 +33,38 @@ TEST(CaptureSettingsTexts, TheStatusSaysWhetherTitlesAreReallyRecorded) {
     ASSERT_EQ(browserContextChoices().size(), 2);
     EXPECT_EQ(browserContextChoices().first().title, QStringLiteral("Off"));
     EXPECT_TRUE(browserContextChoices().last().enabled);
+}
+
+TEST(CaptureSettingsTexts, TheStatusSaysWhereTitlesComeFromOrWhyTheyCannotBeRead) {
+    const WindowTitleSource sway{WindowTitleSourceKind::wlroots, QStringLiteral("sway")};
+    EXPECT_EQ(accessibilityStatusText(State::granted, true, sway),
+              QStringLiteral("Window and document titles are being recorded. Window titles come "
+                             "from sway's window list."));
+    const WindowTitleSource weston{WindowTitleSourceKind::xwaylandOnly, QStringLiteral("Weston")};
+    EXPECT_EQ(accessibilityStatusText(State::notGranted, true, weston),
+              QStringLiteral("Window and document titles aren't recorded. Weston does not tell "
+                             "applications which window is in front, so window titles cannot be "
+                             "read here."));
+    // A desktop that does not name itself is still explained.
+    EXPECT_TRUE(accessibilityStatusText(State::revoked, true, {WindowTitleSourceKind::wlroots, {}})
+                    .contains(QStringLiteral("This desktop does not share its window list")));
+    EXPECT_EQ(accessibilityStatusText(State::granted, true, {}),
+              QStringLiteral("Window and document titles are being recorded. Window titles are "
+                             "read from X11."));
+}
+
+TEST(OnboardingPages, TheAccessibilityPageNamesTheSourceInUse) {
+    const WindowTitleSource kwin{WindowTitleSourceKind::kwin, QStringLiteral("KDE Plasma")};
+    const auto granted = onboardingPageHeader(OnboardingModel::Step::accessibility, true,
+                                              QStringLiteral("Marrowby"), kwin);
+    EXPECT_TRUE(granted.detail.endsWith(QStringLiteral(
+        "Window titles come from KWin, through a small script Marrowby loads into it.")))
+        << granted.detail.toStdString();
+    const auto missing = onboardingPageHeader(OnboardingModel::Step::accessibility, false,
+                                              QStringLiteral("Marrowby"), kwin);
+    EXPECT_TRUE(
+        missing.detail.contains(QStringLiteral("KWin did not run Marrowby's window script")))
+        << missing.detail.toStdString();
 }
 
 } // namespace

@@ -170,13 +170,16 @@ TEST_F(SettingsWindowTest, CaptureSwitchesAndTheHonestAccessLine) {
     CaptureSettingsPane* pane = window->capturePane();
     EXPECT_TRUE(pane->titlesSwitch()->isChecked());
     EXPECT_EQ(pane->badge()->text(), QStringLiteral("Granted"));
+    // The line also says where titles come from on this desktop.
     EXPECT_EQ(pane->accessibilityRow()->label()->detail(),
-              QStringLiteral("Window and document titles are being recorded."));
+              QStringLiteral("Window and document titles are being recorded. Window titles are "
+                             "read from X11."));
 
     pane->titlesSwitch()->click();
     EXPECT_FALSE(preferences->retainsTitleContext());
     EXPECT_EQ(pane->accessibilityRow()->label()->detail(),
-              QStringLiteral("Window and document titles aren't recorded."));
+              QStringLiteral("Window and document titles aren't recorded. Window titles are "
+                             "read from X11."));
     EXPECT_EQ(pane->badge()->text(), QStringLiteral("Granted"));
 
     // No browser reader on this desktop: the picker stays on "Off", and the row says why.

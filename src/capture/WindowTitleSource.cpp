@@ -1,0 +1,45 @@
+#include "capture/WindowTitleSource.h"
+
+namespace marrowby {
+
+QString windowTitleSourceText(const WindowTitleSource& source, bool accessGranted) {
+    const QString desktop =
+        source.desktopName.isEmpty() ? QStringLiteral("This desktop") : source.desktopName;
+    switch (source.kind) {
+    case WindowTitleSourceKind::x11:
+        return accessGranted
+                   ? QStringLiteral("Window titles are read from X11.")
+                   : QStringLiteral("Window titles are read from X11, and no X11 display with a "
+                                    "window manager that names the active window answers.");
+    case WindowTitleSourceKind::wlroots:
+        return accessGranted
+                   ? QStringLiteral("Window titles come from %1's window list.").arg(desktop)
+                   : QStringLiteral("%1 does not share its window list (wlr foreign toplevel "
+                                    "management), so window titles cannot be read here.")
+                         .arg(desktop);
+    case WindowTitleSourceKind::kwin:
+        return accessGranted
+                   ? QStringLiteral("Window titles come from KWin, through a small script "
+                                    "Marrowby loads into it.")
+                   : QStringLiteral("KWin did not run Marrowby's window script, so window titles "
+                                    "cannot be read here. Check that KWin is running and allows "
+                                    "scripts, then check again.");
+    case WindowTitleSourceKind::gnomeShell:
+        return accessGranted
+                   ? QStringLiteral("Window titles come from the Marrowby GNOME Shell extension.")
+                   : QStringLiteral("GNOME Shell shares window titles only through the Marrowby "
+                                    "extension. Install it, turn it on in Extensions, then check "
+                                    "again.");
+    case WindowTitleSourceKind::xwaylandOnly:
+        return accessGranted
+                   ? QStringLiteral("%1 does not tell applications which window is in front, so "
+                                    "only applications running through XWayland are seen.")
+                         .arg(desktop)
+                   : QStringLiteral("%1 does not tell applications which window is in front, so "
+                                    "window titles cannot be read here.")
+                         .arg(desktop);
+    }
+    return {};
+}
+
+} // namespace marrowby

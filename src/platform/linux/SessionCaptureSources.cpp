@@ -1,0 +1,83 @@
+#include "platform/linux/SessionCaptureSources.h"
+
+#include "domain/Loggers.h"
+#include "platform/linux/ActiveWindowTracker.h"
+#include "platform/linux/KWinScriptWindowSource.h"
+#include "platform/linux/WaylandProviders.h"
+#include "platform/linux/X11AccessibilityTrustProbe.h"
+#include "platform/linux/X11FrontmostProvider.h"
+#include "platform/linux/X11IdleProvider.h"
+#include "platform/linux/X11WindowTitleReader.h"
+
+namespace marrowby {
+
+namespace {
+
+SessionCaptureSources x11Sources(std::shared_ptr<const DesktopEntryResolver> resolver,
+                                 std::shared_ptr<const TimeSource> timeSource,
+                                 WindowTitleSource source) {
+    return {std::make_shared<X11FrontmostProvider>(std::move(resolver), std::move(timeSource)),
+            std::make_shared<X11WindowTitleReader>(), std::make_shared<X11IdleProvider>(),
+            std::make_shared<X11AccessibilityTrustProbe>(), std::move(source)};
+}
+
+} // namespace
+
+SessionCaptureSources
+makeSessionCaptureSources(const DesktopSession& session,
+                          std::shared_ptr<const DesktopEntryResolver> resolver,
+                          std::shared_ptr<const TimeSource> timeSource) {
+    if (session.kind == DesktopSessionKind::x11)
+        return x11Sources(std::move(resolver), std::move(timeSource), {});
+
+    auto tracker = std::make_shared<ActiveWindowTracker>();
+    if (session.kind == DesktopSessionKind::kde) {
+        // KWin reports windows through our script; the compositor connection serves idleness.
+        auto source =
+            std::make_shared<KWinScriptWindowSource>(tracker, QDBusConnection::sessionBus());
+        source->ensureLoaded();
+        return {std::make_shared<TrackedFrontmostProvider>(tracker, std::move(resolver),
+                                                           std::move(timeSource)),
+                std::make_shared<TrackedWindowTitleReader>(tracker),
+                std::make_shared<WaylandIdleProvider>(std::make_shared<WaylandDesktopConnection>()),
+                std::make_shared<KWinAccessibilityTrustProbe>(source),
+                {WindowTitleSourceKind::kwin, session.desktopName}};
+    }
+    auto connection = std::make_shared<WaylandDesktopConnection>(tracker);
+    // A compositor that does not name itself is a wlroots one when it offers the window list.
+    bool wlroots = session.kind == DesktopSessionKind::wlroots;
+    std::optional<WaylandDesktopConnection::Globals> globals;
+    if (session.kind == DesktopSessionKind::otherWayland) {
+        globals = connection->globals(QDeadlineTimer(2000));
+        wlroots = globals && globals->toplevelManager;
+    }
+    if (wlroots) {
+        qCInfo(captureLog(),
+               "Wayland session (%s): windows come from the compositor's "
+               "toplevel list",
+               qUtf8Printable(session.desktopName));
+        // The first answer describes every open window; capture's first look waits for it.
+        auto waitForFirstAnswer = [connection] { connection->globals(QDeadlineTimer(2000)); };
+        return {std::make_shared<TrackedFrontmostProvider>(tracker, std::move(resolver),
+                                                           std::move(timeSource),
+                                                           std::move(waitForFirstAnswer)),
+                std::make_shared<TrackedWindowTitleReader>(tracker),
+                std::make_shared<WaylandIdleProvider>(connection),
+                std::make_shared<WlrootsAccessibilityTrustProbe>(connection),
+                {WindowTitleSourceKind::wlroots, session.desktopName}};
+    }
+
+    qCInfo(captureLog(),
+           "Wayland session (%s) without a window source; only XWayland "
+           "applications are observed",
+           qUtf8Printable(session.desktopName));
+    SessionCaptureSources sources =
+        x11Sources(std::move(resolver), std::move(timeSource),
+                   {WindowTitleSourceKind::xwaylandOnly, session.desktopName});
+    // The X server of XWayland sees only input to its own windows; the compositor sees all.
+    if (globals && globals->idleNotifier)
+        sources.idle = std::make_shared<WaylandIdleProvider>(connection);
+    return sources;
+}
+
+} // namespace marrowby

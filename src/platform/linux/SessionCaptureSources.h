@@ -1,0 +1,36 @@
+#pragma once
+
+#include "capture/AccessibilityTrustProbing.h"
+#include "capture/FocusedWindowProviding.h"
+#include "capture/FrontmostApplicationProviding.h"
+#include "capture/IdleStateProviding.h"
+#include "capture/WindowTitleSource.h"
+#include "domain/LocalDay.h"
+#include "platform/linux/DesktopEntryResolver.h"
+#include "platform/linux/DesktopSession.h"
+
+#include <memory>
+
+namespace marrowby {
+
+// The sources of one desktop session that decide what capture sees: which application is in
+// front, its window title, idleness and whether titles can be read at all. Built once per
+// process; one family per kind of session, so a window is only ever seen through one of them
+// (an XWayland window on a Wayland desktop comes through the Wayland source, never also
+// through X11).
+struct SessionCaptureSources {
+    std::shared_ptr<FrontmostApplicationProviding> frontmost;
+    std::shared_ptr<FocusedWindowProviding> focusedWindow;
+    std::shared_ptr<IdleStateProviding> idle;
+    std::shared_ptr<AccessibilityTrustProbing> trustProbe;
+    WindowTitleSource source;
+};
+
+// An X11 session keeps the xcb sources. Wayland sessions use the compositor's own source where
+// Marrowby has one, and otherwise the xcb sources through XWayland.
+SessionCaptureSources
+makeSessionCaptureSources(const DesktopSession& session,
+                          std::shared_ptr<const DesktopEntryResolver> resolver,
+                          std::shared_ptr<const TimeSource> timeSource);
+
+} // namespace marrowby

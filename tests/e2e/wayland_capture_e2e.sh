@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# The real application on a Wayland desktop, end to end: under a headless compositor (sway, or
+# KWin with a virtual output) it records two native Wayland windows with different app ids
+# and titles, focused in turn, into a temporary store; and the compositor's idle notification,
+# read through the application's own Wayland source, reports the user idle after its time-out
+# (and, where a virtual keyboard can type, active again after a key press).
+# Sway refuses to run as root, so as root the test runs the whole session as an unprivileged
+# user with its own runtime folder and session bus.
+# Under sway the windows are foot terminals; under KWin (where foot cannot start without a real
+# output) they are a small Qt client of our own.
+# Usage: wayland_capture_e2e.sh sway|kwin <marrowby binary> <idle probe binary> <window binary>
+set -u
+compositor=$1
+app=$2
+probe=$3
+window=$4
+user=marrowby-e2e
+
+if [ -z "${MARROWBY_E2E_INNER:-}" ]; then
+    case $compositor in
+    sway) needed=(sway swaymsg foot wtype) ;;
+    kwin) needed=(kwin_wayland) ;;
+    *) echo "usage: $0 sway|kwin <marrowby> <probe> <window>"; exit 2 ;;
+    esac
+    for tool in "${needed[@]}" sqlite3 dbus-run-session; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    chmod 755 "$work"
+    mkdir -p "$work/runtime" "$work/home" "$work/store" "$work/config" "$work/data/applications"
+    cp "$(dirname "$0")/../../data/dev.tamberwick.marrowby.desktop" "$work/data/applications/"
+    chmod 700 "$work/runtime"
+    as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        id "$user" >/dev/null 2>&1 ||
+            useradd --system --no-create-home --shell /usr/sbin/nologin "$user" 2>/dev/null
+        id "$user" >/dev/null 2>&1 || { echo "SKIP: no unprivileged user for the compositor"; exit 77; }
+        chown -R "$user" "$work"
+        as_user=(runuser -u "$user" --)
+    fi
+    if [ "$compositor" = kwin ]; then
+        # kwin_wayland carries a file capability (CAP_SYS_RESOURCE) that a container may not be
+        # allowed to grant, which makes it fail to start at all; a copy without it runs the
+        # same. It must keep its name: KWin's own platform plugin checks it.
+        mkdir -p "$work/kwin"
+        cp "$(command -v kwin_wayland)" "$work/kwin/kwin_wayland"
+        chmod 755 "$work/kwin" "$work/kwin/kwin_wayland"
+    fi
+    "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+        LANG=C.UTF-8 MARROWBY_E2E_INNER=1 MARROWBY_E2E_WORK="$work" \
+        dbus-run-session -- "$0" "$@"
+    exit $?
+fi
+
+# Inside: the test user's own session bus; everything below runs as that user.
+work=$MARROWBY_E2E_WORK
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    for log in compositor app probe; do
+        [ -f "$work/$log.log" ] && tail -40 "$work/$log.log" | sed "s/^/  $log: /"
+    done
+    exit 1
+}
+
+if [ "$compositor" = sway ]; then
+    printf 'xwayland disable\n' >"$work/sway.conf"
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$work/sway.conf" >"$work/compositor.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        socket=$(cd "$work/runtime" && ls wayland-? 2>/dev/null | head -1)
+        ipc=$(ls "$work/runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
+        [ -n "$socket" ] && [ -n "$ipc" ] && break
+        sleep 0.1
+    done
+    [ -n "${socket:-}" ] && [ -n "${ipc:-}" ] || fail "step 1: headless sway did not open its sockets"
+    export SWAYSOCK=$ipc XDG_CURRENT_DESKTOP=sway
+    source_line="windows come from the compositor's toplevel list"
+    focus() { swaymsg "[app_id=$1] focus" >/dev/null 2>&1; }
+    open_window() { foot --app-id "$1" --title "$2" sleep 600 >/dev/null 2>&1 & }
+    has_window() { swaymsg -t get_tree 2>/dev/null | grep -q "\"app_id\": \"$1\""; }
+else
+    socket=marrowby-kwin
+    QT_LOGGING_RULES="kwin_scripting=true" "$work/kwin/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts --socket "$socket" \
+        --width 1024 --height 768 >"$work/compositor.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 200); do
+        [ -S "$work/runtime/$socket" ] &&
+            dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
+                org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    [ -S "$work/runtime/$socket" ] || fail "step 1: KWin did not open its socket"
+    export XDG_CURRENT_DESKTOP=KDE
+    source_line="KWin runs the window script"
+    # KWin takes requests to activate a window from its own scripts only: load one per request.
+    kwin_script() {
+        local name=marrowby-e2e-$RANDOM
+        printf '%s\n' "$1" >"$work/$name.js"
+        dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
+            org.kde.kwin.Scripting.loadScript string:"$work/$name.js" string:"$name" >/dev/null 2>&1 &&
+            dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
+                org.kde.kwin.Scripting.start >/dev/null 2>&1
+        local status=$?
+        sleep 0.3
+        dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
+            org.kde.kwin.Scripting.unloadScript string:"$name" >/dev/null 2>&1
+        return $status
+    }
+    focus() {
+        kwin_script "var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+for (var i = 0; i < list.length; ++i)
+    if (String(list[i].resourceClass) === '$1') {
+        if (workspace.windowList) workspace.activeWindow = list[i]; else workspace.activeClient = list[i];
+    }"
+    }
+    open_window() { QT_QPA_PLATFORM=wayland "$window" "$1" "$2" "$1" >/dev/null 2>&1 & }
+    # A script's print() lands in KWin's log.
+    has_window() {
+        grep -q "marrowby-e2e-window $1" "$work/compositor.log" && return 0
+        kwin_script "var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+for (var i = 0; i < list.length; ++i)
+    if (String(list[i].resourceClass) === '$1') print('marrowby-e2e-window $1');" >/dev/null
+        grep -q "marrowby-e2e-window $1" "$work/compositor.log"
+    }
+fi
+export WAYLAND_DISPLAY=$socket XDG_SESSION_TYPE=wayland
+
+# The application, as a native Wayland client.
+BREVANTILE_STORE_DIRECTORY="$work/store" XDG_CONFIG_HOME="$work/config" \
+    XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=wayland \
+    QT_LOGGING_RULES="dev.tamberwick.marrowby.*=true" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+for _ in $(seq 150); do grep -q "Capture started" "$work/app.log" 2>/dev/null && break; sleep 0.1; done
+grep -q "Capture started" "$work/app.log" || fail "step 2: capture did not start"
+grep -q "$source_line" "$work/app.log" ||
+    fail "step 2: the $compositor session did not choose its window source"
+
+open_window alphanotes "Quarterly report draft"
+pids+=($!)
+open_window betaterm "Build log for release"
+pids+=($!)
+for id in alphanotes betaterm; do
+    for _ in $(seq 40); do has_window "$id" && break; sleep 0.2; done
+    has_window "$id" || fail "step 3: the $id window did not appear"
+done
+sleep 1
+for id in alphanotes betaterm alphanotes betaterm; do
+    focus "$id" || fail "step 4: $compositor could not focus $id"
+    sleep 1.5
+done
+
+# Idleness: no input for longer than the notification's time-out, then a key press.
+resume=yes
+[ "$compositor" = kwin ] && resume=no
+"$probe" 6 "$resume" >"$work/probe.log" 2>&1 &
+probe_pid=$!
+for _ in $(seq 250); do grep -q "idle reported" "$work/probe.log" && break; sleep 0.1; done
+grep -q "idle reported" "$work/probe.log" || fail "step 5: the compositor did not report idleness"
+if [ "$resume" = yes ]; then
+    wtype x >/dev/null 2>&1 || fail "step 5: wtype could not type"
+fi
+wait "$probe_pid" || fail "step 5: the idle source did not see the key press"
+sed 's/^/  probe: /' "$work/probe.log"
+
+kill -TERM "$app_pid"
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "step 6: the application did not quit within 10 s of SIGTERM"
+wait "$app_pid"
+
+store=$work/store/Marrowby.store
+rows=$(sqlite3 "$store" "SELECT IFNULL(bundleIdentifier, kindRaw) || '|' || IFNULL(contextTitle, '') || '|' || printf('%.1f', \"end\" - start) FROM ActivitySegmentEntity ORDER BY start;") ||
+    fail "step 7: the store could not be read"
+echo "$rows" | sed 's/^/  segment: /'
+echo "$rows" | grep -q "^alphanotes|Quarterly report draft|" || fail "step 7: no segment of the first window"
+echo "$rows" | grep -q "^betaterm|Build log for release|" || fail "step 7: no segment of the second window"
+echo "PASS"
