@@ -13,7 +13,9 @@ const QList<BrowserContextChoice>& browserContextChoices() {
     return choices;
 }
 
-std::optional<QString> browserContextReason(BrowserContextState state) {
+std::optional<QString> browserContextReason(BrowserContextState state, bool enabled) {
+    const QString chooseAgain =
+        enabled ? QString() : QStringLiteral(" Then choose Domain only again.");
     switch (state) {
     case BrowserContextState::off:
     case BrowserContextState::active:
@@ -21,12 +23,13 @@ std::optional<QString> browserContextReason(BrowserContextState state) {
     case BrowserContextState::needsPermission:
         return QStringLiteral("Browser context needs your desktop's accessibility turned on and "
                               "Firefox, Chromium, Google Chrome, Brave, Microsoft Edge or "
-                              "Vivaldi open. Open one, then choose Domain only again.");
+                              "Vivaldi open.") +
+               chooseAgain;
     case BrowserContextState::denied:
         return QStringLiteral("Your browser doesn't show its pages to accessibility tools yet. "
                               "Restart it now that accessibility is on; start Chromium-based "
-                              "browsers with --force-renderer-accessibility. Then choose Domain "
-                              "only again.");
+                              "browsers with --force-renderer-accessibility.") +
+               chooseAgain;
     case BrowserContextState::unavailable:
         return QStringLiteral("The browser's domain can't be read on this computer.");
     }

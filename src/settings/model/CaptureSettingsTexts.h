@@ -25,8 +25,9 @@ struct BrowserContextChoice {
 const QList<BrowserContextChoice>& browserContextChoices();
 
 // What the desktop or the browser still needs where browser context cannot work yet; nothing
-// while it is off or working.
-std::optional<QString> browserContextReason(BrowserContextState state);
+// while it is off or working. `enabled` is the preference: while it is on, browser context
+// starts working by itself once the need is met, without choosing "Domain only" again.
+std::optional<QString> browserContextReason(BrowserContextState state, bool enabled);
 
 // The accessibility row's detail: whether window and document titles are really being
 // recorded, which needs both access and the titles switch. (Where titles come from on this

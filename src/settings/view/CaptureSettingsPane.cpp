@@ -175,8 +175,8 @@ void CaptureSettingsPane::refresh() {
     const AppPreferences& preferences = m_environment.preferences();
     m_titles->setChecked(preferences.retainsTitleContext());
     m_browser->setCurrentIndex(preferences.browserContextEnabled() ? 1 : 0);
-    const std::optional<QString> reason =
-        CaptureSettingsTexts::browserContextReason(m_environment.browserContextState());
+    const std::optional<QString> reason = CaptureSettingsTexts::browserContextReason(
+        m_environment.browserContextState(), preferences.browserContextEnabled());
     m_browserReason->setText(reason.value_or(QString()));
     m_browserReason->setVisible(reason.has_value());
     const CapturePermissionState permission = m_environment.permissionState();

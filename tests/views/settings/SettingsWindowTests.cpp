@@ -205,7 +205,7 @@ TEST_F(SettingsWindowTest, TheBrowserRowSaysWhatBrowserContextStillNeeds) {
     EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Off"));
     EXPECT_TRUE(pane->browserReason()->isVisible());
     EXPECT_TRUE(pane->browserReason()->text().endsWith(
-        QStringLiteral("Open one, then choose Domain only again.")));
+        QStringLiteral("Vivaldi open. Then choose Domain only again.")));
 
     // A Chromium that keeps its pages to itself: how to make it show them.
     reader->consents.insert(QStringLiteral("chromium"), AutomationConsent::denied);
@@ -220,6 +220,24 @@ TEST_F(SettingsWindowTest, TheBrowserRowSaysWhatBrowserContextStillNeeds) {
     EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Domain only"));
     EXPECT_TRUE(preferences->browserContextEnabled());
     EXPECT_FALSE(pane->browserReason()->isVisible());
+}
+
+TEST_F(SettingsWindowTest, WhileBrowserContextIsOnTheReasonAsksForNoSecondChoice) {
+    // On since an earlier run, and no browser open yet when the state was last asked.
+    auto reader = std::make_shared<test::FakeBrowserDomainReader>();
+    browserReader = reader;
+    for (const SupportedBrowser& browser : reader->browsers)
+        reader->consents.insert(browser.bundleIdentifier, AutomationConsent::browserNotRunning);
+    preferences->setBrowserContextEnabled(true);
+    open();
+    showTab(QStringLiteral("Capture"));
+    environment->refreshBrowserContextState();
+    settle();
+    CaptureSettingsPane* pane = window->capturePane();
+    EXPECT_EQ(environment->browserContextState(), BrowserContextState::needsPermission);
+    EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Domain only"));
+    EXPECT_TRUE(pane->browserReason()->isVisible());
+    EXPECT_FALSE(pane->browserReason()->text().contains(QStringLiteral("choose")));
 }
 
 TEST_F(SettingsWindowTest, ExcludedApplicationsAreAddedAndRemovedFromTheList) {
