@@ -136,8 +136,16 @@ open_address() { # window, address, title: typed into the address bar as a user 
     done
     fail "the browser did not open $3"
 }
-# Long enough for a page to load and for capture's 3 s browser poll to come round.
-settle() { sleep 4; }
+# Waits until the browser's accessible tree shows the page in front (the probe reads it the way
+# capture does), then long enough for capture's 3 s browser poll to come round twice: a loaded
+# machine may make one read miss its deadline.
+settle() { # desktop identity, the host expected ("-" for a page without one)
+    for _ in $(seq 60); do
+        "$probe" "$1" 1 2>/dev/null | grep -q " host=$2 " && { sleep 7; return; }
+        sleep 0.5
+    done
+    fail "$1's accessible tree never showed the page on ${2/#-/no host}"
+}
 
 set_browser_context on
 start_app
@@ -159,11 +167,11 @@ firefox=$(window_of firefox-esr)
 [ -n "$firefox" ] || fail "Firefox ESR showed no window"
 front "$firefox"
 shows "$firefox" "Alpha page" || fail "Firefox did not show the first page"
-settle
+settle firefox-esr 127.0.0.1
 open_address "$firefox" "$beta" "Beta page"
-settle
+settle firefox-esr 127.0.0.2
 open_address "$firefox" "$gamma" "Gamma page"
-settle
+settle firefox-esr -
 
 # Chromium shows its pages to the accessibility bus once its own accessibility is on.
 chromium --no-sandbox --no-first-run --no-default-browser-check --disable-gpu --disable-quic \
@@ -175,19 +183,19 @@ chromium_window=$(window_of chromium)
 [ -n "$chromium_window" ] || fail "Chromium showed no window"
 front "$chromium_window"
 shows "$chromium_window" "Beta page" || fail "Chromium did not show the first page"
-settle
+settle chromium 127.0.0.2
 open_address "$chromium_window" "$alpha" "Alpha page"
-settle
+settle chromium 127.0.0.1
 
 # What one read costs, with a page in front.
 measure=$("$probe" chromium 20)
 echo "  probe chromium: $measure"
 open_address "$firefox" "$alpha" "Alpha page"
-settle
+settle firefox-esr 127.0.0.1
 measure_firefox=$("$probe" firefox-esr 20)
 echo "  probe firefox-esr: $measure_firefox"
 open_address "$chromium_window" "$gamma" "Gamma page"
-settle
+settle chromium -
 stop_app
 
 store=$work/store/Marrowby.store
@@ -227,9 +235,9 @@ segments_on=$(sqlite3 "$store" "SELECT COUNT(*) FROM ActivitySegmentEntity WHERE
 set_browser_context off
 start_app
 open_address "$chromium_window" "$beta" "Beta page"
-settle
+settle chromium 127.0.0.2
 open_address "$firefox" "$beta" "Beta page"
-settle
+settle firefox-esr 127.0.0.2
 stop_app
 domains_off=$(sqlite3 "$store" "SELECT COUNT(*) FROM SegmentBrowserDomainEntity;")
 segments_off=$(sqlite3 "$store" "SELECT COUNT(*) FROM ActivitySegmentEntity WHERE bundleIdentifier IN ('firefox-esr', 'chromium');")
