@@ -206,7 +206,31 @@ void AppEnvironment::checkTrustDirectly() {
                                : CapturePermissionState::notGranted);
 }
 
+void AppEnvironment::checkDesktopExtension() {
+    if (!m_services.desktopExtension)
+        return;
+    const DesktopExtensionState state = m_services.desktopExtension->state();
+    if (m_desktopExtensionState == state)
+        return;
+    m_desktopExtensionState = state;
+    emit desktopExtensionChanged();
+}
+
+void AppEnvironment::installDesktopExtension() {
+    if (!m_services.desktopExtension)
+        return;
+    const QString problem = m_services.desktopExtension->install();
+    if (!problem.isEmpty())
+        qCWarning(appLog(), "%s", qUtf8Printable(problem));
+    const bool changed = problem != m_desktopExtensionProblem;
+    m_desktopExtensionProblem = problem;
+    if (changed)
+        emit desktopExtensionChanged();
+    refreshAccessibilityPermission();
+}
+
 QCoro::Task<> AppEnvironment::refreshAccessibilityPermission() {
+    checkDesktopExtension();
     if (m_coordinator && m_permissionMonitor) {
         // The answer reaches permissionState through the status mirror.
         m_permissionMonitor->refresh();

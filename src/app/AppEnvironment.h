@@ -9,6 +9,7 @@
 #include "capture/BrowserDomainProviding.h"
 #include "capture/CapturePauseStoring.h"
 #include "capture/ContinuousClockSleeping.h"
+#include "capture/DesktopExtensionInstalling.h"
 #include "capture/FocusedWindowProviding.h"
 #include "capture/FrontmostApplicationProviding.h"
 #include "capture/IdleStateProviding.h"
@@ -71,6 +72,8 @@ public:
         std::shared_ptr<AccessibilityTrustProbing> trustProbe;
         // Where the trust probe's window titles come from, for the accessibility pages.
         WindowTitleSource windowTitleSource;
+        // The extension this desktop needs for window titles; optional: none needed.
+        std::shared_ptr<DesktopExtensionInstalling> desktopExtension;
         std::shared_ptr<TimeSource> timeSource;
         std::shared_ptr<ContinuousClockSleeping> sleeper;
         std::shared_ptr<CapturePauseStoring> pauseStore;
@@ -107,6 +110,14 @@ public:
     bool isResolvingBrowserContext() const { return m_isResolvingBrowserContext; }
     AppPreferences& preferences() const { return *m_preferences; }
     const WindowTitleSource& windowTitleSource() const { return m_services.windowTitleSource; }
+    // Where the desktop's extension stands, as last checked; nothing where none is needed.
+    std::optional<DesktopExtensionState> desktopExtensionState() const {
+        return m_desktopExtensionState;
+    }
+    // Why the last installation of the desktop's extension failed; empty after a success.
+    QString desktopExtensionProblem() const { return m_desktopExtensionProblem; }
+    // Copies the desktop's extension into the user's extensions folder, then checks access.
+    void installDesktopExtension();
     const Configuration& configuration() const { return m_configuration; }
     std::shared_ptr<CaptureCoordinator> coordinator() const { return m_coordinator; }
     std::shared_ptr<TimeSource> timeSource() const { return m_services.timeSource; }
@@ -155,6 +166,7 @@ signals:
     void isRetryingStoreChanged();
     void captureStatusChanged();
     void permissionStateChanged();
+    void desktopExtensionChanged();
     void browserContextStateChanged();
     void isResolvingBrowserContextChanged();
     void activityDataRevisionChanged();
@@ -171,6 +183,7 @@ private:
     void setBrowserContextStateValue(BrowserContextState state);
     void setResolvingBrowserContext(bool resolving);
     void checkTrustDirectly();
+    void checkDesktopExtension();
 
     static QCoro::Task<> mirrorStatus(QPointer<AppEnvironment> self,
                                       std::shared_ptr<CaptureCoordinator> coordinator);
@@ -184,6 +197,8 @@ private:
 
     Configuration m_configuration;
     Services m_services;
+    std::optional<DesktopExtensionState> m_desktopExtensionState;
+    QString m_desktopExtensionProblem;
     std::shared_ptr<AppPreferences> m_preferences;
     std::shared_ptr<PersistentActivitySegmentRepository> m_repository;
     std::shared_ptr<PersistentReviewStore> m_reviewStore;

@@ -2,7 +2,8 @@
 
 namespace marrowby {
 
-QString windowTitleSourceText(const WindowTitleSource& source, bool accessGranted) {
+QString windowTitleSourceText(const WindowTitleSource& source, bool accessGranted,
+                              std::optional<DesktopExtensionState> extension) {
     const QString desktop =
         source.desktopName.isEmpty() ? QStringLiteral("This desktop") : source.desktopName;
     switch (source.kind) {
@@ -25,11 +26,15 @@ QString windowTitleSourceText(const WindowTitleSource& source, bool accessGrante
                                     "cannot be read here. Check that KWin is running and allows "
                                     "scripts, then check again.");
     case WindowTitleSourceKind::gnomeShell:
-        return accessGranted
-                   ? QStringLiteral("Window titles come from the Marrowby GNOME Shell extension.")
-                   : QStringLiteral("GNOME Shell shares window titles only through the Marrowby "
-                                    "extension. Install it, turn it on in Extensions, then check "
-                                    "again.");
+        if (accessGranted || extension == DesktopExtensionState::running)
+            return QStringLiteral("Window titles come from the Marrowby GNOME Shell extension.");
+        if (extension == DesktopExtensionState::installed)
+            return QStringLiteral("The Marrowby extension is installed but GNOME Shell does not "
+                                  "run it yet. Turn it on in Extensions (GNOME lists it after you "
+                                  "log out and back in), then check again.");
+        return QStringLiteral("GNOME Shell shares window titles only through the Marrowby "
+                              "extension. Install it, turn it on in Extensions, then check "
+                              "again.");
     case WindowTitleSourceKind::xwaylandOnly:
         return accessGranted
                    ? QStringLiteral("%1 does not tell applications which window is in front, so "
@@ -40,6 +45,12 @@ QString windowTitleSourceText(const WindowTitleSource& source, bool accessGrante
                          .arg(desktop);
     }
     return {};
+}
+
+bool offersExtensionInstall(const WindowTitleSource& source,
+                            std::optional<DesktopExtensionState> extension) {
+    return source.kind == WindowTitleSourceKind::gnomeShell &&
+           extension == DesktopExtensionState::notInstalled;
 }
 
 } // namespace marrowby

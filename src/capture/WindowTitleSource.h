@@ -1,6 +1,10 @@
 #pragma once
 
+#include "capture/DesktopExtensionInstalling.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace marrowby {
 
@@ -29,7 +33,15 @@ struct WindowTitleSource {
 };
 
 // One sentence for the accessibility pages: where window titles come from on this desktop, or,
-// without access, why they cannot be read here and what the user can do.
-QString windowTitleSourceText(const WindowTitleSource& source, bool accessGranted);
+// without access, why they cannot be read here and what the user can do. `extension` is where
+// the desktop's extension stands, on a desktop that needs one.
+QString windowTitleSourceText(const WindowTitleSource& source, bool accessGranted,
+                              std::optional<DesktopExtensionState> extension = std::nullopt);
+
+// Whether the accessibility pages offer to install the desktop's extension: only on a desktop
+// that needs one, and only while it is not installed.
+bool offersExtensionInstall(const WindowTitleSource& source,
+                            std::optional<DesktopExtensionState> extension);
+inline const QString kInstallExtension = QStringLiteral("Install Extension");
 
 } // namespace marrowby

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# The real application on a Wayland desktop, end to end: under a headless compositor (sway, or
-# KWin with a virtual output) it records two native Wayland windows with different app ids
+# The real application on a Wayland desktop, end to end: under a headless compositor (sway,
+# KWin with a virtual output, or GNOME Shell with a virtual monitor and Marrowby's extension) it
+# records two native Wayland windows with different app ids
 # and titles, focused in turn, into a temporary store; and the compositor's idle notification,
 # read through the application's own Wayland source, reports the user idle after its time-out
 # (and, where a virtual keyboard can type, active again after a key press).
 # Sway refuses to run as root, so as root the test runs the whole session as an unprivileged
 # user with its own runtime folder and session bus.
-# Under sway the windows are foot terminals; under KWin (where foot cannot start without a real
-# output) they are a small Qt client of our own.
-# Usage: wayland_capture_e2e.sh sway|kwin <marrowby binary> <idle probe binary> <window binary>
+# Under sway the windows are foot terminals; under KWin and GNOME Shell (where foot cannot start
+# without a real output) they are a small Qt client of our own. GNOME Shell lets no client
+# focus another's window, so there the second window takes the focus by opening and gives it
+# back by closing.
+# Usage: wayland_capture_e2e.sh sway|kwin|gnome <marrowby binary> <idle probe binary> <window binary>
 set -u
 compositor=$1
 app=$2
@@ -20,7 +23,8 @@ if [ -z "${MARROWBY_E2E_INNER:-}" ]; then
     case $compositor in
     sway) needed=(sway swaymsg foot wtype) ;;
     kwin) needed=(kwin_wayland) ;;
-    *) echo "usage: $0 sway|kwin <marrowby> <probe> <window>"; exit 2 ;;
+    gnome) needed=(gnome-shell gsettings dbus-daemon) ;;
+    *) echo "usage: $0 sway|kwin|gnome <marrowby> <probe> <window>"; exit 2 ;;
     esac
     for tool in "${needed[@]}" sqlite3 dbus-run-session; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -46,6 +50,13 @@ if [ -z "${MARROWBY_E2E_INNER:-}" ]; then
         mkdir -p "$work/kwin"
         cp "$(command -v kwin_wayland)" "$work/kwin/kwin_wayland"
         chmod 755 "$work/kwin" "$work/kwin/kwin_wayland"
+    fi
+    if [ "$compositor" = gnome ]; then
+        # Marrowby's extension, as the user has it once installed and turned on.
+        extensions="$work/home/.local/share/gnome-shell/extensions"
+        mkdir -p "$extensions"
+        cp -r "$(dirname "$0")/../../data/gnome-shell/marrowby@tamberwick.dev" "$extensions/"
+        [ "$(id -u)" -ne 0 ] || chown -R "$user" "$work/home"
     fi
     "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
         LANG=C.UTF-8 MARROWBY_E2E_INNER=1 MARROWBY_E2E_WORK="$work" \
@@ -86,6 +97,42 @@ if [ "$compositor" = sway ]; then
     focus() { swaymsg "[app_id=$1] focus" >/dev/null 2>&1; }
     open_window() { foot --app-id "$1" --title "$2" sleep 600 >/dev/null 2>&1 & }
     has_window() { swaymsg -t get_tree 2>/dev/null | grep -q "\"app_id\": \"$1\""; }
+elif [ "$compositor" = gnome ]; then
+    # GNOME Shell wants a system bus (for logind, which it does without); a private one serves.
+    dbus-daemon --session --address="unix:path=$work/system-bus" --nofork >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do [ -S "$work/system-bus" ] && break; sleep 0.1; done
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system-bus"
+    gsettings set org.gnome.shell disable-user-extensions false
+    gsettings set org.gnome.shell enabled-extensions "['marrowby@tamberwick.dev']"
+    gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x720 \
+        >"$work/compositor.log" 2>&1 &
+    pids+=($!)
+    shell_call() { gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell "$@"; }
+    overview() { shell_call --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive 2>/dev/null; }
+    for _ in $(seq 300); do
+        socket=$(cd "$work/runtime" && ls wayland-? 2>/dev/null | head -1)
+        [ -n "$socket" ] && overview | grep -q true && break
+        sleep 0.1
+    done
+    [ -n "${socket:-}" ] || fail "step 1: GNOME Shell did not open its socket"
+    # The shell opens on its overview, where no window has the focus; a user leaves it.
+    overview | grep -q true || fail "step 1: GNOME Shell did not finish starting"
+    shell_call --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive "<false>" \
+        >/dev/null || fail "step 1: GNOME Shell's overview could not be left"
+    gdbus call --session --dest dev.tamberwick.marrowby.FocusedWindow \
+        --object-path /dev/tamberwick/marrowby/FocusedWindow \
+        --method dev.tamberwick.marrowby.FocusedWindow.GetFocusedWindow >/dev/null ||
+        fail "step 1: GNOME Shell does not run Marrowby's extension"
+    export XDG_CURRENT_DESKTOP=GNOME
+    source_line="GNOME Shell runs the Marrowby extension"
+    open_window() { QT_QPA_PLATFORM=wayland "$window" "$1" "$2" "$1" >/dev/null 2>&1 & }
+    focused_app() {
+        gdbus call --session --dest dev.tamberwick.marrowby.FocusedWindow \
+            --object-path /dev/tamberwick/marrowby/FocusedWindow \
+            --method dev.tamberwick.marrowby.FocusedWindow.GetFocusedWindow 2>/dev/null |
+            sed -n "s/^(true, [a-z]*, '\([^']*\)'.*/\1/p"
+    }
 else
     socket=marrowby-kwin
     QT_LOGGING_RULES="kwin_scripting=true" "$work/kwin/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts --socket "$socket" \
@@ -133,9 +180,13 @@ for (var i = 0; i < list.length; ++i)
 fi
 export WAYLAND_DISPLAY=$socket XDG_SESSION_TYPE=wayland
 
-# The application, as a native Wayland client.
+# The application, as a native Wayland client. On GNOME Shell its own window would keep the
+# focus from the test's windows (GNOME gives a new window the focus only when the user has not
+# just used another), so there it draws off screen: capture does not depend on its windows.
+app_platform=wayland
+[ "$compositor" = gnome ] && app_platform=offscreen
 BREVANTILE_STORE_DIRECTORY="$work/store" XDG_CONFIG_HOME="$work/config" \
-    XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=wayland \
+    XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=$app_platform \
     QT_LOGGING_RULES="dev.tamberwick.marrowby.*=true" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
@@ -144,24 +195,44 @@ grep -q "Capture started" "$work/app.log" || fail "step 2: capture did not start
 grep -q "$source_line" "$work/app.log" ||
     fail "step 2: the $compositor session did not choose its window source"
 
-open_window alphanotes "Quarterly report draft"
-pids+=($!)
-open_window betaterm "Build log for release"
-pids+=($!)
-for id in alphanotes betaterm; do
-    for _ in $(seq 40); do has_window "$id" && break; sleep 0.2; done
-    has_window "$id" || fail "step 3: the $id window did not appear"
-done
-sleep 1
-for id in alphanotes betaterm alphanotes betaterm; do
-    focus "$id" || fail "step 4: $compositor could not focus $id"
+if [ "$compositor" = gnome ]; then
+    wait_focus() { # app id, step
+        for _ in $(seq 75); do [ "$(focused_app)" = "$1" ] && return 0; sleep 0.2; done
+        fail "$2: GNOME Shell did not give $1 the focus (it has '$(focused_app)')"
+    }
+    open_window alphanotes "Quarterly report draft"
+    pids+=($!)
+    wait_focus alphanotes "step 3"
     sleep 1.5
-done
+    open_window betaterm "Build log for release"
+    second=$!
+    pids+=($second)
+    wait_focus betaterm "step 4"
+    sleep 1.5
+    kill "$second"
+    wait_focus alphanotes "step 4"
+    sleep 1.5
+else
+    open_window alphanotes "Quarterly report draft"
+    pids+=($!)
+    open_window betaterm "Build log for release"
+    pids+=($!)
+    for id in alphanotes betaterm; do
+        for _ in $(seq 40); do has_window "$id" && break; sleep 0.2; done
+        has_window "$id" || fail "step 3: the $id window did not appear"
+    done
+    sleep 1
+    for id in alphanotes betaterm alphanotes betaterm; do
+        focus "$id" || fail "step 4: $compositor could not focus $id"
+        sleep 1.5
+    done
+fi
 
-# Idleness: no input for longer than the notification's time-out, then a key press.
+# Idleness: no input for longer than the notification's time-out, then a key press (where a
+# virtual keyboard can type: not on KWin or GNOME Shell).
 resume=yes
-[ "$compositor" = kwin ] && resume=no
-"$probe" 6 "$resume" >"$work/probe.log" 2>&1 &
+[ "$compositor" = sway ] || resume=no
+"$probe" 6 "$resume" "$compositor" >"$work/probe.log" 2>&1 &
 probe_pid=$!
 for _ in $(seq 250); do grep -q "idle reported" "$work/probe.log" && break; sleep 0.1; done
 grep -q "idle reported" "$work/probe.log" || fail "step 5: the compositor did not report idleness"
@@ -182,4 +253,9 @@ rows=$(sqlite3 "$store" "SELECT IFNULL(bundleIdentifier, kindRaw) || '|' || IFNU
 echo "$rows" | sed 's/^/  segment: /'
 echo "$rows" | grep -q "^alphanotes|Quarterly report draft|" || fail "step 7: no segment of the first window"
 echo "$rows" | grep -q "^betaterm|Build log for release|" || fail "step 7: no segment of the second window"
+if [ "$compositor" = gnome ]; then
+    order=$(echo "$rows" | cut -d'|' -f1 | grep -E '^(alphanotes|betaterm)$' | uniq | tr '\n' ' ')
+    [ "$order" = "alphanotes betaterm alphanotes " ] ||
+        fail "step 7: the windows' segments do not alternate as the focus did ($order)"
+fi
 echo "PASS"

@@ -5,7 +5,8 @@
 namespace marrowby {
 
 OnboardingPageHeader onboardingPageHeader(OnboardingModel::Step step, bool accessGranted,
-                                          const QString& name, const WindowTitleSource& source) {
+                                          const QString& name, const WindowTitleSource& source,
+                                          std::optional<DesktopExtensionState> extension) {
     using Step = OnboardingModel::Step;
     switch (step) {
     case Step::value:
@@ -28,13 +29,13 @@ OnboardingPageHeader onboardingPageHeader(OnboardingModel::Step step, bool acces
                         QStringLiteral(" now records the document or page you were working on, "
                                        "as well ") +
                         QStringLiteral("as the application. ") +
-                        windowTitleSourceText(source, true)};
+                        windowTitleSourceText(source, true, extension)};
         return {QStringLiteral("accessibility"),
                 QStringLiteral("Turn on Accessibility to see window titles."),
                 QStringLiteral("Without it, ") + name +
                     QStringLiteral(" still records which application you were in. With ") +
                     QStringLiteral("it, you also get the document or page you were working on. ") +
-                    windowTitleSourceText(source, false)};
+                    windowTitleSourceText(source, false, extension)};
     case Step::firstClient:
         return {QStringLiteral("person.2"), QStringLiteral("Who is your first client?"),
                 QStringLiteral("Add a client now if you bill one, or leave it blank and add them "

@@ -19,9 +19,10 @@ struct OnboardingPageHeader {
     QString detail;
     bool operator==(const OnboardingPageHeader&) const = default;
 };
-OnboardingPageHeader onboardingPageHeader(OnboardingModel::Step step, bool accessGranted,
-                                          const QString& name,
-                                          const WindowTitleSource& source = {});
+OnboardingPageHeader
+onboardingPageHeader(OnboardingModel::Step step, bool accessGranted, const QString& name,
+                     const WindowTitleSource& source = {},
+                     std::optional<DesktopExtensionState> extension = std::nullopt);
 
 struct PrivacyRow {
     bool isRecorded = false;

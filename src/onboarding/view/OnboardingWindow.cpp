@@ -86,6 +86,8 @@ OnboardingWindow::OnboardingWindow(AppEnvironment& environment, AppNavigation& n
         connect(m_model, signal, this, &OnboardingWindow::refresh);
     connect(&m_environment, &AppEnvironment::permissionStateChanged, this,
             &OnboardingWindow::refresh);
+    connect(&m_environment, &AppEnvironment::desktopExtensionChanged, this,
+            &OnboardingWindow::refresh);
     connect(&m_environment, &AppEnvironment::captureStatusChanged, this,
             &OnboardingWindow::refresh);
     connect(m_launchAtLogin.get(), &LaunchAtLogin::isEnabledChanged, this,
@@ -139,6 +141,7 @@ void OnboardingWindow::rebuildPage() {
     m_rateUnit = nullptr;
     m_launch = nullptr;
     m_checkAgain = nullptr;
+    m_installExtension = nullptr;
     m_status = nullptr;
     m_captureWord = nullptr;
     m_content = new QWidget(this);
@@ -194,6 +197,10 @@ void OnboardingWindow::rebuildPage() {
             };
             check(&m_environment);
         });
+        m_installExtension = new ToolbarButton(kInstallExtension);
+        connect(m_installExtension, &QPushButton::clicked, this,
+                [this] { m_environment.installDesktopExtension(); });
+        row->addWidget(m_installExtension);
         row->addWidget(m_checkAgain);
         row->addStretch(1);
         content->addLayout(row);
@@ -274,7 +281,8 @@ void OnboardingWindow::refresh() {
     using Step = OnboardingModel::Step;
     const bool granted = accessGranted();
     const OnboardingPageHeader header = onboardingPageHeader(
-        m_model->step(), granted, appDisplayName(), m_environment.windowTitleSource());
+        m_model->step(), granted, appDisplayName(), m_environment.windowTitleSource(),
+        m_environment.desktopExtensionState());
     m_symbol->setPixmap(SymbolCatalog::icon(header.symbol).pixmap(kSymbolSize, kSymbolSize));
     m_title->setText(header.title);
     m_detail->setText(header.detail);
@@ -288,6 +296,9 @@ void OnboardingWindow::refresh() {
     if (m_status) {
         m_status->setText(permissionStatusWord(m_environment.permissionState()));
         m_checkAgain->setVisible(!granted);
+        m_installExtension->setVisible(
+            !granted && offersExtensionInstall(m_environment.windowTitleSource(),
+                                               m_environment.desktopExtensionState()));
         if (auto* warning = m_content->findChild<QLabel*>(QStringLiteral("warning")))
             warning->setVisible(!granted);
     }

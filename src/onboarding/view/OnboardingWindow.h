@@ -39,6 +39,7 @@ public:
     QLineEdit* rateField() const { return m_rate; }
     QCheckBox* launchAtLoginSwitch() const { return m_launch; }
     QPushButton* checkAgainButton() const { return m_checkAgain; }
+    QPushButton* installExtensionButton() const { return m_installExtension; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +71,7 @@ private:
     QLabel* m_rateUnit = nullptr;
     QCheckBox* m_launch = nullptr;
     QPushButton* m_checkAgain = nullptr;
+    QPushButton* m_installExtension = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_captureWord = nullptr;
     QTimer* m_recheck;

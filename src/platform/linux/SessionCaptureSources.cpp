@@ -2,6 +2,7 @@
 
 #include "domain/Loggers.h"
 #include "platform/linux/ActiveWindowTracker.h"
+#include "platform/linux/GnomeShellWindowSource.h"
 #include "platform/linux/KWinScriptWindowSource.h"
 #include "platform/linux/WaylandProviders.h"
 #include "platform/linux/X11AccessibilityTrustProbe.h"
@@ -42,6 +43,29 @@ makeSessionCaptureSources(const DesktopSession& session,
                 std::make_shared<WaylandIdleProvider>(std::make_shared<WaylandDesktopConnection>()),
                 std::make_shared<KWinAccessibilityTrustProbe>(source),
                 {WindowTitleSourceKind::kwin, session.desktopName}};
+    }
+    if (session.kind == DesktopSessionKind::gnome) {
+        // GNOME Shell reports windows through the extension Marrowby ships; Mutter's idle
+        // monitor serves idleness.
+        auto source =
+            std::make_shared<GnomeShellWindowSource>(tracker, QDBusConnection::sessionBus());
+        const bool running = source->refresh(QDeadlineTimer(2000));
+        qCInfo(captureLog(), running ? "GNOME Shell runs the Marrowby extension; windows come "
+                                       "from GNOME Shell"
+                                     : "GNOME Shell does not run the Marrowby extension; window "
+                                       "titles are not read until it does");
+        auto waitForFirstAnswer = [weak = std::weak_ptr(source)] {
+            if (const auto alive = weak.lock())
+                alive->refresh(QDeadlineTimer(2000));
+        };
+        return {std::make_shared<TrackedFrontmostProvider>(tracker, std::move(resolver),
+                                                           std::move(timeSource),
+                                                           std::move(waitForFirstAnswer)),
+                std::make_shared<TrackedWindowTitleReader>(tracker),
+                std::make_shared<MutterIdleProvider>(QDBusConnection::sessionBus()),
+                std::make_shared<GnomeShellAccessibilityTrustProbe>(source),
+                {WindowTitleSourceKind::gnomeShell, session.desktopName},
+                std::make_shared<GnomeShellExtensionInstaller>(source)};
     }
     auto connection = std::make_shared<WaylandDesktopConnection>(tracker);
     // A compositor that does not name itself is a wlroots one when it offers the window list.

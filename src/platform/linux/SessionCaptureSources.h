@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/AccessibilityTrustProbing.h"
+#include "capture/DesktopExtensionInstalling.h"
 #include "capture/FocusedWindowProviding.h"
 #include "capture/FrontmostApplicationProviding.h"
 #include "capture/IdleStateProviding.h"
@@ -24,6 +25,8 @@ struct SessionCaptureSources {
     std::shared_ptr<IdleStateProviding> idle;
     std::shared_ptr<AccessibilityTrustProbing> trustProbe;
     WindowTitleSource source;
+    // The extension this desktop needs for window titles; null where it needs none.
+    std::shared_ptr<DesktopExtensionInstalling> extension;
 };
 
 // An X11 session keeps the xcb sources. Wayland sessions use the compositor's own source where

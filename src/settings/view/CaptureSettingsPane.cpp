@@ -108,7 +108,12 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
     trailingRow->setSpacing(12);
     m_badge = rowTrailing(QString(), trailing);
     m_checkAgain = new ToolbarButton(kCheckAgain);
+    m_installExtension = new ToolbarButton(kInstallExtension);
+    m_installExtension->setToolTip(QStringLiteral(
+        "Copies the Marrowby extension into your GNOME Shell extensions folder. GNOME asks you "
+        "to turn it on."));
     trailingRow->addWidget(m_badge);
+    trailingRow->addWidget(m_installExtension);
     trailingRow->addWidget(m_checkAgain);
     m_accessibility = new SettingsRow(QStringLiteral("Accessibility"), QString(), trailing);
     access->addWidget(m_accessibility);
@@ -132,6 +137,8 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
     });
     connect(m_add, &QPushButton::clicked, this, [this] { m_exclusions.add(); });
     connect(m_checkAgain, &QPushButton::clicked, this, [this] { checkAccess(&m_environment); });
+    connect(m_installExtension, &QPushButton::clicked, this,
+            [this] { m_environment.installDesktopExtension(); });
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
         if (m_rebuilding)
             return;
@@ -152,6 +159,8 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
     connect(&preferences, &AppPreferences::browserContextEnabledChanged, this,
             &CaptureSettingsPane::refresh);
     connect(&m_environment, &AppEnvironment::permissionStateChanged, this,
+            &CaptureSettingsPane::refresh);
+    connect(&m_environment, &AppEnvironment::desktopExtensionChanged, this,
             &CaptureSettingsPane::refresh);
     connect(&m_environment, &AppEnvironment::browserContextStateChanged, this,
             &CaptureSettingsPane::refresh);
@@ -182,10 +191,17 @@ void CaptureSettingsPane::refresh() {
     const CapturePermissionState permission = m_environment.permissionState();
     m_accessibility->label()->setDetail(CaptureSettingsTexts::accessibilityStatusText(
         permission, preferences.retainsTitleContext()));
+    const std::optional<DesktopExtensionState> extension = m_environment.desktopExtensionState();
     m_titleSource->setText(windowTitleSourceText(m_environment.windowTitleSource(),
-                                                 permission == CapturePermissionState::granted));
+                                                 permission == CapturePermissionState::granted,
+                                                 extension));
+    m_installExtension->setVisible(
+        offersExtensionInstall(m_environment.windowTitleSource(), extension));
     m_badge->setText(permissionStatusWord(permission));
-    showProblem(m_problem, m_exclusions.problemMessage());
+    std::optional<QString> problem = m_exclusions.problemMessage();
+    if (!problem && !m_environment.desktopExtensionProblem().isEmpty())
+        problem = m_environment.desktopExtensionProblem();
+    showProblem(m_problem, problem);
 }
 
 void CaptureSettingsPane::rebuildList() {

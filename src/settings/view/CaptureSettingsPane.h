@@ -39,6 +39,7 @@ public:
     QListWidget* excludedList() const { return m_list; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* checkAgainButton() const { return m_checkAgain; }
+    QPushButton* installExtensionButton() const { return m_installExtension; }
     SettingsRow* accessibilityRow() const { return m_accessibility; }
     QLabel* titleSource() const { return m_titleSource; }
     QLabel* badge() const { return m_badge; }
@@ -71,6 +72,7 @@ private:
     QLabel* m_titleSource;
     QLabel* m_badge;
     QPushButton* m_checkAgain;
+    QPushButton* m_installExtension;
     QLabel* m_problem;
     bool m_rebuilding = false;
 };

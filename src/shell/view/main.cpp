@@ -61,6 +61,7 @@ productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
     };
     services.trustProbe = sources.trustProbe;
     services.windowTitleSource = sources.source;
+    services.desktopExtension = sources.extension;
     // The browser's domain comes through the desktop's accessibility bus, on X11 and Wayland.
     services.browserContext = std::make_shared<AtSpiBrowserContext>(
         SupportedBrowser::all(), std::make_shared<DBusAtSpiBus>(),

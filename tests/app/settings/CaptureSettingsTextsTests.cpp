@@ -48,6 +48,38 @@ TEST(WindowTitleSourceTexts, SayWhereTitlesComeFromOrWhyTheyCannotBeRead) {
     EXPECT_EQ(windowTitleSourceText({}, true), QStringLiteral("Window titles are read from X11."));
 }
 
+TEST(WindowTitleSourceTexts, OnGnomeTheExtensionsStateDecidesTheSentenceAndTheInstallOffer) {
+    using State = DesktopExtensionState;
+    const WindowTitleSource gnome{WindowTitleSourceKind::gnomeShell, QStringLiteral("GNOME")};
+    const QString running =
+        QStringLiteral("Window titles come from the Marrowby GNOME Shell extension.");
+    const QString missing = QStringLiteral(
+        "GNOME Shell shares window titles only through the Marrowby extension. Install it, turn "
+        "it on in Extensions, then check again.");
+    const QString installed = QStringLiteral(
+        "The Marrowby extension is installed but GNOME Shell does not run it yet. Turn it on in "
+        "Extensions (GNOME lists it after you log out and back in), then check again.");
+    struct Case {
+        std::optional<State> state;
+        bool granted;
+        QString text;
+        bool offersInstall;
+    };
+    const Case cases[] = {
+        {State::notInstalled, false, missing, true}, {State::installed, false, installed, false},
+        {State::running, false, running, false},     {State::running, true, running, false},
+        {std::nullopt, false, missing, false},       {std::nullopt, true, running, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(windowTitleSourceText(gnome, c.granted, c.state), c.text);
+        EXPECT_EQ(offersExtensionInstall(gnome, c.state), c.offersInstall);
+    }
+    // Desktops that need no extension never offer one.
+    for (auto kind : {WindowTitleSourceKind::x11, WindowTitleSourceKind::wlroots,
+                      WindowTitleSourceKind::kwin, WindowTitleSourceKind::xwaylandOnly})
+        EXPECT_FALSE(offersExtensionInstall({kind, {}}, State::notInstalled));
+}
+
 TEST(OnboardingPages, TheAccessibilityPageNamesTheSourceInUse) {
     const WindowTitleSource kwin{WindowTitleSourceKind::kwin, QStringLiteral("KDE Plasma")};
     const auto granted = onboardingPageHeader(OnboardingModel::Step::accessibility, true,

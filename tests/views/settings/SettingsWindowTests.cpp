@@ -67,6 +67,10 @@ protected:
         std::make_shared<test::FakeSaveLocation>();
     QList<ExcludedApplication> picked;
     std::shared_ptr<BrowserDomainProviding> browserReader; // none unless a test sets one
+    // A desktop that needs an extension for window titles, unless a test leaves it out.
+    std::shared_ptr<DesktopExtensionInstalling> extension;
+    WindowTitleSource titleSource;
+    bool trusted = true;
     std::unique_ptr<AppEnvironment> environment;
     std::unique_ptr<SettingsWindow> window;
 
@@ -78,8 +82,10 @@ protected:
             return container;
         };
         auto trust = std::make_shared<test::FakeAccessibilityTrustProbe>();
-        trust->trusted = true;
+        trust->trusted = trusted;
         services.trustProbe = trust;
+        services.windowTitleSource = titleSource;
+        services.desktopExtension = extension;
         services.timeSource = std::make_shared<test::FixedTimeSource>(berlin(QDate(2026, 5, 9)));
         services.sleeper = std::make_shared<test::ManualContinuousClock>();
         services.pauseStore = std::make_shared<InMemoryCapturePauseStore>();
@@ -188,6 +194,54 @@ TEST_F(SettingsWindowTest, CaptureSwitchesAndTheHonestAccessLine) {
     EXPECT_EQ(pane->browserReason()->text(),
               QStringLiteral("The browser's domain can't be read on this computer."));
     EXPECT_TRUE(pane->browserReason()->isVisible());
+}
+
+namespace {
+class FakeExtension final : public DesktopExtensionInstalling {
+public:
+    DesktopExtensionState current = DesktopExtensionState::notInstalled;
+    QString refusal;
+    int installs = 0;
+    DesktopExtensionState state() override { return current; }
+    QString install() override {
+        ++installs;
+        if (refusal.isEmpty())
+            current = DesktopExtensionState::installed;
+        return refusal;
+    }
+};
+} // namespace
+
+TEST_F(SettingsWindowTest, OnGnomeTheExtensionIsInstalledOnRequestAndAFailureIsShown) {
+    auto fake = std::make_shared<FakeExtension>();
+    fake->refusal = QStringLiteral("The extension could not be installed: no room.");
+    extension = fake;
+    titleSource = {WindowTitleSourceKind::gnomeShell, QStringLiteral("GNOME")};
+    trusted = false;
+    open();
+    showTab(QStringLiteral("Capture"));
+    CaptureSettingsPane* pane = window->capturePane();
+    EXPECT_TRUE(pane->installExtensionButton()->isVisible());
+    EXPECT_TRUE(pane->titleSource()->text().startsWith(
+        QStringLiteral("GNOME Shell shares window titles only through the Marrowby extension.")));
+
+    pane->installExtensionButton()->click();
+    settle();
+    EXPECT_EQ(fake->installs, 1);
+    EXPECT_TRUE(pane->installExtensionButton()->isVisible()) << "nothing was installed";
+    bool shown = false;
+    for (QLabel* label : pane->findChildren<QLabel*>())
+        shown = shown || (label->isVisible() && label->text() == fake->refusal);
+    EXPECT_TRUE(shown);
+
+    fake->refusal.clear();
+    pane->installExtensionButton()->click();
+    settle();
+    EXPECT_FALSE(pane->installExtensionButton()->isVisible());
+    EXPECT_TRUE(pane->titleSource()->text().startsWith(QStringLiteral(
+        "The Marrowby extension is installed but GNOME Shell does not run it yet.")));
+    for (QLabel* label : pane->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && label->text() == fake->refusal);
 }
 
 TEST_F(SettingsWindowTest, TheBrowserRowSaysWhatBrowserContextStillNeeds) {

@@ -1,0 +1,182 @@
+#include "PrivateDBus.h"
+
+#include "platform/linux/GnomeShellWindowSource.h"
+#include "support/FakeGnomeShellExtension.h"
+#include "support/FixedTimeSource.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace marrowby;
+using namespace marrowby::test;
+
+namespace {
+
+// The extension's contract with Marrowby, checked against a fake extension on a private bus.
+// (The real extension in a real GNOME Shell is exercised by the end-to-end test.)
+class GnomeShellWindowSourceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { daemon = new PrivateDBus(); }
+    static void TearDownTestSuite() {
+        delete daemon;
+        daemon = nullptr;
+    }
+
+    void SetUp() override {
+        if (!daemon->isRunning())
+            GTEST_SKIP() << "GNOME Shell source tests need dbus-daemon: "
+                         << daemon->failure().toStdString();
+        const QString suffix = QString::number(++connectionCount);
+        shellBus = QDBusConnection::connectToBus(daemon->address(), "fake-shell-" + suffix);
+        clientBus = QDBusConnection::connectToBus(daemon->address(), "marrowby-" + suffix);
+        otherBus = QDBusConnection::connectToBus(daemon->address(), "impostor-" + suffix);
+        ASSERT_TRUE(shellBus.isConnected() && clientBus.isConnected() && otherBus.isConnected());
+    }
+    void TearDown() override {
+        for (const QDBusConnection& bus : {shellBus, clientBus, otherBus})
+            QDBusConnection::disconnectFromBus(bus.name());
+    }
+
+    template <typename Condition> static bool waitUntil(Condition condition, int bound = 5000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < bound)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+
+    static inline PrivateDBus* daemon = nullptr;
+    static inline int connectionCount = 0;
+    QDBusConnection shellBus{QString()};
+    QDBusConnection clientBus{QString()};
+    QDBusConnection otherBus{QString()};
+};
+
+} // namespace
+
+TEST_F(GnomeShellWindowSourceTest, EachAnnouncedFocusBecomesTheTrackedWindow) {
+    FakeGnomeShellExtension extension(shellBus);
+    ASSERT_TRUE(extension.isRegistered());
+    extension.object().setAnswer(
+        FakeGnomeShellExtension::window(true, "org.gnome.TextEditor", "org.gnome.TextEditor",
+                                        "org.gnome.TextEditor", "notes.txt", 4242));
+    auto tracker = std::make_shared<ActiveWindowTracker>();
+    auto source = std::make_shared<GnomeShellWindowSource>(tracker, clientBus);
+    GnomeShellAccessibilityTrustProbe probe(source);
+
+    ASSERT_TRUE(source->refresh(QDeadlineTimer(2000)));
+    EXPECT_TRUE(probe.isTrusted());
+    EXPECT_TRUE(tracker->isLive());
+    ActiveWindow editor;
+    editor.hints.waylandAppId = QStringLiteral("org.gnome.TextEditor");
+    editor.hints.gtkApplicationId = QStringLiteral("org.gnome.TextEditor");
+    editor.title = QStringLiteral("notes.txt");
+    editor.processIdentifier = 4242;
+    EXPECT_EQ(tracker->active(), editor);
+
+    // An X11 window through XWayland is known by its WM_CLASS.
+    extension.focus(
+        FakeGnomeShellExtension::window(false, "XTerm", "xterm", "", "build log", 5151));
+    ActiveWindow terminal;
+    terminal.hints.wmClassClass = QStringLiteral("XTerm");
+    terminal.hints.wmClassInstance = QStringLiteral("xterm");
+    terminal.title = QStringLiteral("build log");
+    terminal.processIdentifier = 5151;
+    EXPECT_TRUE(waitUntil([&] { return tracker->active() == terminal; }));
+
+    // No window has the focus (the overview, the lock screen).
+    extension.focus({false, false, QString(), QString(), QString(), QString(), 0u});
+    EXPECT_TRUE(waitUntil([&] { return !tracker->active().has_value(); }));
+}
+
+TEST_F(GnomeShellWindowSourceTest, OnlyTheExtensionsOwnSignalIsHeard) {
+    FakeGnomeShellExtension extension(shellBus);
+    ASSERT_TRUE(extension.isRegistered());
+    auto tracker = std::make_shared<ActiveWindowTracker>();
+    auto source = std::make_shared<GnomeShellWindowSource>(tracker, clientBus);
+    ASSERT_TRUE(source->refresh(QDeadlineTimer(2000)));
+    const int asked = extension.object().questions();
+
+    // Another program on the bus sends the same signal: nobody asks the extension.
+    FakeGnomeShellExtension::announce(otherBus);
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(extension.object().questions(), asked);
+
+    FakeGnomeShellExtension::announce(shellBus);
+    EXPECT_TRUE(waitUntil([&] { return extension.object().questions() == asked + 1; }));
+}
+
+TEST_F(GnomeShellWindowSourceTest, AccessFollowsTheExtensionRunning) {
+    auto tracker = std::make_shared<ActiveWindowTracker>();
+    auto source = std::make_shared<GnomeShellWindowSource>(tracker, clientBus);
+    GnomeShellAccessibilityTrustProbe probe(source);
+    EXPECT_FALSE(probe.isTrusted());
+    EXPECT_FALSE(source->refresh(QDeadlineTimer(500)));
+
+    auto extension = std::make_unique<FakeGnomeShellExtension>(shellBus);
+    extension->object().setAnswer(
+        FakeGnomeShellExtension::window(true, "betaterm", "betaterm", "", "Build", 77));
+    ASSERT_TRUE(extension->isRegistered());
+    EXPECT_TRUE(probe.isTrusted());
+    // Its start is noticed without a signal of its own.
+    EXPECT_TRUE(waitUntil([&] { return tracker->active().has_value(); }));
+
+    extension.reset();
+    EXPECT_FALSE(probe.isTrusted());
+    EXPECT_TRUE(waitUntil([&] { return !tracker->isLive() && !tracker->active(); }));
+}
+
+TEST(GnomeShellWindowAnswer, AnAnswerOfAnotherShapeIsNoWindow) {
+    const QVariantList shapes[] = {
+        {},
+        {true, true, QStringLiteral("a"), QString(), QString(), QStringLiteral("t")},
+        {true, true, QStringLiteral("a"), QString(), QString(), QStringLiteral("t"), 7},
+        {QStringLiteral("yes"), true, QStringLiteral("a"), QString(), QString(), QString(), 7u},
+    };
+    for (const QVariantList& answer : shapes) {
+        bool wellFormed = true;
+        EXPECT_FALSE(GnomeShellWindowSource::windowFromAnswer(answer, &wellFormed));
+        EXPECT_FALSE(wellFormed);
+    }
+    bool wellFormed = false;
+    const auto window = GnomeShellWindowSource::windowFromAnswer(
+        {true, true, QStringLiteral(" "), QString(), QString(), QStringLiteral("t"), 0u},
+        &wellFormed);
+    ASSERT_TRUE(wellFormed && window);
+    EXPECT_FALSE(window->hints.waylandAppId) << "a blank app id names nothing";
+    EXPECT_EQ(window->processIdentifier, 0);
+}
+
+TEST(GnomeShellExtensionInstall, CopiesTheExtensionIntoTheUsersFolderOrSaysWhyNot) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    GnomeShellExtensionInstaller installer(nullptr, home.filePath("extensions"));
+    EXPECT_EQ(installer.state(), DesktopExtensionState::notInstalled);
+    EXPECT_EQ(installer.install(), QString());
+    EXPECT_EQ(installer.state(), DesktopExtensionState::installed);
+    QFile metadata(QDir(installer.extensionFolder()).filePath("metadata.json"));
+    ASSERT_TRUE(metadata.open(QIODevice::ReadOnly));
+    const QJsonObject fields = QJsonDocument::fromJson(metadata.readAll()).object();
+    EXPECT_EQ(fields.value("uuid").toString(), GnomeShellWindowSource::kExtensionUuid);
+    EXPECT_TRUE(fields.value("shell-version").toArray().contains(QStringLiteral("43")));
+    QFile script(QDir(installer.extensionFolder()).filePath("extension.js"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QByteArray text = script.readAll();
+    EXPECT_TRUE(text.contains("dev.tamberwick.marrowby.FocusedWindow"));
+    EXPECT_TRUE(text.contains("GetConnectionUnixUser")) << "it answers the session's user only";
+
+    // A file where the folder should be.
+    QFile blocker(home.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    GnomeShellExtensionInstaller blocked(nullptr, home.filePath("blocked"));
+    EXPECT_TRUE(
+        blocked.install().startsWith(QStringLiteral("The extension could not be installed")));
+    EXPECT_EQ(blocked.state(), DesktopExtensionState::notInstalled);
+}
