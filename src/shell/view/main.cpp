@@ -76,6 +76,9 @@ productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
 
 int main(int argc, char** argv) {
     using namespace marrowby;
+    // Before anything else: a quit signal from now on ends the process in order, never by the
+    // default action, however early it comes.
+    TerminationSignals::takeOver();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marrowby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Marrowby"));
@@ -100,6 +103,10 @@ int main(int argc, char** argv) {
         if (bringForwardOnRequest)
             bringForwardOnRequest();
     });
+
+    // Asked to quit before there is anything to save: nothing more is built.
+    if (TerminationSignals::anyReceived())
+        return 0;
 
     auto defaults = std::make_shared<UserDefaults>();
     auto sleeper = std::make_shared<BootClockSleeper>();
