@@ -60,10 +60,11 @@ makeSessionCaptureSources(const DesktopSession& session,
             if (const auto alive = weak.lock())
                 alive->refresh(QDeadlineTimer(2000));
         };
+        auto titles = std::make_shared<TrackedWindowTitleReader>(tracker, resolver);
         return {std::make_shared<TrackedFrontmostProvider>(tracker, std::move(resolver),
                                                            std::move(timeSource),
                                                            std::move(waitForFirstAnswer)),
-                std::make_shared<TrackedWindowTitleReader>(tracker),
+                std::move(titles),
                 std::make_shared<MutterIdleProvider>(QDBusConnection::sessionBus()),
                 std::make_shared<GnomeShellAccessibilityTrustProbe>(source),
                 {WindowTitleSourceKind::gnomeShell, session.desktopName},
