@@ -139,9 +139,9 @@ open_address() { # window, address, title: typed into the address bar as a user 
 # Waits until the browser's accessible tree shows the page in front (the probe reads it the way
 # capture does), then long enough for capture's 3 s browser poll to come round twice: a loaded
 # machine may make one read miss its deadline.
-settle() { # desktop identity, the host expected ("-" for a page without one)
+settle() { # desktop identity, the host expected ("-" for a page without one)[, seconds after]
     for _ in $(seq 60); do
-        "$probe" "$1" 1 2>/dev/null | grep -q " host=$2 " && { sleep 7; return; }
+        "$probe" "$1" 1 2>/dev/null | grep -q " host=$2 " && { sleep "${3:-7}"; return; }
         sleep 0.5
     done
     fail "$1's accessible tree never showed the page on ${2/#-/no host}"
@@ -235,9 +235,9 @@ segments_on=$(sqlite3 "$store" "SELECT COUNT(*) FROM ActivitySegmentEntity WHERE
 set_browser_context off
 start_app
 open_address "$chromium_window" "$beta" "Beta page"
-settle chromium 127.0.0.2
+settle chromium 127.0.0.2 4
 open_address "$firefox" "$beta" "Beta page"
-settle firefox-esr 127.0.0.2
+settle firefox-esr 127.0.0.2 4
 stop_app
 domains_off=$(sqlite3 "$store" "SELECT COUNT(*) FROM SegmentBrowserDomainEntity;")
 segments_off=$(sqlite3 "$store" "SELECT COUNT(*) FROM ActivitySegmentEntity WHERE bundleIdentifier IN ('firefox-esr', 'chromium');")
