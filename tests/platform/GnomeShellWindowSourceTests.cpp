@@ -4,9 +4,7 @@
 #include "support/FakeGnomeShellExtension.h"
 #include "support/FixedTimeSource.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,39 +18,18 @@ namespace {
 
 // The extension's contract with Marrowby, checked against a fake extension on a private bus.
 // (The real extension in a real GNOME Shell is exercised by the end-to-end test.)
-class GnomeShellWindowSourceTest : public ::testing::Test {
+class GnomeShellWindowSourceTest : public PrivateBusTest {
 protected:
-    static void SetUpTestSuite() { daemon = new PrivateDBus(); }
-    static void TearDownTestSuite() {
-        delete daemon;
-        daemon = nullptr;
-    }
-
     void SetUp() override {
-        if (!daemon->isRunning())
-            GTEST_SKIP() << "GNOME Shell source tests need dbus-daemon: "
-                         << daemon->failure().toStdString();
-        const QString suffix = QString::number(++connectionCount);
-        shellBus = QDBusConnection::connectToBus(daemon->address(), "fake-shell-" + suffix);
-        clientBus = QDBusConnection::connectToBus(daemon->address(), "marrowby-" + suffix);
-        otherBus = QDBusConnection::connectToBus(daemon->address(), "impostor-" + suffix);
+        PrivateBusTest::SetUp();
+        if (IsSkipped())
+            return;
+        shellBus = connectAs("fake-shell-");
+        clientBus = connectAs("marrowby-");
+        otherBus = connectAs("impostor-");
         ASSERT_TRUE(shellBus.isConnected() && clientBus.isConnected() && otherBus.isConnected());
     }
-    void TearDown() override {
-        for (const QDBusConnection& bus : {shellBus, clientBus, otherBus})
-            QDBusConnection::disconnectFromBus(bus.name());
-    }
 
-    template <typename Condition> static bool waitUntil(Condition condition, int bound = 5000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < bound)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return condition();
-    }
-
-    static inline PrivateDBus* daemon = nullptr;
-    static inline int connectionCount = 0;
     QDBusConnection shellBus{QString()};
     QDBusConnection clientBus{QString()};
     QDBusConnection otherBus{QString()};
@@ -153,29 +130,46 @@ TEST(GnomeShellWindowAnswer, AnAnswerOfAnotherShapeIsNoWindow) {
     EXPECT_EQ(window->processIdentifier, 0);
 }
 
-TEST(GnomeShellExtensionInstall, CopiesTheExtensionIntoTheUsersFolderOrSaysWhyNot) {
+TEST(GnomeShellExtensionInstall, CopiesTheExtensionForTheRunningShellIntoTheUsersFolder) {
+    // GNOME Shell 45 and later load extensions as modules; 43 and 44 as scripts.
+    const struct {
+        int shellVersion;
+        QByteArray loadedAs;
+        QString declares;
+    } cases[] = {{43, "imports.gi", "43"},
+                 {44, "imports.gi", "44"},
+                 {46, "export default class", "46"},
+                 {0, "export default class", "45"}};
+    for (const auto& c : cases) {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        GnomeShellExtensionInstaller installer(nullptr, home.filePath("extensions"),
+                                               [&] { return c.shellVersion; });
+        EXPECT_EQ(installer.state(), DesktopExtensionState::notInstalled);
+        EXPECT_EQ(installer.install(), QString());
+        EXPECT_EQ(installer.state(), DesktopExtensionState::installed);
+        QFile metadata(QDir(installer.extensionFolder()).filePath("metadata.json"));
+        ASSERT_TRUE(metadata.open(QIODevice::ReadOnly));
+        const QJsonObject fields = QJsonDocument::fromJson(metadata.readAll()).object();
+        EXPECT_EQ(fields.value("uuid").toString(), GnomeShellWindowSource::kExtensionUuid);
+        EXPECT_TRUE(fields.value("shell-version").toArray().contains(c.declares)) << c.shellVersion;
+        QFile script(QDir(installer.extensionFolder()).filePath("extension.js"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        const QByteArray text = script.readAll();
+        EXPECT_TRUE(text.contains(c.loadedAs)) << c.shellVersion;
+        EXPECT_TRUE(text.contains("dev.tamberwick.marrowby.FocusedWindow"));
+        EXPECT_TRUE(text.contains("GetConnectionUnixUser")) << "it answers the session's user only";
+    }
+}
+
+TEST(GnomeShellExtensionInstall, AFolderThatCannotBeMadeIsSaid) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    GnomeShellExtensionInstaller installer(nullptr, home.filePath("extensions"));
-    EXPECT_EQ(installer.state(), DesktopExtensionState::notInstalled);
-    EXPECT_EQ(installer.install(), QString());
-    EXPECT_EQ(installer.state(), DesktopExtensionState::installed);
-    QFile metadata(QDir(installer.extensionFolder()).filePath("metadata.json"));
-    ASSERT_TRUE(metadata.open(QIODevice::ReadOnly));
-    const QJsonObject fields = QJsonDocument::fromJson(metadata.readAll()).object();
-    EXPECT_EQ(fields.value("uuid").toString(), GnomeShellWindowSource::kExtensionUuid);
-    EXPECT_TRUE(fields.value("shell-version").toArray().contains(QStringLiteral("43")));
-    QFile script(QDir(installer.extensionFolder()).filePath("extension.js"));
-    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    const QByteArray text = script.readAll();
-    EXPECT_TRUE(text.contains("dev.tamberwick.marrowby.FocusedWindow"));
-    EXPECT_TRUE(text.contains("GetConnectionUnixUser")) << "it answers the session's user only";
-
     // A file where the folder should be.
     QFile blocker(home.filePath("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    GnomeShellExtensionInstaller blocked(nullptr, home.filePath("blocked"));
+    GnomeShellExtensionInstaller blocked(nullptr, home.filePath("blocked"), [] { return 43; });
     EXPECT_TRUE(
         blocked.install().startsWith(QStringLiteral("The extension could not be installed")));
     EXPECT_EQ(blocked.state(), DesktopExtensionState::notInstalled);

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDBusPendingCallWatcher>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,21 +17,14 @@ namespace {
 // The script's contract with Marrowby, checked against a fake KWin on a private bus: Marrowby
 // loads and starts the script, and what the script sends becomes the frontmost application and
 // its window title. (A real KWin is exercised by the end-to-end test where it can run.)
-class KWinScriptWindowSourceTest : public ::testing::Test {
+class KWinScriptWindowSourceTest : public PrivateBusTest {
 protected:
-    static void SetUpTestSuite() { daemon = new PrivateDBus(); }
-    static void TearDownTestSuite() {
-        delete daemon;
-        daemon = nullptr;
-    }
-
     void SetUp() override {
-        if (!daemon->isRunning())
-            GTEST_SKIP() << "KWin script tests need dbus-daemon: "
-                         << daemon->failure().toStdString();
-        const QString suffix = QString::number(++connectionCount);
-        kwinBus = QDBusConnection::connectToBus(daemon->address(), "fake-kwin-" + suffix);
-        clientBus = QDBusConnection::connectToBus(daemon->address(), "marrowby-" + suffix);
+        PrivateBusTest::SetUp();
+        if (IsSkipped())
+            return;
+        kwinBus = connectAs("fake-kwin-");
+        clientBus = connectAs("marrowby-");
         ASSERT_TRUE(kwinBus.isConnected() && clientBus.isConnected());
         ASSERT_TRUE(folder.isValid());
         QDir(folder.path()).mkpath(QStringLiteral("applications"));
@@ -42,18 +34,6 @@ protected:
         entry.close();
         resolver = std::make_shared<DesktopEntryResolver>(QStringList{folder.path()});
     }
-    void TearDown() override {
-        QDBusConnection::disconnectFromBus(kwinBus.name());
-        QDBusConnection::disconnectFromBus(clientBus.name());
-    }
-
-    template <typename Condition> static bool waitUntil(Condition condition) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return condition();
-    }
 
     // Sends as the script would and waits for the answer; true when it was accepted.
     static bool report(FakeKWin& kwin, const QString& method, const QStringList& arguments) {
@@ -62,8 +42,6 @@ protected:
         return pending.isFinished() && !pending.isError();
     }
 
-    static inline PrivateDBus* daemon = nullptr;
-    static inline int connectionCount = 0;
     QDBusConnection kwinBus{QString()};
     QDBusConnection clientBus{QString()};
     QTemporaryDir folder;
@@ -166,7 +144,7 @@ TEST_F(KWinScriptWindowSourceTest, OnlyKWinMayReportWindows) {
     KWinScriptWindowSource source(tracker, clientBus, folder.path());
     ASSERT_TRUE(source.ensureLoaded());
 
-    QDBusConnection other = QDBusConnection::connectToBus(daemon->address(), "other-client");
+    QDBusConnection other = connectAs("other-client-");
     QDBusMessage forged = QDBusMessage::createMethodCall(
         clientBus.baseService(), KWinScriptWindowSource::kObjectPath,
         KWinScriptWindowSource::kInterface, QStringLiteral("WindowActivated"));
@@ -177,7 +155,6 @@ TEST_F(KWinScriptWindowSourceTest, OnlyKWinMayReportWindows) {
     EXPECT_TRUE(pending.isError());
     EXPECT_EQ(pending.error().type(), QDBusError::AccessDenied);
     EXPECT_FALSE(tracker->active());
-    QDBusConnection::disconnectFromBus(other.name());
 }
 
 TEST_F(KWinScriptWindowSourceTest, WithoutKWinTitlesCannotBeRead) {

@@ -2,7 +2,12 @@
 
 #include "BackgroundProcess.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
 
 namespace marrowby::test {
 
@@ -26,6 +31,47 @@ public:
 private:
     BackgroundProcess m_process;
     QString m_address;
+};
+
+// A test suite whose tests share one private bus daemon. Each test opens the connections it
+// needs with `connectAs`; they are closed after it. A test is skipped when no daemon starts.
+class PrivateBusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_daemon = new PrivateDBus(); }
+    static void TearDownTestSuite() {
+        delete s_daemon;
+        s_daemon = nullptr;
+    }
+    void SetUp() override {
+        if (!s_daemon->isRunning())
+            GTEST_SKIP() << "this test needs dbus-daemon: " << s_daemon->failure().toStdString();
+    }
+    void TearDown() override {
+        for (const QString& name : std::as_const(m_connections))
+            QDBusConnection::disconnectFromBus(name);
+    }
+
+    // A connection of its own to the private bus, named after the part it plays.
+    QDBusConnection connectAs(const QString& role) {
+        const QString name = role + QString::number(++s_connections);
+        m_connections.append(name);
+        return QDBusConnection::connectToBus(s_daemon->address(), name);
+    }
+
+    // Runs the event loop until `condition` holds or `boundMilliseconds` pass.
+    template <typename Condition>
+    static bool waitUntil(Condition condition, int boundMilliseconds = 5000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < boundMilliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+
+private:
+    static inline PrivateDBus* s_daemon = nullptr;
+    static inline int s_connections = 0;
+    QStringList m_connections;
 };
 
 } // namespace marrowby::test

@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,8 +19,22 @@ namespace marrowby {
 
 namespace {
 
-// The extension's files as built into Marrowby.
-const QString kBuiltInFolder = QStringLiteral(":/marrowby/gnome-shell/marrowby@tamberwick.dev");
+int askShellVersion() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return 0;
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    ask << QStringLiteral("org.gnome.Shell") << QStringLiteral("ShellVersion");
+    const QDBusMessage answer = bus.call(ask, QDBus::Block, 1000);
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+        return 0;
+    // "43.9", "46.rc": the part before the first dot.
+    const QString version =
+        qvariant_cast<QDBusVariant>(answer.arguments().first()).variant().toString();
+    return version.section(u'.', 0, 0).toInt();
+}
 
 int remainingMilliseconds(const QDeadlineTimer& deadline) {
     return int(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 60000)));
@@ -199,13 +214,22 @@ double MutterIdleProvider::awakeSeconds() {
 }
 
 GnomeShellExtensionInstaller::GnomeShellExtensionInstaller(
-    std::shared_ptr<GnomeShellWindowSource> source, QString extensionsFolder)
+    std::shared_ptr<GnomeShellWindowSource> source, QString extensionsFolder,
+    ShellVersion shellVersion)
     : m_source(std::move(source)),
       m_extensionsFolder(
           extensionsFolder.isEmpty()
               ? QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                     .filePath(QStringLiteral("gnome-shell/extensions"))
-              : std::move(extensionsFolder)) {}
+              : std::move(extensionsFolder)),
+      m_shellVersion(shellVersion ? std::move(shellVersion) : ShellVersion(askShellVersion)) {}
+
+QString GnomeShellExtensionInstaller::builtInFolder(int majorVersion) {
+    const QString uuid = GnomeShellWindowSource::kExtensionUuid;
+    if (majorVersion == 43 || majorVersion == 44)
+        return QStringLiteral(":/marrowby/gnome-shell/") + uuid;
+    return QStringLiteral(":/marrowby/gnome-shell/45/") + uuid;
+}
 
 QString GnomeShellExtensionInstaller::extensionFolder() const {
     return QDir(m_extensionsFolder).filePath(GnomeShellWindowSource::kExtensionUuid);
@@ -225,7 +249,8 @@ QString GnomeShellExtensionInstaller::install() {
         return QStringLiteral("The extension could not be installed: the folder %1 could not "
                               "be created.")
             .arg(QDir::toNativeSeparators(target));
-    QDirIterator files(kBuiltInFolder, QDir::Files);
+    const int version = m_shellVersion();
+    QDirIterator files(builtInFolder(version), QDir::Files);
     int copied = 0;
     while (files.hasNext()) {
         const QString from = files.next();
@@ -241,8 +266,10 @@ QString GnomeShellExtensionInstaller::install() {
     if (copied == 0)
         return QStringLiteral("The extension could not be installed: this copy of Marrowby "
                               "does not carry it.");
-    qCInfo(captureLog(), "The Marrowby GNOME Shell extension was installed in %s",
-           qUtf8Printable(target));
+    qCInfo(captureLog(),
+           "The Marrowby GNOME Shell extension (for GNOME Shell %s) was installed "
+           "in %s",
+           version == 43 || version == 44 ? "43 and 44" : "45 and later", qUtf8Printable(target));
     return {};
 }
 

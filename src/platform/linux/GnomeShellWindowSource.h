@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QDBusServiceWatcher;
@@ -97,9 +98,18 @@ private:
 // ($XDG_DATA_HOME/gnome-shell/extensions/<uuid>), from the copy built into Marrowby.
 class GnomeShellExtensionInstaller final : public DesktopExtensionInstalling {
 public:
-    // `extensionsFolder` empty: the user's own.
+    // The running GNOME Shell's major version; 0 when it does not say.
+    using ShellVersion = std::function<int()>;
+
+    // `extensionsFolder` empty: the user's own. `shellVersion` empty: GNOME Shell is asked over
+    // the session bus.
     GnomeShellExtensionInstaller(std::shared_ptr<GnomeShellWindowSource> source,
-                                 QString extensionsFolder = {});
+                                 QString extensionsFolder = {}, ShellVersion shellVersion = {});
+
+    // Where the copy for a GNOME Shell of `majorVersion` lies among Marrowby's resources:
+    // GNOME Shell 45 and later load extensions as modules, 43 and 44 as scripts. A shell that
+    // does not say gets the module, as every GNOME Shell released since 2023 wants.
+    static QString builtInFolder(int majorVersion);
 
     DesktopExtensionState state() override;
     QString install() override;
@@ -109,6 +119,7 @@ public:
 private:
     const std::shared_ptr<GnomeShellWindowSource> m_source;
     const QString m_extensionsFolder;
+    const ShellVersion m_shellVersion;
 };
 
 } // namespace marrowby
