@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/WorkspaceApplicationNaming.h"
+#include "design/AccessibleRoles.h"
 #include "design/ApplicationChooser.h"
 #include "design/SymbolCatalog.h"
 #include "export/view/FileDialogSaveLocation.h"
@@ -45,6 +46,7 @@ SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, Q
           },
           this)),
       m_tabs(new QTabWidget(this)) {
+    installAccessibleRoles(); // announced as a window, not a client area
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("settings"));
     if (!services.launchAtLogin)
@@ -69,6 +71,7 @@ SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, Q
     m_privacy = new PrivacyDataSettingsPane(environment, *m_privacyModel);
     m_billing = new BillingExportSettingsPane(environment, *m_billingModel);
     m_tabs->setDocumentMode(true);
+    m_tabs->setAccessibleName(QStringLiteral("Settings"));
     m_tabs->addTab(m_general, SymbolCatalog::icon(QStringLiteral("gearshape")),
                    QStringLiteral("General"));
     m_tabs->addTab(m_capture, SymbolCatalog::icon(QStringLiteral("dot.radiowaves.left.and.right")),
