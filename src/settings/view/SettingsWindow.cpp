@@ -85,6 +85,7 @@ SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, Q
     m_tabs->addTab(m_billing, SymbolCatalog::icon(QStringLiteral("creditcard")),
                    QStringLiteral("Billing && Export"));
     m_scroll = new QScrollArea(this);
+    m_scroll->setAccessibleName(QStringLiteral("Settings"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_tabs);

@@ -3,7 +3,9 @@
 #include "capture/CaptureCoordinator.h"
 #include "design/WindowToolbar.h"
 #include "engines/ReviewTestData.h"
+#include "onboarding/view/OnboardingWindow.h"
 #include "review/model/ReviewModel.h"
+#include "review/model/ReviewSheet.h"
 #include "review/model/ReviewToolbarItems.h"
 #include "review/model/ReviewWorkspace.h"
 #include "review/view/ReviewManualWorkSheet.h"
@@ -226,16 +228,35 @@ TEST_F(KeyboardAndAccessibilityTest, TheReviewInspectorsValuesAreReadWithTheirLa
     }
 }
 
-TEST_F(KeyboardAndAccessibilityTest, SheetsAndSettingsNameEveryControl) {
+TEST_F(KeyboardAndAccessibilityTest, SheetsSetupAndSettingsNameEveryControl) {
     navigation.navigate(SidebarDestination::review);
     pump();
-    runReviewToolbarCommand(workspace, ReviewToolbarCommand::addMissingWork);
-    pump();
-    QDialog* sheet = shownSheet();
-    ASSERT_TRUE(sheet);
-    EXPECT_EQ(unnamedControls(sheet), "");
-    workspace.setSheet(std::nullopt);
-    pump();
+    const QUuid first = model.subjects().first().id();
+    const std::pair<const char*, ReviewSheet> sheets[] = {
+        {"missing work", ReviewSheet::addMissingWork(ManualWorkDraft{})},
+        {"split", ReviewSheet::split(first)},
+        {"export", ReviewSheet::exportDay(model.selectedDay())},
+    };
+    for (const auto& [name, shown] : sheets) {
+        SCOPED_TRACE(name);
+        if (shown.kind() == ReviewSheet::Kind::addMissingWork)
+            runReviewToolbarCommand(workspace, ReviewToolbarCommand::addMissingWork);
+        else
+            workspace.setSheet(shown);
+        pump();
+        QDialog* sheet = shownSheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(unnamedControls(sheet), "");
+        workspace.setSheet(std::nullopt);
+        pump();
+    }
+
+    OnboardingWindow setup(environment, navigation, nullptr, [] {});
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&setup)->role(), QAccessible::Window);
+    EXPECT_EQ(unnamedControls(&setup), "");
+    setup.close();
 
     SettingsWindow settings(environment, {});
     settings.show();
