@@ -139,10 +139,13 @@ ClientsScreen::ClientsScreen(ClientsModel& model, std::function<void()> retry, Q
     m_inspectorToggle->setToolTip(clients_texts::kInspectorHelp);
     m_search = new QLineEdit;
     m_search->setPlaceholderText(clients_texts::kSearchPrompt);
+    m_search->setAccessibleName(clients_texts::kSearchPrompt);
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(220);
-    m_search->addAction(SymbolCatalog::icon(QStringLiteral("magnifyingglass")),
-                        QLineEdit::LeadingPosition);
+    m_search
+        ->addAction(SymbolCatalog::icon(QStringLiteral("magnifyingglass")),
+                    QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Search")); // names the icon for screen readers
     for (QWidget* widget :
          {static_cast<QWidget*>(m_newClient), static_cast<QWidget*>(m_newProject),
           static_cast<QWidget*>(m_showArchived), static_cast<QWidget*>(m_inspectorToggle),
