@@ -2,13 +2,14 @@
 #include "app/AppNavigation.h"
 #include "app/AppPreferences.h"
 #include "app/AppTermination.h"
-#include "app/ApplicationActivation.h"
+#include "app/ApplicationActivating.h"
 #include "app/StoreInstanceLock.h"
 #include "app/TerminationSignals.h"
 #include "app/UserDefaults.h"
 #include "capture/BootClockSleeper.h"
 #include "capture/SupportedBrowser.h"
 #include "capture/UserDefaultsCapturePauseStore.h"
+#include "design/DynamicColor.h"
 #include "design/SymbolCatalog.h"
 #include "onboarding/view/OnboardingWindow.h"
 #include "platform/linux/AtSpiBrowserContext.h"
@@ -77,11 +78,24 @@ int runApplication(QApplication& app) {
     using namespace marrowby;
     // One copy owns the store: a second launch brings the first forward and leaves.
     const bool hosted = isRunningUnderTests();
+    const std::unique_ptr<ApplicationActivating> activation =
+        sessionBusApplicationActivation(!hosted);
     if (!hosted)
-        guardSingleInstance(QProcessEnvironment::systemEnvironment(),
-                            {[](std::int32_t pid) { activateRunningInstance(pid); }, endProcess});
-    ApplicationActivationService activation(hosted ? QDBusConnection(QString())
-                                                   : QDBusConnection::sessionBus());
+        guardSingleInstance(
+            QProcessEnvironment::systemEnvironment(),
+            {[&activation](std::int32_t pid) { activation->activateRunningInstance(pid); },
+             endProcess});
+    // Later launches can reach this copy from here on; they are answered once the event loop
+    // runs, when the main window exists.
+    std::function<void()> bringForwardOnRequest;
+    activation->answerActivations([&bringForwardOnRequest] {
+        if (bringForwardOnRequest)
+            bringForwardOnRequest();
+    });
+
+    // Asked to quit before there is anything to save: nothing more is built.
+    if (TerminationSignals::anyReceived())
+        return 0;
 
     auto defaults = std::make_shared<UserDefaults>();
     auto sleeper = std::make_shared<BootClockSleeper>();
@@ -178,8 +192,7 @@ int runApplication(QApplication& app) {
     };
     AppShell shell(window, environment, navigation, {quit, openSetup});
     window.show();
-    QObject::connect(&activation, &ApplicationActivationService::activationRequested, &window,
-                     bringForward);
+    bringForwardOnRequest = bringForward;
 
     const int status = app.exec();
     // Past the deadline capture may still be writing to a store that stopped answering;
@@ -197,6 +210,9 @@ int runApplication(QApplication& app) {
 
 int main(int argc, char** argv) {
     using namespace marrowby;
+    // Before anything else: a quit signal from now on ends the process in order, never by the
+    // default action, however early it comes.
+    TerminationSignals::takeOver();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marrowby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Marrowby"));
@@ -204,6 +220,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationDomain(QStringLiteral("tamberwick.dev"));
     QGuiApplication::setDesktopFileName(QStringLiteral("dev.tamberwick.marrowby"));
     QApplication::setWindowIcon(SymbolCatalog::appIcon());
+    // Selected rows in the design's accent, with text made to be read on it.
+    QApplication::setPalette(withSelectionColors(QApplication::palette()));
 
     const int status = runApplication(app);
     // What was let go of with deleteLater while the application closed is deleted now: the
