@@ -99,7 +99,8 @@ public:
             break;
         }
         case ClientNode::Mark::Kind::archived:
-            SymbolCatalog::icon(QStringLiteral("archivebox"), Palette::secondaryText)
+            SymbolCatalog::icon(QStringLiteral("archivebox"),
+                                selected ? Palette::onAccent : Palette::secondaryText)
                 .paint(painter, markRect.adjusted(0, (markRect.height() - 16) / 2, 0,
                                                   -(markRect.height() - 16) / 2));
             break;

@@ -93,7 +93,9 @@ void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (row.isLoser) {
         const QRect iconRect(trailing - kIconSize + 1, content.center().y() - kIconSize / 2,
                              kIconSize, kIconSize);
-        SymbolCatalog::icon(QStringLiteral("exclamationmark.triangle"), Palette::warning)
+        // On the selection the mark takes the selection's text colour, like the row's texts.
+        SymbolCatalog::icon(QStringLiteral("exclamationmark.triangle"),
+                            selected ? Palette::onAccent : Palette::warning)
             .paint(painter, iconRect);
         trailing = iconRect.left() - kSpacing;
     }

@@ -107,9 +107,11 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     m_placed = true;
     fitCurrentPane();
     const QRect area = availableArea(this);
-    const QSize frame = frameSize().expandedTo(size().grownBy(windowFrameMargins(this)));
-    move(area.x() + (area.width() - frame.width()) / 2,
-         area.y() + std::min(area.height() / 8, area.height() - frame.height()));
+    const QMargins margins = windowFrameMargins(this);
+    const QSize frame = size().grownBy(margins);
+    const QPoint topLeft(area.x() + (area.width() - frame.width()) / 2,
+                         area.y() + std::min(area.height() / 8, area.height() - frame.height()));
+    setGeometry(QRect(topLeft + QPoint(margins.left(), margins.top()), size()));
     keepOnScreen(this);
 }
 
