@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what Marrowby needs, builds the benchmarks in Release and runs each of them.
-# Pass a benchmark name (e.g. review_blocks) to run only that one.
+# Pass a benchmark name (e.g. review_blocks, app_memory) to run only that one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,3 +14,8 @@ for bench in build-bench/bench/bench_*; do
   echo "== ${name#bench_}"
   "$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 done
+# The running app's peak memory with a year of history, under Xvfb (see bench/app_memory.sh).
+if [ $# -eq 0 ] || [ "$1" = app_memory ]; then
+  echo "== app_memory"
+  bash bench/app_memory.sh build-bench/marrowby build-bench/marrowby-seed-store
+fi

@@ -4,7 +4,11 @@
 // lunch breaks and the odd gap).
 //
 //   marrowby-seed-store [--days N] [--end YYYY-MM-DD] [--seed N] [--history]
-//                       [--fixed-day YYYY-MM-DD] STORE_DIRECTORY
+//                       [--fixed-day YYYY-MM-DD] [--segment-seconds N] STORE_DIRECTORY
+//
+// With --segment-seconds the work segments last N seconds on average (from N/2 to 3N/2)
+// instead of minutes, and the odd gap ten times that: 14 makes about 1,800 segments a working
+// day, half a million in a year, a dense store for measuring the app.
 //
 // With --history the older days are also reviewed (their work blocks stored as reviewed work),
 // most of them marked ready to bill and some exported, a few changed after their export, so the
@@ -248,7 +252,12 @@ int main(int argc, char** argv) {
         QStringLiteral("fixed-day"),
         QStringLiteral("Seed this day with a short, fixed schedule instead of random work."),
         QStringLiteral("YYYY-MM-DD"));
-    parser.addOptions({daysOption, endOption, seedOption, historyOption, fixedDayOption});
+    QCommandLineOption segmentSecondsOption(
+        QStringLiteral("segment-seconds"),
+        QStringLiteral("Average length of a work segment (default: a few minutes)."),
+        QStringLiteral("N"));
+    parser.addOptions({daysOption, endOption, seedOption, historyOption, fixedDayOption,
+                       segmentSecondsOption});
     parser.addPositionalArgument(QStringLiteral("STORE_DIRECTORY"),
                                  QStringLiteral("Folder for Marrowby.store."));
     parser.process(application);
@@ -281,6 +290,14 @@ int main(int argc, char** argv) {
         fixedDay = QDate::fromString(parser.value(fixedDayOption), Qt::ISODate);
         if (!fixedDay->isValid()) {
             std::fprintf(stderr, "--fixed-day takes a date such as 2026-03-31.\n");
+            return 2;
+        }
+    }
+    std::optional<int> segmentSeconds;
+    if (parser.isSet(segmentSecondsOption)) {
+        segmentSeconds = parser.value(segmentSecondsOption).toInt(&ok);
+        if (!ok || *segmentSeconds < 2 || *segmentSeconds > 3600) {
+            std::fprintf(stderr, "--segment-seconds takes 2 to 3600.\n");
             return 2;
         }
     }
@@ -433,7 +450,9 @@ int main(int argc, char** argv) {
                 } else if (pick(100) < 2) {
                     segment.kind = ActivityKind::gap;
                     segment.gapReason = GapReason::capturePaused;
-                    segment.end = at + 300 + pick(900);
+                    segment.end = segmentSeconds
+                                      ? at + 5 * *segmentSeconds + pick(10 * *segmentSeconds)
+                                      : at + 300 + pick(900);
                 } else {
                     int roll = pick(totalWeight);
                     const Activity* activity = &activities.constFirst();
@@ -453,7 +472,9 @@ int main(int argc, char** argv) {
                     segment.context = FocusedContext::windowTitle(
                         activity->titles[pick(int(activity->titles.size()))]);
                     segment.evidence = ContextEvidence::applicationAndWindow;
-                    segment.end = at + 20 + pick(pick(4) == 0 ? 2400 : 600);
+                    segment.end = segmentSeconds
+                                      ? at + *segmentSeconds / 2 + pick(*segmentSeconds + 1)
+                                      : at + 20 + pick(pick(4) == 0 ? 2400 : 600);
                 }
                 if (segment.end > evening)
                     segment.end = evening;

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The application's peak memory with a year of history: seeds a store with a dense year
+# (about half a million segments, the older days reviewed and most of them ready to bill),
+# starts the real binary under Xvfb with openbox and walks it through its screens with
+# xdotool: Records, the export preview of last month, Records on "This Year", and 20 days of
+# the review. After each step it prints the process's peak resident memory (VmHWM) against
+# the goal.
+# Usage: bench/app_memory.sh [marrowby binary] [marrowby-seed-store binary]
+# SEEDED_STORE names a store folder seeded as below to use (a copy of it) instead of seeding.
+# Goal: at most 60 MB after every step.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+app=$(realpath "${1:-build-tests/marrowby}")
+seed=$(realpath "${2:-build-tests/marrowby-seed-store}")
+goal_mb=60
+source "$here/../tests/e2e/e2e_lib.sh"
+e2e_require Xvfb openbox xdotool xprop dbus-run-session timeout
+if [ ! -x "$app" ] || [ ! -x "$seed" ]; then
+    echo "build first: cmake --build <build folder> --target marrowby marrowby-seed-store"
+    exit 1
+fi
+if [ -z "${MARROWBY_BENCH_INNER:-}" ]; then
+    # A private session bus: the single-instance hand-over must not reach anyone's own copy.
+    MARROWBY_BENCH_INNER=1 exec dbus-run-session -- "$0" "$app" "$seed"
+fi
+
+work=$(mktemp -d)
+trap e2e_cleanup EXIT
+export TZ=Europe/Berlin LANG=en_US.UTF-8
+unset LC_ALL LANGUAGE QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP
+export QT_QPA_PLATFORM=xcb
+
+if [ -n "${SEEDED_STORE:-}" ]; then
+    # A store seeded as below, kept from an earlier run (the seeding takes a minute or two).
+    cp -r "$SEEDED_STORE" "$work/store" || e2e_fail "$SEEDED_STORE could not be copied"
+else
+    e2e_note "seeding a year of history"
+    "$seed" --days 365 --history --segment-seconds 14 "$work/store" >"$work/seed.log" 2>&1 ||
+        { cat "$work/seed.log"; e2e_fail "marrowby-seed-store could not seed the store"; }
+    sed 's/^/  /' "$work/seed.log"
+fi
+
+e2e_start_display
+e2e_private_environment "$here/.."
+export BREVANTILE_STORE_DIRECTORY=$work/store
+unset QT_LOGGING_RULES
+
+"$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+e2e_pids+=("$app_pid")
+e2e_logs+=("$work/app.log")
+
+windows_named() {
+    e2e_xdo search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null
+}
+has_window_named() { [ -n "$(windows_named "$1")" ]; }
+no_window_named() { [ -z "$(windows_named "$1")" ]; }
+
+key() {
+    e2e_xdo key --clearmodifiers --delay 60 "$@" || e2e_fail "xdotool could not send $*"
+}
+
+# Clicks at a point of the main window, given in its own coordinates.
+click_at() {
+    e2e_xdo mousemove --window "$main_window" "$1" "$2" click 1 ||
+        e2e_fail "xdotool could not click at $1,$2"
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null; }
+
+# Waits until the app has used no CPU for a second: whatever the step started has finished.
+await_quiet() {
+    local step=$1 deadline=$((SECONDS + 120)) before after
+    sleep 0.5
+    before=$(cpu_ticks)
+    while :; do
+        kill -0 "$app_pid" 2>/dev/null || e2e_fail "the application ended during: $step"
+        sleep 1
+        after=$(cpu_ticks)
+        [ "$after" = "$before" ] && return 0
+        [ "$SECONDS" -ge "$deadline" ] && e2e_fail "$step: the application stayed busy (waited 120 s)"
+        before=$after
+    done
+}
+
+mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
+printf '%-40s %10s %10s  %s\n' "after" "VmHWM" "VmRSS" "goal ${goal_mb} MB"
+worst_kb=0
+report() {
+    local hwm rss met
+    hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$app_pid/status")
+    rss=$(awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status")
+    [ "$hwm" -gt "$worst_kb" ] && worst_kb=$hwm
+    if [ "$hwm" -le $((goal_mb * 1024)) ]; then met=met; else met="not met"; fi
+    printf '%-40s %7.1f MB %7.1f MB  %s\n' "$1" "$(mb "$hwm")" "$(mb "$rss")" "$met"
+    e2e_screenshot "$(echo "$1" | tr -c 'a-zA-Z0-9\n' '-')"
+}
+
+e2e_wait 60 "the main window did not appear" has_window_named '^Marrowby$'
+shown=$SECONDS
+main_window=$(windows_named '^Marrowby$' | head -n 1)
+# A known size and place, so the toolbar's controls are where the clicks below expect them.
+e2e_xdo windowsize "$main_window" 1200 760
+e2e_xdo windowmove "$main_window" 0 0
+e2e_activate "$main_window" "the main window did not become active"
+await_quiet "start-up"
+report "start-up (the review of today)"
+
+# Records opens on this month.
+key ctrl+2
+await_quiet "Records"
+report "Records, This Month"
+
+# Without a tray on the display the window shows a notice above its screens 10 s after the
+# start, which moves the toolbar down: the clicks wait for it.
+while [ "$SECONDS" -lt $((shown + 12)) ]; do sleep 0.5; done
+# Where the Period picker and the Export button are, in the window's own coordinates.
+period_x=${PERIOD_X:-648} export_x=${EXPORT_X:-889} toolbar_y=${TOOLBAR_Y:-84}
+
+e2e_activate "$main_window" "the main window did not become active"
+click_at "$period_x" "$toolbar_y"
+sleep 0.5
+key Down Return
+await_quiet "Records on Last Month"
+click_at "$export_x" "$toolbar_y"
+e2e_wait 30 "the export sheet did not open" has_window_named '^Export$'
+await_quiet "the export preview of last month"
+report "export preview of Last Month"
+key Escape
+e2e_wait 30 "the export sheet did not close" no_window_named '^Export$'
+
+e2e_activate "$main_window" "the main window did not become active"
+click_at "$period_x" "$toolbar_y"
+sleep 0.5
+key Down Return
+await_quiet "Records on This Year"
+report "Records, This Year"
+
+key ctrl+1
+await_quiet "the review"
+for day in $(seq 1 20); do
+    key ctrl+bracketleft
+    await_quiet "review day $day"
+done
+report "20 review days back"
+
+peak=$(mb "$worst_kb")
+if [ "$worst_kb" -le $((goal_mb * 1024)) ]; then met=met; else met="not met"; fi
+printf 'peak RSS %s MB, goal at most %d MB: %s\n' "$peak" "$goal_mb" "$met"
