@@ -69,6 +69,9 @@ productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
     services.sleeper = sleeper;
     services.pauseStore = std::make_shared<UserDefaultsCapturePauseStore>(*defaults);
     services.preferences = std::make_shared<AppPreferences>(defaults);
+    // Whoever opens the store owns it, also after a launch that could not take the lock.
+    services.lockStore = [] { takeStoreInstanceLock(QProcessEnvironment::systemEnvironment()); };
+    services.opensStoreInBackground = true;
     return services;
 }
 
