@@ -11,6 +11,7 @@
 #include "capture/UserDefaultsCapturePauseStore.h"
 #include "design/DynamicColor.h"
 #include "design/SymbolCatalog.h"
+#include "domain/Loggers.h"
 #include "onboarding/view/OnboardingWindow.h"
 #include "platform/linux/AtSpiBrowserContext.h"
 #include "platform/linux/DBusAtSpiBus.h"
@@ -105,10 +106,18 @@ int main(int argc, char** argv) {
     // Later launches can reach this copy from here on; they are answered once the event loop
     // runs, when the main window exists.
     std::function<void()> bringForwardOnRequest;
-    activation->answerActivations([&bringForwardOnRequest] {
+    const bool answering = activation->answerActivations([&bringForwardOnRequest] {
         if (bringForwardOnRequest)
             bringForwardOnRequest();
     });
+    // The session bus guards as well, also when the store's lock file could not be opened: a
+    // copy already answering on it is brought forward and this launch leaves.
+    if (!hosted && !answering && activation->handOverToAnsweringCopy()) {
+        qCInfo(appLog(),
+               "A second launch found Marrowby already running in this session and handed over "
+               "to it");
+        endProcess(0);
+    }
 
     // Asked to quit before there is anything to save: nothing more is built.
     if (TerminationSignals::anyReceived())
