@@ -11,7 +11,10 @@
 #include "store/StoreError.h"
 #include "store/StoreWorker.h"
 
+#include <QCoroFuture>
+#include <QSemaphore>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace marrowby {
 
@@ -49,14 +52,76 @@ AppEnvironment::AppEnvironment(Configuration configuration, Services services, Q
     m_retention = new RetentionCleanup({m_preferences, m_history, m_services.timeSource,
                                         m_services.sleeper, [this] { return activityDataStore(); }},
                                        this);
+    if (m_services.opensStoreInBackground) {
+        StoreOpening opening;
+        try {
+            lockStoreForOpening();
+        } catch (...) {
+            opening.error = std::current_exception();
+            finishLaunchOpening(opening);
+            return;
+        }
+        // Usually the store answers at once and everything goes on as if it had opened in
+        // place; a store another program holds is waited for with the windows already up.
+        auto done = std::make_shared<QSemaphore>();
+        QFuture<StoreOpening> future = openInBackground(done);
+        if (done->tryAcquire(1, kStoreOpenPatienceMilliseconds)) {
+            finishLaunchOpening(future.result());
+            return;
+        }
+        m_isOpeningStore = true;
+        qCInfo(persistenceLog(), "The local store is slow to open; the windows do not wait for it");
+        m_launchOpening.emplace(awaitLaunchOpening(this, std::move(future)));
+        return;
+    }
+    StoreOpening opening;
     try {
         connectStore();
+    } catch (...) {
+        opening.error = std::current_exception();
+    }
+    finishLaunchOpening(opening);
+}
+
+QCoro::Task<> AppEnvironment::awaitLaunchOpening(QPointer<AppEnvironment> self,
+                                                 QFuture<StoreOpening> opening) {
+    const StoreOpening outcome = co_await opening;
+    if (!self)
+        co_return;
+    self->m_isOpeningStore = false;
+    self->finishLaunchOpening(outcome);
+}
+
+void AppEnvironment::finishLaunchOpening(const StoreOpening& opening) {
+    try {
+        if (opening.error)
+            std::rethrow_exception(opening.error);
+        if (opening.container)
+            attachStore(opening.container);
     } catch (const std::exception& error) {
         setStoreProblem(storeProblemText(error));
         qCCritical(persistenceLog(), "Local store unavailable: %s", error.what());
     }
     // Whether or not the store opened: a cleanup that fails waits for its next day.
     m_retention->scheduleAutomaticCleanup();
+}
+
+QFuture<AppEnvironment::StoreOpening>
+AppEnvironment::openInBackground(std::shared_ptr<QSemaphore> done) const {
+    return QtConcurrent::run(
+        [open = m_services.openStore, inMemory = m_configuration.usesInMemoryStore, done] {
+            StoreOpening opening;
+            try {
+                opening.container = open(inMemory);
+                if (!opening.container)
+                    throw StoreError(kStoreProblemFallback);
+            } catch (...) {
+                opening.error = std::current_exception();
+            }
+            if (done)
+                done->release();
+            return opening;
+        });
 }
 
 AppEnvironment::~AppEnvironment() {
@@ -103,11 +168,21 @@ void AppEnvironment::setActivityDataRevision(qint64 revision) {
                     &AppEnvironment::activityDataRevisionChanged);
 }
 
+void AppEnvironment::lockStoreForOpening() {
+    if (m_services.lockStore && !m_configuration.usesInMemoryStore)
+        m_services.lockStore();
+}
+
 void AppEnvironment::connectStore() {
+    lockStoreForOpening();
     std::shared_ptr<StoreContainer> container =
         m_services.openStore(m_configuration.usesInMemoryStore);
     if (!container)
         throw StoreError(kStoreProblemFallback);
+    attachStore(std::move(container));
+}
+
+void AppEnvironment::attachStore(std::shared_ptr<StoreContainer> container) {
     auto repository = std::make_shared<PersistentActivitySegmentRepository>(container);
     auto reviewStore = std::make_shared<PersistentReviewStore>(container);
     m_repository = std::move(repository);
@@ -193,7 +268,17 @@ QCoro::Task<> AppEnvironment::retryStore() {
     QByteArray lastDescription;
     for (int attempt = 1; attempt <= kStoreRetryAttempts; ++attempt) {
         try {
-            connectStore();
+            if (m_services.opensStoreInBackground) {
+                lockStoreForOpening();
+                const StoreOpening opening = co_await openInBackground(nullptr);
+                if (!self)
+                    co_return;
+                if (opening.error)
+                    std::rethrow_exception(opening.error);
+                attachStore(opening.container);
+            } else {
+                connectStore();
+            }
             setStoreProblem(std::nullopt);
             setStoreRetryMessage(std::nullopt);
             qCInfo(persistenceLog(), "Local store opened on retry %d", attempt);

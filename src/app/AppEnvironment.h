@@ -21,9 +21,12 @@
 #include "domain/LocalDay.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
+#include <QSemaphore>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +71,13 @@ public:
     struct Services {
         // Opens the store container; throws on failure. Default: the application's store.
         std::function<std::shared_ptr<StoreContainer>(bool inMemory)> openStore;
+        // Makes this process the store's owner before each opening of a store on disk, or
+        // throws (another copy owns it); absent, nothing is locked (hosted runs, tests).
+        std::function<void()> lockStore;
+        // Opens the store on a thread of its own, so the windows never wait for a store that is
+        // slow to answer (another program holding it): the initializer waits at most
+        // kStoreOpenPatience for it, and a retry never blocks. Off: the store opens in place.
+        bool opensStoreInBackground = false;
         // Builds capture's sources; without it capture is never built.
         std::function<CaptureProviders()> makeCaptureProviders;
         std::shared_ptr<AccessibilityTrustProbing> trustProbe;
@@ -85,6 +95,7 @@ public:
     static constexpr double kStoreRetryDelay = 0.25;
     static constexpr int kStoreRetryAttempts = 3;
     static constexpr double kPermissionPollInterval = 2.0;
+    static constexpr int kStoreOpenPatienceMilliseconds = 300;
     static inline const QString kStoreProblemFallback =
         QStringLiteral("The local activity store could not be opened.");
 
@@ -143,6 +154,8 @@ public:
     // Opens the store and, when capture is enabled and not yet built, builds and starts it.
     // Throws the store's error; nothing changes then.
     void connectStore();
+    // Whether the store is still being opened in the background after launch.
+    bool isOpeningStore() const { return m_isOpeningStore; }
     // Up to three attempts 0.25 s apart; ignored while retrying or when the store is open.
     QCoro::Task<> retryStore();
 
@@ -177,6 +190,17 @@ signals:
     void billingInitialized();
 
 private:
+    struct StoreOpening {
+        std::shared_ptr<StoreContainer> container;
+        std::exception_ptr error;
+    };
+
+    void lockStoreForOpening();
+    // The store's container opened on the thread pool; `done` (optional) is released as soon
+    // as the outcome is known.
+    QFuture<StoreOpening> openInBackground(std::shared_ptr<QSemaphore> done) const;
+    void attachStore(std::shared_ptr<StoreContainer> container);
+    void finishLaunchOpening(const StoreOpening& opening);
     void buildCapture();
     void startStatusMirror();
     void seedBillingCurrency();
@@ -192,6 +216,8 @@ private:
 
     static AbandonableTask mirrorStatus(QPointer<AppEnvironment> self,
                                         std::shared_ptr<CaptureCoordinator> coordinator);
+    static QCoro::Task<> awaitLaunchOpening(QPointer<AppEnvironment> self,
+                                            QFuture<StoreOpening> opening);
     static QCoro::Task<> runBillingSeed(QPointer<AppEnvironment> self,
                                         std::shared_ptr<PersistentReviewStore> store,
                                         QLocale locale);
@@ -211,6 +237,7 @@ private:
     std::optional<QString> m_storeProblem;
     std::optional<QString> m_storeRetryMessage;
     bool m_isRetryingStore = false;
+    bool m_isOpeningStore = false;
     CaptureStatus m_captureStatus = CaptureStatus::initial();
     CapturePermissionState m_permissionState = CapturePermissionState::notGranted;
     BrowserContextState m_browserContextState = BrowserContextState::off;
@@ -225,6 +252,7 @@ private:
     // environment, since no status comes once the event loop has stopped.
     AbandonableTask m_statusTask;
     // Tasks are replaced, never cancelled: a dropped task runs on to its end.
+    std::optional<QCoro::Task<>> m_launchOpening;
     std::optional<QCoro::Task<>> m_billingInitialization;
     bool m_isBillingInitialized = false;
     bool m_isEnding = false;

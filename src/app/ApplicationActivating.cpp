@@ -21,6 +21,8 @@ public:
         return m_service->isRegistered();
     }
 
+    bool handOverToAnsweringCopy() override { return activateNameOwner(m_bus); }
+
 private:
     QDBusConnection m_bus;
     std::unique_ptr<ApplicationActivationService> m_service;

@@ -20,6 +20,11 @@ public:
     // thread's event loop. Returns whether later launches can reach this copy this way; when
     // not, they fall back to the window manager.
     virtual bool answerActivations(std::function<void()> onActivation) = 0;
+
+    // A launch whose request to answer activations was refused: when another copy answers them
+    // (whatever store it uses, and whether or not either holds the store's lock), asks it to
+    // come forward and returns true, and this launch leaves.
+    virtual bool handOverToAnsweringCopy() { return false; }
 };
 
 // Activation over the user's session bus (the bus name "dev.tamberwick.marrowby"), else

@@ -154,4 +154,23 @@ const StoreInstanceLock* heldStoreInstanceLock() {
     return lockHolder().get();
 }
 
+void takeStoreInstanceLock(const QString& storePath, std::unique_ptr<StoreInstanceLock>& holder) {
+    if (holder && holder->descriptor() >= 0)
+        return;
+    auto acquisition = StoreInstanceLock::acquire(storeLockPath(storePath));
+    if (std::holds_alternative<StoreInstanceLock::HeldBy>(acquisition))
+        throw StoreOpenError(StoreOpenError::Problem::heldByAnotherCopy, storePath);
+    holder = std::move(std::get<std::unique_ptr<StoreInstanceLock>>(acquisition));
+}
+
+void takeStoreInstanceLock(const QProcessEnvironment& environment) {
+    QString storePath;
+    try {
+        storePath = resolveStorePath(environment);
+    } catch (const StoreError&) {
+        return;
+    }
+    takeStoreInstanceLock(storePath, lockHolder());
+}
+
 } // namespace marrowby

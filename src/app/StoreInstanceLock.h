@@ -70,4 +70,14 @@ void guardSingleInstance(const QProcessEnvironment& environment, const InstanceH
 // The lock this process holds, if any (kept until the process ends).
 const StoreInstanceLock* heldStoreInstanceLock();
 
+// Called before the store at `storePath` is opened, at launch and on every retry: takes its lock
+// into `holder` unless `holder` already has the file locked, so a copy that ran unguarded (the
+// lock file could not be opened at launch) owns the store once it opens it. A lock file that
+// still cannot be opened leaves the launch unguarded, logged as at launch. Throws
+// StoreOpenError (heldByAnotherCopy) when another process holds the lock.
+void takeStoreInstanceLock(const QString& storePath, std::unique_ptr<StoreInstanceLock>& holder);
+// The same for this process's own lock and the store `environment` resolves to; a store that
+// cannot be resolved is left to the opening to report.
+void takeStoreInstanceLock(const QProcessEnvironment& environment);
+
 } // namespace marrowby

@@ -3,6 +3,7 @@
 #include "store/StoreError.h"
 #include "store/StoreFileCheck.h"
 #include "store/StoreLocation.h"
+#include "store/StorePrivacy.h"
 #include "store/schema/SchemaMigration.h"
 #include "store/schema/SchemaSetup.h"
 
@@ -55,8 +56,11 @@ std::shared_ptr<StoreContainer> StoreContainer::openInMemory() {
 void StoreContainer::prepare() {
     // A store this build cannot open is refused before a configured connection exists:
     // switching the journal to the write-ahead log would already rewrite the file.
-    if (!m_inMemory)
+    if (!m_inMemory) {
         checkStoreFileBeforeOpening(m_location);
+        makeStoreFilesOwnerOnly(m_location);
+        createPrivateStoreFile(m_location);
+    }
     try {
         auto connection = openConnection();
         prepareStoreSchema(*connection);

@@ -57,6 +57,22 @@ QString openSentence(StoreOpenError::Problem problem, const QString& storePath) 
                               "backup, or move it and its “-wal” and “-shm” files out of that "
                               "folder to start a new store.")
             .arg(name, folder);
+    case Problem::strayLog:
+        return QStringLiteral("The store folder “%1” holds “%2-wal”, the log of an activity "
+                              "store, but no store “%2” to go with it, so Marrowby did not start "
+                              "a new store there and changed nothing. Move that log out of the "
+                              "folder to start a new store.")
+            .arg(folder, name);
+    case Problem::inUse:
+        return QStringLiteral("Another program is using the activity store “%1” in the folder "
+                              "“%2”, so Marrowby did not open it and changed nothing. Retry once "
+                              "that program has let go of the store.")
+            .arg(name, folder);
+    case Problem::heldByAnotherCopy:
+        return QStringLiteral("Another copy of Marrowby is using the activity store “%1” in the "
+                              "folder “%2”, so this copy did not open it and changed nothing. "
+                              "Quit the other copy, then try again.")
+            .arg(name, folder);
     case Problem::unopenable:
         break;
     }

@@ -65,13 +65,16 @@ public:
 class StoreOpenError : public StoreError {
 public:
     enum class Problem {
-        readOnlyFolder, // the folder does not let us create or change files
-        readOnlyFile,   // the store file cannot be read and written
-        folderInPlace,  // a folder stands where the store file should be
-        notAStore,      // another program's file, or a database of no shape we know
-        newerStore,     // written by a newer version of Marrowby
-        damaged,        // damaged pages, or a log file that does not belong to it
-        unopenable,     // any other failure to open it
+        readOnlyFolder,    // the folder does not let us create or change files
+        readOnlyFile,      // the store file cannot be read and written
+        folderInPlace,     // a folder stands where the store file should be
+        notAStore,         // another program's file, or a database of no shape we know
+        newerStore,        // written by a newer version of Marrowby
+        damaged,           // damaged pages, or a log file that does not belong to it
+        strayLog,          // a log file lies in the folder without the store it belongs to
+        inUse,             // another program holds a lock on the store and did not let go
+        heldByAnotherCopy, // another copy of Marrowby owns the store through its lock file
+        unopenable,        // any other failure to open it
     };
 
     StoreOpenError(Problem problem, const QString& storePath);

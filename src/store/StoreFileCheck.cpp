@@ -50,7 +50,7 @@ bool fileAloneIsOpenable(const QString& storePath) {
 }
 
 Problem problemOfEngineError(int code, const QString& storePath) {
-    switch (code) {
+    switch (code & 0xff) { // the primary result code, also of an extended one
     case SQLITE_NOTADB:
         return beginsLikeADatabase(storePath) ? Problem::damaged : Problem::notAStore;
     case SQLITE_CORRUPT:
@@ -58,6 +58,9 @@ Problem problemOfEngineError(int code, const QString& storePath) {
     case SQLITE_READONLY:
     case SQLITE_PERM:
         return Problem::readOnlyFile;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Problem::inUse;
     default:
         return Problem::unopenable;
     }
@@ -113,10 +116,10 @@ void checkStoreFileBeforeOpening(const QString& storePath) {
     const bool hasLog = log.exists() && log.size() > 0;
     if (!file.exists() || file.size() == 0) {
         // A store writes its first page before it ever writes to its log, so a log beside no
-        // store belongs to some other database; opening would replay it into the new store.
+        // store is all that is left of some store; opening would replay it into a new one.
         if (hasLog) {
-            logRefusal(storePath, QStringLiteral("a log file lies beside an empty store"));
-            throw StoreOpenError(Problem::damaged, storePath);
+            logRefusal(storePath, QStringLiteral("a log file lies there without its store"));
+            throw StoreOpenError(Problem::strayLog, storePath);
         }
         return;
     }

@@ -1,12 +1,15 @@
 #include "store/StoreLocation.h"
 
 #include "store/StoreError.h"
+#include "store/StorePrivacy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <array>
+#include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace marrowby {
@@ -29,9 +32,18 @@ QString displayPath(const fs::path& path) {
             .arg(what, displayPath(path), QString::fromLocal8Bit(error.message().c_str())));
 }
 
+// Missing folders on the way are created as usual; the store folder itself only for its owner.
 void createDirectories(const fs::path& directory) {
     std::error_code error;
-    fs::create_directories(directory, error);
+    if (!fs::exists(directory, error)) {
+        fs::path leaf = directory; // "folder/" names "folder"
+        while (!leaf.has_filename() && leaf.has_relative_path())
+            leaf = leaf.parent_path();
+        if (leaf.has_parent_path())
+            fs::create_directories(leaf.parent_path(), error);
+        if (!error && ::mkdir(leaf.c_str(), 0700) != 0 && errno != EEXIST)
+            error = std::error_code(errno, std::generic_category());
+    }
     if (error)
         fail(QStringLiteral("The store folder could not be created"), directory, error);
     if (!fs::is_directory(directory, error))
@@ -153,6 +165,8 @@ QString resolveStorePath(const QProcessEnvironment& environment, const QString& 
     const QString directory = QDir(dataHome).filePath(store_names::storeDirectory);
     relocateLegacyStore(dataHome, directory);
     createDirectories(nativePath(directory));
+    // Our own folder, so it is kept private; a folder the user chose keeps the mode they gave it.
+    makeOwnerOnly(directory, "store folder");
     return QDir(directory).filePath(store_names::storeFile);
 }
 

@@ -102,7 +102,9 @@ start_app() {
     pids+=($app_pid)
     xdotool search --sync --onlyvisible --pid "$app_pid" >/dev/null 2>&1 &
     wait $! || fail "the main window did not appear"
-    grep -q "Capture started" "$work/app.log" || fail "capture did not start"
+    # The store may still be opening when the window shows; capture follows it.
+    for _ in $(seq 150); do grep -q "Capture started" "$work/app.log" && break; sleep 0.2; done
+    grep -q "Capture started" "$work/app.log" || fail "capture did not start within 30 s"
 }
 stop_app() {
     kill -TERM "$app_pid"

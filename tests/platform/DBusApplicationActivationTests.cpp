@@ -51,3 +51,36 @@ TEST(DBusApplicationActivation, ASecondLaunchReachesTheCopyThatOwnsTheName) {
     QDBusConnection::disconnectFromBus(QStringLiteral("running"));
     QDBusConnection::disconnectFromBus(QStringLiteral("launch"));
 }
+
+// A launch that could not take the bus name hands over to whichever copy owns it, whatever
+// process that is; without an owner, or as the owner itself, there is no one to hand over to.
+TEST(DBusApplicationActivation, ALaunchThatFindsTheNameOwnedActivatesItsOwner) {
+    PrivateDBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "needs dbus-daemon: " << bus.failure().toStdString();
+    auto running = QDBusConnection::connectToBus(bus.address(), QStringLiteral("running"));
+    auto launch = QDBusConnection::connectToBus(bus.address(), QStringLiteral("launch"));
+    ASSERT_TRUE(running.isConnected() && launch.isConnected());
+    EXPECT_FALSE(activateNameOwner(launch)) << "nobody owns the name yet";
+    {
+        ApplicationActivationService service(running);
+        ASSERT_TRUE(service.isRegistered());
+        int requests = 0;
+        QObject::connect(&service, &ApplicationActivationService::activationRequested,
+                         [&requests] { ++requests; });
+        EXPECT_FALSE(activateNameOwner(running)) << "the owner does not hand over to itself";
+
+        auto handedOver =
+            std::async(std::launch::async, [launch] { return activateNameOwner(launch); });
+        QElapsedTimer timer;
+        timer.start();
+        while ((handedOver.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready ||
+                requests == 0) &&
+               timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(handedOver.get());
+        EXPECT_EQ(requests, 1);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("running"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("launch"));
+}

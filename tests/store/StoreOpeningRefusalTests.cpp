@@ -153,6 +153,22 @@ QString sentence(Problem problem, const QString& folder) {
                               "backup, or move it and its “-wal” and “-shm” files out of that "
                               "folder to start a new store.")
             .arg(folder);
+    case Problem::strayLog:
+        return QStringLiteral("The store folder “%1” holds “Marrowby.store-wal”, the log of an "
+                              "activity store, but no store “Marrowby.store” to go with it, so "
+                              "Marrowby did not start a new store there and changed nothing. Move "
+                              "that log out of the folder to start a new store.")
+            .arg(folder);
+    case Problem::inUse:
+        return QStringLiteral("Another program is using the activity store “Marrowby.store” in the "
+                              "folder “%1”, so Marrowby did not open it and changed nothing. Retry "
+                              "once that program has let go of the store.")
+            .arg(folder);
+    case Problem::heldByAnotherCopy:
+        return QStringLiteral("Another copy of Marrowby is using the activity store "
+                              "“Marrowby.store” in the folder “%1”, so this copy did not open it "
+                              "and changed nothing. Quit the other copy, then try again.")
+            .arg(folder);
     case Problem::unopenable:
         return QStringLiteral("The activity store “Marrowby.store” in the folder “%1” could not be "
                               "opened. Check that the folder exists and that you can read and "
@@ -239,10 +255,26 @@ TEST(StoreOpeningRefusal, BadStoreFilesAreRefusedWithTheirSentenceAndLeftByteIde
              makeStoreWithData(file);
              writeFile(file + QStringLiteral("-wal"), foreignLog(folder));
          }},
-        {"another database's log beside an empty store file", Problem::damaged,
+        {"another database's log beside an empty store file", Problem::strayLog,
          [](const QString& folder, const QString& file) {
              writeFile(file, QByteArray());
              writeFile(file + QStringLiteral("-wal"), foreignLog(folder));
+         }},
+        {"the store's own log left without its store", Problem::strayLog,
+         [](const QString&, const QString& file) {
+             makeStoreWithData(file, 20);
+             QByteArray log;
+             {
+                 SQLite::Database writer(file.toStdString(), SQLite::OPEN_READWRITE);
+                 writer.exec("PRAGMA journal_mode = WAL");
+                 writer.exec("PRAGMA wal_autocheckpoint = 0");
+                 writer.exec(
+                     "INSERT INTO ClientEntity (id, name, isArchived) VALUES ('x', 'X', 0)");
+                 log = fileBytes(file + QStringLiteral("-wal"));
+             }
+             QFile::remove(file);
+             QFile::remove(file + QStringLiteral("-shm"));
+             writeFile(file + QStringLiteral("-wal"), log);
          }},
         {"a restored store beside a newer leftover log", Problem::damaged,
          [](const QString& folder, const QString& file) {
@@ -338,4 +370,26 @@ TEST(StoreOpeningRefusal, SoundStoreWithItsOwnLogOpensWithEveryCommittedRow) {
     auto connection = container->openConnection();
     EXPECT_EQ(connection->execAndGet("SELECT count(*) FROM ClientEntity").getInt(), 51);
     EXPECT_EQ(storedSchemaVersion(*connection), kCurrentSchemaVersion);
+}
+
+// A store another program holds locked is refused, after the engine's wait, as in use rather
+// than as unreadable, and nothing in its folder changes; once that program lets go it opens.
+TEST(StoreOpeningRefusal, AStoreAnotherProgramHoldsIsInUseAndOpensOnceReleased) {
+    QTemporaryDir directory;
+    const QString file = directory.filePath(QStringLiteral("Marrowby.store"));
+    makeStoreWithData(file, 10);
+    auto holder = std::make_unique<SQLite::Database>(file.toStdString(), SQLite::OPEN_READWRITE);
+    holder->exec("PRAGMA locking_mode = EXCLUSIVE");
+    holder->exec("BEGIN EXCLUSIVE");
+    const auto before = folderContents(directory.path());
+    try {
+        StoreContainer::openFile(file);
+        ADD_FAILURE() << "the store was opened";
+    } catch (const StoreOpenError& error) {
+        EXPECT_EQ(error.problem(), Problem::inUse);
+        EXPECT_EQ(error.message(), sentence(Problem::inUse, directory.path()));
+    }
+    EXPECT_EQ(folderContents(directory.path()), before);
+    holder.reset();
+    EXPECT_NO_THROW(StoreContainer::openFile(file));
 }

@@ -68,6 +68,20 @@ bool activateRunningInstance(std::int32_t processIdentifier, QDBusConnection bus
     return activateWindowsOfProcess(processIdentifier);
 }
 
+bool activateNameOwner(QDBusConnection bus) {
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const auto owner = bus.interface()->serviceOwner(ApplicationActivationService::serviceName);
+    if (!owner.isValid() || owner.value().isEmpty() || owner.value() == bus.baseService())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        owner.value(), ApplicationActivationService::objectPath,
+        ApplicationActivationService::interfaceName, QStringLiteral("Activate"));
+    call << QVariantMap();
+    bus.call(call, QDBus::Block, 2000);
+    return true;
+}
+
 } // namespace marrowby
 
 #include "DBusApplicationActivation.moc"

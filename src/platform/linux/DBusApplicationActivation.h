@@ -37,4 +37,8 @@ private:
 bool activateRunningInstance(std::int32_t processIdentifier,
                              QDBusConnection bus = QDBusConnection::sessionBus());
 
+// A launch's side when the bus name is not its own: whether another connection owns it; if so
+// that copy is asked to come forward (its answer is not needed).
+bool activateNameOwner(QDBusConnection bus);
+
 } // namespace marrowby

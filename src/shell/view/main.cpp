@@ -11,6 +11,7 @@
 #include "capture/UserDefaultsCapturePauseStore.h"
 #include "design/DynamicColor.h"
 #include "design/SymbolCatalog.h"
+#include "domain/Loggers.h"
 #include "onboarding/view/OnboardingWindow.h"
 #include "platform/linux/AtSpiBrowserContext.h"
 #include "platform/linux/DBusAtSpiBus.h"
@@ -71,6 +72,9 @@ productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
     services.sleeper = sleeper;
     services.pauseStore = std::make_shared<UserDefaultsCapturePauseStore>(*defaults);
     services.preferences = std::make_shared<AppPreferences>(defaults);
+    // Whoever opens the store owns it, also after a launch that could not take the lock.
+    services.lockStore = [] { takeStoreInstanceLock(QProcessEnvironment::systemEnvironment()); };
+    services.opensStoreInBackground = true;
     return services;
 }
 
@@ -89,10 +93,18 @@ int runApplication(QApplication& app) {
     // Later launches can reach this copy from here on; they are answered once the event loop
     // runs, when the main window exists.
     std::function<void()> bringForwardOnRequest;
-    activation->answerActivations([&bringForwardOnRequest] {
+    const bool answering = activation->answerActivations([&bringForwardOnRequest] {
         if (bringForwardOnRequest)
             bringForwardOnRequest();
     });
+    // The session bus guards as well, also when the store's lock file could not be opened: a
+    // copy already answering on it is brought forward and this launch leaves.
+    if (!hosted && !answering && activation->handOverToAnsweringCopy()) {
+        qCInfo(appLog(),
+               "A second launch found Marrowby already running in this session and handed over "
+               "to it");
+        endProcess(0);
+    }
 
     // Asked to quit before there is anything to save: nothing more is built.
     if (TerminationSignals::anyReceived())
