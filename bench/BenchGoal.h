@@ -172,6 +172,22 @@ private:
     std::map<std::string, Row> m_rows;
 };
 
+// The processor time a benchmark's loop takes per iteration, recorded against a limit.
+class CpuPerIteration {
+public:
+    CpuPerIteration() : m_start(processCpuSeconds()) {}
+    double seconds(const benchmark::State& state) const {
+        return (processCpuSeconds() - m_start) /
+               double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    }
+    void within(const benchmark::State& state, const std::string& what, double limitSeconds) {
+        Goals::all().timeWithin(what, seconds(state), limitSeconds);
+    }
+
+private:
+    double m_start;
+};
+
 // Runs the registered benchmarks, then prints their goals. Exits 0 even when a goal is
 // missed: the table says so, and the other benchmarks of a run still run.
 inline int runBenchmarks(int argc, char** argv) {
