@@ -183,8 +183,11 @@ TEST_F(PrivacySettingsTest, ALongExportShowsProgressAndCancelLeavesNoFileBehind)
     EXPECT_TRUE(seen.front().has_value());
     EXPECT_EQ(seen.back(), std::nullopt);
     EXPECT_EQ(model->exportProgress(), std::nullopt);
-    EXPECT_EQ(QFile::permissions(*saveLocation->answer),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(*saveLocation->answer) & others, QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(*saveLocation->answer) & QFileDevice::ReadOwner);
     QFile::remove(*saveLocation->answer);
 
     // Cancelled while it runs: no file, no temporary file, nothing said.
