@@ -33,7 +33,10 @@ constexpr const char* kExpectedDaysDigest = "73e080efb990a8b7";
 
 void checkDigest(benchmark::State& state, const Digest& digest, const char* expected) {
     state.SetLabel(digest.text().toStdString());
-    Goals::all().identical(state.name() + ": digest", digest.text().toStdString(), expected);
+    const char* what = expected == kExpectedSegmentsDigest   ? "records: a year's segments: digest"
+                       : expected == kExpectedReadingsDigest ? "records: a year's readings: digest"
+                                                             : "records: a year's days: digest";
+    Goals::all().identical(what, digest.text().toStdString(), expected);
     if (digest.text() != QLatin1String(expected))
         state.SkipWithError(("the year read differently: " + digest.text()).toStdString().c_str());
 }
