@@ -1,5 +1,6 @@
 #include "BenchData.h"
 #include "BenchDigest.h"
+#include "BenchGoal.h"
 #include "billing/BillingCurrency.h"
 #include "domain/ReviewedWorkItem.h"
 #include "review/engine/DayReading.h"
@@ -141,6 +142,7 @@ void BM_ReadMonthIntoReadingsAndTotals(benchmark::State& state) {
     const QUuid client = numberedID(0xC, 1);
     qsizetype readings = 0, lines = 0;
     DayReadingResult result;
+    CpuPerIteration cpu;
     for (auto _ : state) {
         result = dayReading(month.inputs, month.calendar);
         Decimal billed;
@@ -154,6 +156,7 @@ void BM_ReadMonthIntoReadingsAndTotals(benchmark::State& state) {
             lines += reading.lines.size();
         benchmark::DoNotOptimize(billed);
     }
+    cpu.within(state, "records: read a busy month into readings and totals: CPU time", 0.5);
     state.counters["readings"] = double(readings);
     state.counters["lines"] = double(lines);
     // Whatever makes the reading faster, it must read the same.
@@ -162,6 +165,8 @@ void BM_ReadMonthIntoReadingsAndTotals(benchmark::State& state) {
     for (const ReviewedDayReading& reading : std::as_const(result.readings))
         digest << result.latestExportByDay.value(reading.day.id()).id;
     state.SetLabel(digest.text().toStdString());
+    Goals::all().identical("records: a busy month's readings: digest", digest.text().toStdString(),
+                           kExpectedDigest);
     if (digest.text() != QLatin1String(kExpectedDigest))
         state.SkipWithError("the month read differently");
 }
@@ -186,6 +191,7 @@ void BM_ReadMonthForReadinessOnly(benchmark::State& state) {
     }
     int unresolved = 0;
     DayReadingResult result;
+    CpuPerIteration cpu;
     for (auto _ : state) {
         result = dayReading(inputs, month.calendar);
         unresolved = 0;
@@ -193,6 +199,14 @@ void BM_ReadMonthForReadinessOnly(benchmark::State& state) {
             unresolved += !reading.isReady && !reading.lines.isEmpty();
         benchmark::DoNotOptimize(unresolved);
     }
+    cpu.within(state,
+               state.range(0) == 1 ? "review badge: readiness of a busy month: CPU time"
+                                   : "review badge: readiness with every revision: CPU time",
+               0.5);
+    Goals::all().identical(state.range(0) == 1
+                               ? "review badge: reads as the full read"
+                               : "review badge, every revision: reads as the full read",
+                           result == expected ? "same" : "different", "same");
     state.counters["unresolved"] = double(unresolved);
     if (!(result == expected))
         state.SkipWithError("the month read differently");
@@ -205,4 +219,6 @@ BENCHMARK(BM_ReadMonthForReadinessOnly)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return runBenchmarks(argc, argv);
+}

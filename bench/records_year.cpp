@@ -1,5 +1,6 @@
 #include "BenchData.h"
 #include "BenchDigest.h"
+#include "BenchGoal.h"
 #include "billing/BillingCurrency.h"
 #include "records/model/RecordsModel.h"
 #include "review/engine/DayReading.h"
@@ -32,6 +33,10 @@ constexpr const char* kExpectedDaysDigest = "73e080efb990a8b7";
 
 void checkDigest(benchmark::State& state, const Digest& digest, const char* expected) {
     state.SetLabel(digest.text().toStdString());
+    const char* what = expected == kExpectedSegmentsDigest   ? "records: a year's segments: digest"
+                       : expected == kExpectedReadingsDigest ? "records: a year's readings: digest"
+                                                             : "records: a year's days: digest";
+    Goals::all().identical(what, digest.text().toStdString(), expected);
     if (digest.text() != QLatin1String(expected))
         state.SkipWithError(("the year read differently: " + digest.text()).toStdString().c_str());
 }
@@ -189,6 +194,7 @@ BusyYear& busyYear() {
 void loadAYearOfRecords(benchmark::State& state) {
     BusyYear& year = busyYear();
     QList<RecordsDay> listed;
+    CpuPerIteration cpu;
     for (auto _ : state) {
         RecordsModel model(berlin(), std::make_shared<EndOfYear>());
         model.setStores(year.stores());
@@ -197,6 +203,7 @@ void loadAYearOfRecords(benchmark::State& state) {
         if (model.problemMessage())
             state.SkipWithError(model.problemMessage()->toStdString().c_str());
     }
+    cpu.within(state, "records: load \"This Year\" of a busy year: CPU time", 2.0);
     state.counters["days"] = double(listed.size());
     Digest digest;
     digestDays(digest, listed);
@@ -211,6 +218,7 @@ void refilterAYearOfRecords(benchmark::State& state) {
     model.setStores(year.stores());
     awaitTask(model.showThisYear());
     int step = 0;
+    CpuPerIteration cpu;
     for (auto _ : state) {
         switch (step++ % 4) {
         case 0:
@@ -232,6 +240,7 @@ void refilterAYearOfRecords(benchmark::State& state) {
         model.applyFilters();
         benchmark::DoNotOptimize(model.days().size());
     }
+    cpu.within(state, "records: one filter change on a loaded year: CPU time", 0.1);
     state.counters["days"] = double(model.days().size());
 }
 
@@ -287,10 +296,8 @@ BENCHMARK(refilterAYearOfRecords)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    benchmark::Initialize(&argc, argv);
     busyYear();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = runBenchmarks(argc, argv);
     busyYearSlot().reset();
-    return 0;
+    return result;
 }

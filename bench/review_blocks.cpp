@@ -1,5 +1,6 @@
 #include "BenchData.h"
 #include "BenchDigest.h"
+#include "BenchGoal.h"
 #include "domain/ReviewedWorkItem.h"
 #include "review/engine/AttributionEngine.h"
 #include "review/engine/ExclusionEngine.h"
@@ -162,12 +163,24 @@ void BM_BuildHeavyDay(benchmark::State& state) {
     const HeavyDay& day = heavyDay();
     qsizetype blocks = 0, brief = 0;
     WorkBlockBuilder::Result result;
+    CpuPerIteration cpu;
     for (auto _ : state) {
         result = day.builder().build(day.segments, day.reviews, day.items);
         blocks = result.blocks.size();
         brief = result.briefActivities.size();
         benchmark::DoNotOptimize(result);
     }
+    // The review screen rebuilds on every change: a heavy day must stay well under a frame's
+    // worth of waiting.
+    cpu.within(state, "review: build a heavy day's blocks: CPU time", 0.1);
+    Goals::all().identical(
+        "review: heavy day's blocks: digest",
+        [&] {
+            Digest check;
+            check << result.blocks << result.briefActivities << result.excludedSegmentIDs;
+            return check.text().toStdString();
+        }(),
+        kExpectedDigest);
     state.counters["blocks"] = double(blocks);
     state.counters["brief"] = double(brief);
     // Whatever makes the build faster, it must build the same.
@@ -181,4 +194,6 @@ BENCHMARK(BM_BuildHeavyDay)->Unit(benchmark::kMillisecond)->Repetitions(9);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return runBenchmarks(argc, argv);
+}

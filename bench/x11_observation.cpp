@@ -6,12 +6,15 @@
 #include "platform/linux/X11FrontmostProvider.h"
 #include "platform/linux/X11WindowTitleReader.h"
 
+#include "BenchGoal.h"
+
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
 using namespace marrowby;
+using namespace marrowby::bench;
 
 namespace {
 
@@ -31,6 +34,7 @@ void observation(benchmark::State& state) {
     auto activations = provider.activations();
 
     size_t next = 1;
+    CpuPerIteration cpu;
     for (auto _ : state) {
         desktop.activate(windows[next]);
         QList<FrontmostApplicationSnapshot> arrived;
@@ -43,6 +47,8 @@ void observation(benchmark::State& state) {
         benchmark::DoNotOptimize(title);
         next = 1 - next;
     }
+    // Capture observes every change of the window in front: one must cost next to nothing.
+    cpu.within(state, "capture: one X11 observation: CPU time", 0.005);
 }
 BENCHMARK(observation)->Unit(benchmark::kMicrosecond);
 
@@ -56,8 +62,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     server = &display;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return marrowby::bench::runBenchmarks(argc, argv);
 }

@@ -6,8 +6,10 @@
 #include "store/BillingRepository.h"
 #include "store/PersistentReviewStore.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <algorithm>
+#include <vector>
 
 namespace marrowby::ActivityDataExport {
 
@@ -316,6 +318,103 @@ JsonValue snapshotRecord(const ExportSnapshot& snapshot) {
         .build();
 }
 
+namespace {
+
+// Writes the members of one object in the order given, which must be their keys' order.
+class MemberWriter {
+public:
+    MemberWriter(QByteArray& out, int depth) : m_out(out), m_depth(depth) { m_out.append('{'); }
+
+    QByteArray& key(std::string_view key) {
+        if (!m_first)
+            m_out.append(',');
+        m_first = false;
+        json::appendNewline(m_out, m_depth + 1);
+        m_out.append('"');
+        m_out.append(key.data(), qsizetype(key.size()));
+        m_out.append("\" : ", 4);
+        return m_out;
+    }
+    void end() {
+        if (!m_first)
+            json::appendNewline(m_out, m_depth);
+        m_out.append('}');
+    }
+
+private:
+    QByteArray& m_out;
+    int m_depth;
+    bool m_first = true;
+};
+
+template <typename E> void appendRaw(QByteArray& out, E value) {
+    json::appendText(out, RawTexts<E>::values[static_cast<size_t>(value)]);
+}
+
+void appendBoolean(QByteArray& out, bool value) {
+    out.append(value ? "true" : "false");
+}
+
+} // namespace
+
+void appendSegmentRecord(QByteArray& out, const ActivitySegment& segment, int depth) {
+    MemberWriter record(out, depth);
+    if (segment.application) {
+        MemberWriter application(record.key("application"), depth + 1);
+        json::appendText(application.key("bundleIdentifier"),
+                         segment.application->bundleIdentifier);
+        json::appendText(application.key("displayName"), segment.application->displayName);
+        application.end();
+    }
+    if (segment.browserDomain)
+        json::appendText(record.key("browserDomain"), segment.browserDomain->host());
+    {
+        MemberWriter context(record.key("context"), depth + 1);
+        switch (segment.context.kind) {
+        case FocusedContext::Kind::windowTitle:
+            json::appendText(context.key("kind"), std::string_view("window"));
+            json::appendText(context.key("text"), segment.context.text);
+            break;
+        case FocusedContext::Kind::documentTitle:
+            json::appendText(context.key("kind"), std::string_view("document"));
+            json::appendText(context.key("text"), segment.context.text);
+            break;
+        case FocusedContext::Kind::none:
+            json::appendText(context.key("kind"), std::string_view("none"));
+            break;
+        }
+        context.end();
+    }
+    json::appendNumber(record.key("end"), segment.end.unixSeconds());
+    appendRaw(record.key("evidence"), segment.evidence);
+    if (segment.gapReason)
+        appendRaw(record.key("gapReason"), *segment.gapReason);
+    json::appendIdentifier(record.key("id"), segment.id);
+    appendRaw(record.key("kind"), segment.kind);
+    appendRaw(record.key("origin"), segment.origin);
+    json::appendNumber(record.key("start"), segment.start.unixSeconds());
+    json::appendText(record.key("timeZoneIdentifier"), segment.timeZone.identifier);
+    record.key("timeZoneSecondsFromGMT")
+        .append(QByteArray::number(segment.timeZone.secondsFromGMT));
+    record.end();
+}
+
+void appendSegmentReviewRecord(QByteArray& out, const QUuid& segmentID, const SegmentReview& review,
+                               int depth) {
+    MemberWriter record(out, depth);
+    if (review.assignment) {
+        MemberWriter assignment(record.key("assignment"), depth + 1);
+        json::appendIdentifier(assignment.key("clientID"), review.assignment->clientID);
+        appendBoolean(assignment.key("isBillable"), review.assignment->isBillable);
+        json::appendIdentifier(assignment.key("projectID"), review.assignment->projectID);
+        assignment.end();
+    }
+    appendBoolean(record.key("isConfirmed"), review.isConfirmed);
+    appendBoolean(record.key("isIgnored"), review.isIgnored);
+    json::appendIdentifier(record.key("segmentID"), segmentID);
+    record.end();
+}
+
 QByteArray buildDocument(StoreContents contents, const QString& appVersion, Instant exportedAt) {
     sortBy(contents.segments, [](const ActivitySegment& a, const ActivitySegment& b) {
         return a.start != b.start ? a.start < b.start : uuidTextLess(a.id, b.id);
@@ -382,9 +481,8 @@ QByteArray buildDocument(StoreContents contents, const QString& appVersion, Inst
     return document.encoded();
 }
 
-QCoro::Task<QByteArray> makeExportData(ActivitySegmentRepository* segments,
-                                       PersistentReviewStore* reviewStore,
-                                       BillingRepository* billingStore, const TimeSource& clock) {
+void requireStores(ActivitySegmentRepository* segments, PersistentReviewStore* reviewStore,
+                   BillingRepository* billingStore) {
     using Store = ActivityDataExportProblem::Store;
     if (!segments)
         throw ActivityDataExportProblem::storeUnavailable(Store::recordedActivity);
@@ -392,21 +490,252 @@ QCoro::Task<QByteArray> makeExportData(ActivitySegmentRepository* segments,
         throw ActivityDataExportProblem::storeUnavailable(Store::review);
     if (!billingStore)
         throw ActivityDataExportProblem::storeUnavailable(Store::billing);
+}
 
-    StoreContents contents;
-    contents.segments = co_await segments->segments(allTime());
-    contents.segmentReviews = co_await reviewStore->fetchSegmentReviews();
-    contents.reviewedItems = co_await reviewStore->reviewedItems(allTime());
-    contents.dayApprovals = co_await reviewStore->approvals();
-    contents.clients = co_await reviewStore->fetchClients();
-    contents.projects = co_await reviewStore->fetchProjects();
-    contents.attributionRules = co_await reviewStore->fetchAttributionRules();
-    contents.exclusionRules = co_await reviewStore->fetchExclusionRules();
-    contents.billingSettings = co_await billingStore->billingSettings();
-    contents.clientBilling = co_await billingStore->clientBilling();
-    contents.projectBilling = co_await billingStore->projectBilling();
-    contents.exportSnapshots = co_await billingStore->exportSnapshots(allTime());
-    co_return buildDocument(std::move(contents), appVersionString(), clock.now());
+namespace {
+
+// How many segments, or segment reviews, one read brings: a few megabytes at most.
+constexpr int kStretch = 4096;
+// The text written before it goes to the device.
+constexpr qsizetype kFlushBytes = 1 << 20;
+
+// The document's text on its way to the device, written out a megabyte at a time.
+class DocumentOutput {
+public:
+    explicit DocumentOutput(QIODevice& device) : m_device(device) {
+        m_text.reserve(kFlushBytes + (64 << 10));
+    }
+
+    QByteArray& text() { return m_text; }
+    void append(const char* text) { m_text.append(text); }
+
+    // The opening of the member `key` of the document's top level.
+    void member(const QString& key, bool first) {
+        m_text.append(first ? "\n  " : ",\n  ");
+        m_text.append('"');
+        m_text.append(key.toUtf8());
+        m_text.append("\" : ");
+    }
+    // One value of the top level.
+    void value(const JsonValue& value) { value.encode(m_text, 1); }
+    // One element of a list at the top level, written as JsonValue writes an array's.
+    void element(const JsonValue& value, bool first) {
+        startElement(first);
+        value.encode(m_text, 2);
+    }
+    void startElement(bool first) { m_text.append(first ? "\n    " : ",\n    "); }
+    void endList(bool empty) { m_text.append(empty ? "]" : "\n  ]"); }
+
+    void flushIfFull() {
+        if (m_text.size() >= kFlushBytes)
+            flush();
+    }
+    void flush() {
+        if (m_text.isEmpty())
+            return;
+        if (m_device.write(m_text) != m_text.size())
+            throw ActivityDataExportProblem::write(m_device.errorString());
+        m_text.clear();
+    }
+
+private:
+    QIODevice& m_device;
+    QByteArray m_text;
+};
+
+template <typename T, typename Convert>
+void writeList(DocumentOutput& out, const QList<T>& values, Convert convert) {
+    out.append("[");
+    bool first = true;
+    for (const auto& value : values) {
+        out.element(convert(value), first);
+        first = false;
+    }
+    out.endList(first);
+}
+
+QCoro::Task<QList<ActivitySegment>> noSegments() {
+    co_return QList<ActivitySegment>{};
+}
+
+void checkCancellation(const Progress& progress) {
+    if (progress.cancellation.isCancelled())
+        throw Cancelled();
+}
+
+} // namespace
+
+QCoro::Task<void> writeExportData(ActivitySegmentRepository* segments,
+                                  PersistentReviewStore* reviewStore,
+                                  BillingRepository* billingStore, const TimeSource& clock,
+                                  QIODevice& device, Progress progress) {
+    requireStores(segments, reviewStore, billingStore);
+    const Instant exportedAt = clock.now();
+    const QString appVersion = appVersionString();
+    DocumentOutput out(device);
+    const auto report = [&progress](double share) {
+        if (progress.report)
+            progress.report(std::clamp(share, 0.0, 1.0));
+    };
+    report(0);
+
+    // The members in the order of their keys' code points, as every object of the document.
+    using Write = std::function<QCoro::Task<>()>;
+    std::vector<std::pair<QString, Write>> members;
+    const auto add = [&members](const char* key, Write write) {
+        members.emplace_back(QString::fromLatin1(key), std::move(write));
+    };
+    const auto whole = [&](const char* key, auto read, auto convert, auto order) {
+        add(key, [&out, read, convert, order]() -> QCoro::Task<> {
+            auto values = co_await read();
+            order(values);
+            writeList(out, values, convert);
+        });
+    };
+    const auto byName = [](auto& values) {
+        sortBy(values, [](const auto& a, const auto& b) {
+            if (a.name != b.name) {
+                if (nameLess(a.name, b.name))
+                    return true;
+                if (nameLess(b.name, a.name))
+                    return false;
+            }
+            return uuidTextLess(a.id, b.id);
+        });
+    };
+    const auto byPriority = [](auto& values) {
+        sortBy(values, [](const auto& a, const auto& b) {
+            return a.priority != b.priority ? a.priority < b.priority : uuidTextLess(a.id, b.id);
+        });
+    };
+    const auto billingList = [&](const char* key, auto read, auto convert) {
+        add(key, [&out, read, convert]() -> QCoro::Task<> {
+            const auto entries = byIdentifier(co_await read());
+            writeList(out, entries,
+                      [&](const auto& entry) { return convert(entry.first, entry.second); });
+        });
+    };
+
+    add("formatVersion", [&]() -> QCoro::Task<> {
+        out.value(JsonValue::integer(1));
+        co_return;
+    });
+    add("appVersion", [&]() -> QCoro::Task<> {
+        out.value(text(appVersion));
+        co_return;
+    });
+    add("exportedAt", [&]() -> QCoro::Task<> {
+        out.value(JsonValue::date(exportedAt));
+        co_return;
+    });
+    add("segments", [&]() -> QCoro::Task<> {
+        const std::optional<DateInterval> range = co_await segments->recordedRange();
+        out.append("[");
+        bool first = true;
+        QList<ActivitySegment> stretch =
+            co_await segments->segmentsInStartOrder(std::nullopt, kStretch);
+        while (!stretch.isEmpty()) {
+            checkCancellation(progress);
+            const SegmentPosition last{stretch.last().start, stretch.last().id};
+            const bool more = stretch.size() == kStretch;
+            // Read on the store's worker while this stretch is written here.
+            QCoro::Task<QList<ActivitySegment>> next =
+                more ? segments->segmentsInStartOrder(last, kStretch) : noSegments();
+            for (const ActivitySegment& segment : std::as_const(stretch)) {
+                out.startElement(first);
+                appendSegmentRecord(out.text(), segment, 2);
+                first = false;
+            }
+            out.flushIfFull();
+            if (range && range->duration() > 0)
+                report((last.start - range->start) / range->duration());
+            QList<ActivitySegment> following = co_await next;
+            stretch = std::move(following);
+        }
+        out.endList(first);
+    });
+    add("segmentReviews", [&]() -> QCoro::Task<> {
+        out.append("[");
+        bool first = true;
+        std::optional<QUuid> after;
+        do {
+            checkCancellation(progress);
+            const PersistentReviewStore::SegmentReviewStretch stretch =
+                co_await reviewStore->segmentReviewsInIdentifierOrder(after, kStretch);
+            for (const auto& [segmentID, review] : stretch.reviews) {
+                out.startElement(first);
+                appendSegmentReviewRecord(out.text(), segmentID, review, 2);
+                first = false;
+            }
+            out.flushIfFull();
+            after = stretch.lastRead;
+        } while (after);
+        out.endList(first);
+    });
+    whole(
+        "reviewedItems", [&] { return reviewStore->reviewedItems(allTime()); }, reviewedItemRecord,
+        [](QList<ReviewedWorkItem>& items) {
+            sortBy(items, [](const ReviewedWorkItem& a, const ReviewedWorkItem& b) {
+                return startThenIdentifier(a, b, a.start(), b.start());
+            });
+        });
+    whole(
+        "dayApprovals", [&] { return reviewStore->approvals(); }, dayApprovalRecord,
+        [](QList<ReviewedDayApproval>& approvals) {
+            sortBy(approvals, [](const ReviewedDayApproval& a, const ReviewedDayApproval& b) {
+                return codePointLess(a.day.id(), b.day.id());
+            });
+        });
+    whole(
+        "clients", [&] { return reviewStore->fetchClients(); }, clientRecord, byName);
+    whole(
+        "projects", [&] { return reviewStore->fetchProjects(); }, projectRecord, byName);
+    whole(
+        "attributionRules", [&] { return reviewStore->fetchAttributionRules(); },
+        attributionRuleRecord, byPriority);
+    whole(
+        "exclusionRules", [&] { return reviewStore->fetchExclusionRules(); }, exclusionRuleRecord,
+        byPriority);
+    billingList(
+        "clientBilling", [&] { return billingStore->clientBilling(); }, clientBillingRecord);
+    billingList(
+        "projectBilling", [&] { return billingStore->projectBilling(); }, projectBillingRecord);
+    add("billingSettings", [&]() -> QCoro::Task<> {
+        out.value(billingSettingsRecord(co_await billingStore->billingSettings()));
+    });
+    whole(
+        "exportSnapshots", [&] { return billingStore->exportSnapshots(allTime()); }, snapshotRecord,
+        [](QList<ExportSnapshot>& snapshots) {
+            sortBy(snapshots, [](const ExportSnapshot& a, const ExportSnapshot& b) {
+                return a.createdAt != b.createdAt ? a.createdAt < b.createdAt
+                                                  : uuidTextLess(a.id, b.id);
+            });
+        });
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto& a, const auto& b) { return codePointLess(a.first, b.first); });
+
+    out.append("{");
+    bool first = true;
+    for (const auto& [key, write] : members) {
+        checkCancellation(progress);
+        out.member(key, first);
+        first = false;
+        co_await write();
+        out.flushIfFull();
+    }
+    out.append("\n}\n");
+    out.flush();
+    report(1);
+}
+
+QCoro::Task<QByteArray> makeExportData(ActivitySegmentRepository* segments,
+                                       PersistentReviewStore* reviewStore,
+                                       BillingRepository* billingStore, const TimeSource& clock) {
+    QByteArray document;
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::WriteOnly);
+    co_await writeExportData(segments, reviewStore, billingStore, clock, buffer);
+    co_return document;
 }
 
 } // namespace marrowby::ActivityDataExport

@@ -4,6 +4,7 @@
 #include "billing/ClientBillingDefaults.h"
 #include "billing/ExportSnapshot.h"
 #include "billing/ProjectBillingOverrides.h"
+#include "capture/CancellationToken.h"
 #include "data/JsonValue.h"
 #include "domain/ActivitySegment.h"
 #include "domain/AttributionRule.h"
@@ -20,6 +21,10 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <exception>
+#include <functional>
+
+class QIODevice;
 
 namespace marrowby {
 
@@ -54,9 +59,36 @@ struct StoreContents {
     QList<ExportSnapshot> exportSnapshots;
 };
 
-// Reads the stores one after another and builds the document, `exportedAt` taken from `clock`
-// after the last read. Fails with ActivityDataExportProblem naming the first missing store
-// (before reading anything), or with a read's own error unchanged.
+// Thrown by a streamed export that was asked to stop.
+class Cancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "The export was cancelled."; }
+};
+
+// How far a streamed export has come, and whether it should stop. `report` hears the share of
+// the recorded history written so far (0 to 1) after each stretch; `cancellation` is looked at
+// after each stretch too.
+struct Progress {
+    std::function<void(double share)> report;
+    CancellationToken cancellation;
+};
+
+// Throws ActivityDataExportProblem naming the first store that is missing.
+void requireStores(ActivitySegmentRepository* segments, PersistentReviewStore* reviewStore,
+                   BillingRepository* billingStore);
+
+// Writes the document to `out` as it reads the stores: segments and segment reviews a bounded
+// stretch at a time (the next stretch is read while the last one is written), so memory does
+// not grow with the history; the other lists are read whole. `exportedAt` is taken from
+// `clock` before the first read, since it comes before the lists in the document. Fails with
+// ActivityDataExportProblem naming the first missing store (before reading anything) or
+// telling a failed write, with a read's own error unchanged, or with Cancelled.
+QCoro::Task<void> writeExportData(ActivitySegmentRepository* segments,
+                                  PersistentReviewStore* reviewStore,
+                                  BillingRepository* billingStore, const TimeSource& clock,
+                                  QIODevice& out, Progress progress = {});
+
+// The whole document as bytes, written as writeExportData writes it.
 QCoro::Task<QByteArray> makeExportData(ActivitySegmentRepository* segments,
                                        PersistentReviewStore* reviewStore,
                                        BillingRepository* billingStore, const TimeSource& clock);
@@ -77,6 +109,13 @@ JsonValue clientBillingRecord(const QUuid& clientID, const ClientBillingDefaults
 JsonValue projectBillingRecord(const QUuid& projectID, const ProjectBillingOverrides& overrides);
 JsonValue billingSettingsRecord(const BillingSettings& settings);
 JsonValue snapshotRecord(const ExportSnapshot& snapshot);
+
+// The text of segmentRecord(segment), and of segmentReviewRecord, encoded at `depth`, written
+// straight into `out`: the long lists of the document go out this way, without a JsonValue
+// for each record.
+void appendSegmentRecord(QByteArray& out, const ActivitySegment& segment, int depth);
+void appendSegmentReviewRecord(QByteArray& out, const QUuid& segmentID, const SegmentReview& review,
+                               int depth);
 
 } // namespace ActivityDataExport
 

@@ -15,18 +15,38 @@ QString proposedFileName(Instant now, const QTimeZone& zone) {
            date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".json");
 }
 
-void writeFile(const QByteArray& data, const QString& path) {
+ExportFile::ExportFile(const QString& path) : m_file(std::make_unique<QSaveFile>(path)) {
     const bool isNew = !QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ActivityDataExportProblem::write(file.errorString());
+    if (!m_file->open(QIODevice::WriteOnly))
+        throw ActivityDataExportProblem::write(m_file->errorString());
     // The temporary file becomes the target: set its mode before anything is written to it.
-    if (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        throw ActivityDataExportProblem::write(file.errorString());
+    if (isNew && !m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString error = m_file->errorString();
+        m_file->cancelWriting();
+        throw ActivityDataExportProblem::write(error);
     }
-    if (file.write(data) != data.size() || !file.commit())
-        throw ActivityDataExportProblem::write(file.errorString());
+}
+
+ExportFile::~ExportFile() {
+    // Uncommitted: QSaveFile removes its temporary file when it goes.
+    if (m_file->isOpen())
+        m_file->cancelWriting();
+}
+
+QIODevice& ExportFile::device() {
+    return *m_file;
+}
+
+void ExportFile::commit() {
+    if (!m_file->commit())
+        throw ActivityDataExportProblem::write(m_file->errorString());
+}
+
+void writeFile(const QByteArray& data, const QString& path) {
+    ExportFile file(path);
+    if (file.device().write(data) != data.size())
+        throw ActivityDataExportProblem::write(file.device().errorString());
+    file.commit();
 }
 
 } // namespace marrowby::ActivityDataExport

@@ -22,59 +22,124 @@ JsonValue JsonValue::identifier(const QUuid& id) {
     return text(uuidText(id));
 }
 
+namespace json {
+
+void appendNewline(QByteArray& out, int depth) {
+    out.append('\n');
+    out.append(qsizetype(depth) * 2, ' ');
+}
+
 namespace {
 
-void newline(QByteArray& out, int depth) {
-    out.append('\n');
-    out.append(QByteArray(depth * 2, ' '));
+// Appends one byte of a string's UTF-8, escaped as JSON needs it.
+inline void appendEscaped(QByteArray& out, unsigned char byte) {
+    static const char hex[] = "0123456789abcdef";
+    switch (byte) {
+    case '"':
+        out.append("\\\"", 2);
+        break;
+    case '\\':
+        out.append("\\\\", 2);
+        break;
+    case '\n':
+        out.append("\\n", 2);
+        break;
+    case '\r':
+        out.append("\\r", 2);
+        break;
+    case '\t':
+        out.append("\\t", 2);
+        break;
+    case '\b':
+        out.append("\\b", 2);
+        break;
+    case '\f':
+        out.append("\\f", 2);
+        break;
+    default:
+        if (byte < 0x20) {
+            const char escaped[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
+            out.append(escaped, 6);
+        } else {
+            out.append(char(byte));
+        }
+    }
+}
+
+} // namespace
+
+void appendText(QByteArray& out, std::string_view utf8) {
+    out.append('"');
+    for (const char c : utf8)
+        appendEscaped(out, static_cast<unsigned char>(c));
+    out.append('"');
 }
 
 void appendText(QByteArray& out, const QString& text) {
-    static const char hex[] = "0123456789abcdef";
-    out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (byte) {
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '\t':
-            out.append("\\t");
-            break;
-        case '\b':
-            out.append("\\b");
-            break;
-        case '\f':
-            out.append("\\f");
-            break;
-        default:
-            if (byte < 0x20) {
-                out.append("\\u00");
-                out.append(hex[byte >> 4]);
-                out.append(hex[byte & 0xF]);
-            } else {
-                out.append(c);
-            }
+    // Most texts are ASCII: those need no UTF-8 conversion of their own.
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (units[i] >= 0x80) {
+            const QByteArray utf8 = text.toUtf8();
+            appendText(out, std::string_view(utf8.constData(), size_t(utf8.size())));
+            return;
         }
     }
+    out.append('"');
+    for (qsizetype i = 0; i < size; ++i)
+        appendEscaped(out, static_cast<unsigned char>(units[i]));
     out.append('"');
 }
 
 void appendNumber(QByteArray& out, double value) {
+    if (!std::isfinite(value))
+        throw JsonEncodingError(
+            QStringLiteral("The number %1 cannot be written as JSON.").arg(QString::number(value)));
     // Shortest round-trip digits; whole values keep no fraction ("1741593600").
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr - buffer);
+}
+
+void appendIdentifier(QByteArray& out, const QUuid& id) {
+    static const char hex[] = "0123456789ABCDEF";
+    char text[38];
+    char* at = text;
+    *at++ = '"';
+    const auto put = [&at](quint64 value, int digits) {
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+            *at++ = hex[(value >> shift) & 0xF];
+    };
+    put(id.data1, 8);
+    *at++ = '-';
+    put(id.data2, 4);
+    *at++ = '-';
+    put(id.data3, 4);
+    *at++ = '-';
+    put(id.data4[0], 2);
+    put(id.data4[1], 2);
+    *at++ = '-';
+    for (int i = 2; i < 8; ++i)
+        put(id.data4[i], 2);
+    *at++ = '"';
+    out.append(text, at - text);
+}
+
+} // namespace json
+
+namespace {
+
+void newline(QByteArray& out, int depth) {
+    json::appendNewline(out, depth);
+}
+
+void appendText(QByteArray& out, const QString& text) {
+    json::appendText(out, text);
+}
+
+void appendNumber(QByteArray& out, double value) {
+    json::appendNumber(out, value);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -65,6 +66,20 @@ private:
 
     Storage m_storage;
 };
+
+// The pieces of the encoding, for writers that put out a long run of records of one shape
+// without building JsonValues for them; they write exactly what JsonValue writes.
+namespace json {
+// A line break and the indentation of `depth` (two spaces per level).
+void appendNewline(QByteArray& out, int depth);
+// A quoted, escaped string.
+void appendText(QByteArray& out, const QString& text);
+void appendText(QByteArray& out, std::string_view utf8);
+// The shortest digits that read back as `value`. Throws JsonEncodingError when not finite.
+void appendNumber(QByteArray& out, double value);
+// The identifier's quoted upper-case text.
+void appendIdentifier(QByteArray& out, const QUuid& id);
+} // namespace json
 
 // Builds an object member by member; optional values that are absent leave their key out.
 class JsonObjectBuilder {

@@ -155,6 +155,53 @@ PersistentActivitySegmentRepository::segments(DateInterval interval) {
     });
 }
 
+QCoro::Task<QList<ActivitySegment>>
+PersistentActivitySegmentRepository::segmentsInStartOrder(std::optional<SegmentPosition> after,
+                                                          int limit) {
+    if (limit <= 0)
+        co_return QList<ActivitySegment>{};
+    co_return co_await m_worker.run([after, limit](SQLite::Database& connection) {
+        return readTransaction(connection, [&] {
+            QStringList columns;
+            for (const auto& attribute : ActivitySegmentEntity::description().attributes)
+                columns.append(QStringLiteral("s.") + quotedIdentifier(attribute.name));
+            // Identifiers are stored as their upper-case text, so the text order of the column
+            // is the order by identifier text.
+            const QString from =
+                after ? QStringLiteral("WHERE s.\"start\" > :start OR (s.\"start\" = :start AND "
+                                       "s.\"id\" > :id) ")
+                      : QString();
+            RawStatement select = prepare(
+                connection, sql(QStringLiteral("SELECT %1, d.\"segmentID\", d.\"host\" "
+                                               "FROM \"ActivitySegmentEntity\" AS s "
+                                               "LEFT JOIN \"SegmentBrowserDomainEntity\" AS d "
+                                               "ON d.\"segmentID\" = s.\"id\" %2"
+                                               "ORDER BY s.\"start\", s.\"id\" LIMIT :limit")
+                                    .arg(columns.join(QStringLiteral(", ")), from)));
+            if (after) {
+                bind(connection, select.get(), ":start", after->start);
+                const QByteArray id = uuidText(after->id).toLatin1();
+                const int result = sqlite3_bind_text(
+                    select.get(), sqlite3_bind_parameter_index(select.get(), ":id"), id.constData(),
+                    int(id.size()), SQLITE_TRANSIENT);
+                if (result != SQLITE_OK)
+                    throw SQLite::Exception(connection.getHandle(), result);
+            }
+            sqlite3_bind_int(select.get(), sqlite3_bind_parameter_index(select.get(), ":limit"),
+                             limit);
+            QList<ActivitySegment> segments;
+            segments.reserve(limit);
+            ActivitySegmentRowReader reader(int(columns.size()));
+            int step;
+            while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+                reader.read(select.get(), segments.emplaceBack());
+            if (step != SQLITE_DONE)
+                throw SQLite::Exception(connection.getHandle(), step);
+            return segments;
+        });
+    });
+}
+
 QCoro::Task<QList<ObservedApplication>>
 PersistentActivitySegmentRepository::observedApplications() {
     co_return co_await m_worker.run([](SQLite::Database& connection) {

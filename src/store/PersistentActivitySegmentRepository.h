@@ -32,6 +32,9 @@ public:
     // From the earliest start to the latest end of all segments; nothing for an empty store or
     // when that span is empty.
     QCoro::Task<std::optional<DateInterval>> recordedRange() override;
+    // Walks the start index from the position on, so each stretch costs its own rows only.
+    QCoro::Task<QList<ActivitySegment>> segmentsInStartOrder(std::optional<SegmentPosition> after,
+                                                             int limit) override;
 
 private:
     std::shared_ptr<StoreContainer> m_container;

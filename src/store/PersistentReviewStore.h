@@ -75,6 +75,16 @@ public:
     // Segment reviews.
     QCoro::Task<QHash<QUuid, SegmentReview>> fetchSegmentReviews() override;
     QCoro::Task<void> saveSegmentReviews(QHash<QUuid, SegmentReview> reviews) override;
+    // The reviews of the next at most `limit` stored rows after `after` (from the first without
+    // it), by segment identifier text, rows without a decision left out as
+    // fetchSegmentReviews leaves them out; `lastRead` is where the next stretch starts, nothing
+    // once every row has been read.
+    struct SegmentReviewStretch {
+        QList<std::pair<QUuid, SegmentReview>> reviews;
+        std::optional<QUuid> lastRead;
+    };
+    QCoro::Task<SegmentReviewStretch> segmentReviewsInIdentifierOrder(std::optional<QUuid> after,
+                                                                      int limit);
 
     // The reviewed layer.
     QCoro::Task<bool> hasReviewedItems() override;

@@ -24,6 +24,35 @@ QCoro::Task<QHash<QUuid, SegmentReview>> PersistentReviewStore::fetchSegmentRevi
     });
 }
 
+QCoro::Task<PersistentReviewStore::SegmentReviewStretch>
+PersistentReviewStore::segmentReviewsInIdentifierOrder(std::optional<QUuid> after, int limit) {
+    co_return co_await m_worker.run([after, limit](SQLite::Database& connection) {
+        SegmentReviewStretch stretch;
+        if (limit <= 0)
+            return stretch;
+        // Identifiers are stored as their upper-case text: the column's order is theirs.
+        SQLite::Statement select(connection, selectAll(SegmentReviewEntity::description()) +
+                                                 (after ? " WHERE \"segmentID\" > ?1" : "") +
+                                                 " ORDER BY \"segmentID\" LIMIT ?2");
+        if (after)
+            bindUuid(select, 1, *after);
+        select.bind(2, limit);
+        int rows = 0;
+        while (select.executeStep()) {
+            ++rows;
+            const SegmentReviewEntity row = SegmentReviewEntity::fromRow(select);
+            SegmentReview review = row.toDomain();
+            const QUuid id = *uuidFromText(row.segmentID);
+            stretch.lastRead = id;
+            if (!review.isEmpty())
+                stretch.reviews.append({id, std::move(review)});
+        }
+        if (rows < limit)
+            stretch.lastRead.reset();
+        return stretch;
+    });
+}
+
 QCoro::Task<void> PersistentReviewStore::saveSegmentReviews(QHash<QUuid, SegmentReview> reviews) {
     if (reviews.isEmpty())
         co_return;

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -22,8 +23,15 @@ namespace marrowby {
 // DatabaseError; store errors pass through unchanged.
 class StoreWorker {
 public:
-    StoreWorker(std::unique_ptr<SQLite::Database> connection, const QString& threadName);
+    // How long destruction waits for the jobs already started before it gives up on them.
+    static constexpr std::chrono::milliseconds kShutdownDeadline{5000};
+
+    StoreWorker(std::unique_ptr<SQLite::Database> connection, const QString& threadName,
+                std::chrono::milliseconds shutdownDeadline = kShutdownDeadline);
     // Finishes every job already started, then stops the thread and closes the connection.
+    // Waits at most the shutdown deadline: a job still running then (a store that hangs) is
+    // left behind with its thread and connection, and the give-up is logged, so no owner (and
+    // no process at exit) can hang on it.
     ~StoreWorker();
     StoreWorker(const StoreWorker&) = delete;
     StoreWorker& operator=(const StoreWorker&) = delete;
@@ -58,8 +66,11 @@ private:
             // through that thread's event loop.
             auto* resumer = new QObject;
             registerResumer(resumer);
-            m_worker->post([this, awaiting, resumer] {
-                execute();
+            // The connection, not the worker: a job left behind by a worker that gave up
+            // waiting for it outlives the worker, never its connection.
+            SQLite::Database* connection = m_worker->m_connection.get();
+            m_worker->post([this, awaiting, resumer, connection] {
+                execute(*connection);
                 QMetaObject::invokeMethod(
                     resumer,
                     [awaiting, resumer] {
@@ -81,12 +92,12 @@ private:
         }
 
     private:
-        void execute() {
+        void execute(SQLite::Database& connection) {
             try {
                 if constexpr (std::is_void_v<Result>)
-                    m_job(*m_worker->m_connection);
+                    m_job(connection);
                 else
-                    m_result.emplace(m_job(*m_worker->m_connection));
+                    m_result.emplace(m_job(connection));
             } catch (const SQLite::Exception& error) {
                 m_error = std::make_exception_ptr(translate(error));
             } catch (...) {
@@ -107,7 +118,9 @@ private:
     void post(std::function<void()> job);
 
     std::unique_ptr<SQLite::Database> m_connection;
-    QThread m_thread;
+    std::chrono::milliseconds m_shutdownDeadline;
+    // Owned, but let go of (never deleted) when shutdown gives up on a running job.
+    QThread* m_thread = nullptr;
     QObject* m_context = nullptr; // lives on m_thread; jobs are delivered to it
 };
 

@@ -7,6 +7,7 @@
 #include "domain/TextFormats.h"
 #include "store/PersistentActivitySegmentRepository.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -154,6 +155,66 @@ TEST_F(DataExport, StoredValuesComeOutAsTheirRecordsInTheirOrders) {
     EXPECT_FALSE(bytes.contains(billed.toString(QUuid::WithoutBraces).toLatin1()));
 }
 
+// The document is written a stretch at a time; it must read exactly as the document of
+// everything read at once, across stretch boundaries and ties of start broken by identifier.
+TEST_F(DataExport, StreamedDocumentIsByteForByteTheDocumentOfEverythingReadAtOnce) {
+    QList<ActivitySegment> recorded;
+    QHash<QUuid, SegmentReview> reviews;
+    for (int i = 0; i < 9'000; ++i) {
+        // Two segments start at each second; identifiers in no particular order.
+        auto s = segment(1000 + i / 2, FocusedContext::windowTitle(QStringLiteral("T%1").arg(i)));
+        if (i % 7 == 0)
+            s.browserDomain = BrowserDomain::fromHost(QStringLiteral("example.org"));
+        recorded.append(s);
+        if (i % 2 == 0)
+            reviews.insert(s.id, SegmentReview{AttributionAssignment{QUuid::createUuid(),
+                                                                     QUuid::createUuid(), true},
+                                               i % 4 == 0, true});
+    }
+    awaitTask(segments.saveSegments(recorded));
+    awaitTask(store->saveSegmentReviews(reviews));
+
+    std::vector<double> shares;
+    Export::Progress progress;
+    progress.report = [&](double share) { shares.push_back(share); };
+    QByteArray streamed;
+    QBuffer buffer(&streamed);
+    buffer.open(QIODevice::WriteOnly);
+    awaitTask(
+        Export::writeExportData(&segments, store.get(), store.get(), clock, buffer, progress));
+
+    Export::StoreContents contents;
+    contents.segments = recorded;
+    contents.segmentReviews = reviews;
+    const QByteArray whole = Export::buildDocument(contents, QStringLiteral("0"), clock.now());
+    EXPECT_EQ(streamed.size(), whole.size());
+    EXPECT_TRUE(streamed == whole);
+    EXPECT_EQ(parsed(streamed).value("segments").toArray().size(), 9'000);
+    ASSERT_GE(shares.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_EQ(shares.front(), 0.0);
+    EXPECT_EQ(shares.back(), 1.0);
+}
+
+TEST_F(DataExport, ACancelledExportStopsAtTheNextStretch) {
+    QList<ActivitySegment> recorded;
+    for (int i = 0; i < 5'000; ++i)
+        recorded.append(segment(1000 + i));
+    awaitTask(segments.saveSegments(recorded));
+    Export::Progress progress;
+    progress.report = [&](double share) {
+        if (share > 0)
+            progress.cancellation.cancel();
+    };
+    QByteArray written;
+    QBuffer buffer(&written);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_THROW(awaitTask(Export::writeExportData(&segments, store.get(), store.get(), clock,
+                                                   buffer, progress)),
+                 Export::Cancelled);
+    EXPECT_FALSE(written.endsWith("}\n"));
+}
+
 TEST(DataExportRecords, SegmentKeysFollowWhatTheSegmentHolds) {
     auto gap = segment(0);
     const QJsonObject gapRecord = recordOf(Export::segmentRecord(gap));
@@ -179,6 +240,36 @@ TEST(DataExportRecords, SegmentKeysFollowWhatTheSegmentHolds) {
     EXPECT_EQ(recordOf(Export::segmentRecord(segment(0, FocusedContext::windowTitle("a/b"))))
                   .value("context"),
               QJsonObject({{"kind", "window"}, {"text", "a/b"}}));
+}
+
+// The long lists skip JsonValue; what they write must be exactly what it writes.
+TEST(DataExportRecords, StraightWrittenRecordsAreTheirJsonValuesText) {
+    auto work =
+        segment(0.125, FocusedContext::windowTitle(QStringLiteral("Ünïcode \"q\" \\ \n\x01 𝄞")));
+    work.kind = ActivityKind::work;
+    work.gapReason.reset();
+    work.application =
+        ApplicationIdentity{QStringLiteral("org.gnome.Nautilus"), QStringLiteral("Fïles")};
+    work.browserDomain = BrowserDomain::fromHost(QStringLiteral("example.org"));
+    auto document = segment(-1e9, FocusedContext::documentTitle(QString()));
+    document.id = QUuid("{0a1b2c3d-4e5f-6a7b-8c9d-aebfc0d1e2f3}");
+    for (const ActivitySegment& s : {segment(0), work, document}) {
+        QByteArray straight;
+        Export::appendSegmentRecord(straight, s, 2);
+        QByteArray encoded;
+        Export::segmentRecord(s).encode(encoded, 2);
+        EXPECT_EQ(straight, encoded);
+    }
+    const AttributionAssignment assignment{QUuid::createUuid(), QUuid::createUuid(), true};
+    for (const SegmentReview& review :
+         {SegmentReview{assignment, false, true}, SegmentReview{std::nullopt, true, false}}) {
+        const QUuid id = QUuid::createUuid();
+        QByteArray straight;
+        Export::appendSegmentReviewRecord(straight, id, review, 2);
+        QByteArray encoded;
+        Export::segmentReviewRecord(id, review).encode(encoded, 2);
+        EXPECT_EQ(straight, encoded);
+    }
 }
 
 TEST(DataExportRecords, OptionalKeysAreLeftOutNeverNull) {

@@ -11,14 +11,17 @@
 #include "store/PersistentReviewStore.h"
 
 #include <QPointer>
+#include <QTimer>
+#include <cmath>
 
 namespace marrowby {
 
 PrivacyDataSettingsModel::PrivacyDataSettingsModel(
     AppEnvironment& environment, std::shared_ptr<SaveLocationChoosing> saveLocation,
-    std::function<CalendarContext()> calendar, QObject* parent)
+    std::function<CalendarContext()> calendar, QObject* parent,
+    std::chrono::milliseconds progressDelay)
     : QObject(parent), m_environment(environment), m_saveLocation(std::move(saveLocation)),
-      m_calendar(std::move(calendar)) {}
+      m_calendar(std::move(calendar)), m_progressDelay(progressDelay) {}
 
 PrivacyDataSettingsModel::~PrivacyDataSettingsModel() = default;
 
@@ -105,21 +108,63 @@ QCoro::Task<> PrivacyDataSettingsModel::exportAllData() {
     const std::shared_ptr<TimeSource> clock = m_environment.timeSource();
     const std::shared_ptr<SaveLocationChoosing> saveLocation = m_saveLocation;
     const CalendarContext calendar = m_calendar();
+    const CancellationToken cancellation;
+    // The progress sheet shows only for an export that takes a while.
+    auto shown = std::make_shared<bool>(false);
+    auto latest = std::make_shared<double>(0);
+    QTimer delay;
+    delay.setSingleShot(true);
+    const quint64 generation = ++m_exportGeneration;
+    connect(&delay, &QTimer::timeout, this, [this, shown, latest, cancellation, generation] {
+        // A later export owns the sheet; a cancelled one is ending.
+        if (generation != m_exportGeneration || cancellation.isCancelled())
+            return;
+        *shown = true;
+        setExportProgress(*latest);
+    });
     try {
-        const QByteArray data = co_await ActivityDataExport::makeExportData(
-            segments.get(), review.get(), review.get(), *clock);
-        if (!self || !saveLocation)
+        // Nothing is asked of the user while a store is missing.
+        ActivityDataExport::requireStores(segments.get(), review.get(), review.get());
+        if (!saveLocation)
             co_return;
         const QString proposedName =
             ActivityDataExport::proposedFileName(clock->now(), calendar.timeZone());
         const std::optional<QString> path = co_await saveLocation->chooseSaveLocation(proposedName);
         if (!self || !path)
             co_return;
-        ActivityDataExport::writeFile(data, *path);
+        // Written as it is read, into a temporary file beside the target that replaces it only
+        // once the whole document is there.
+        ActivityDataExport::ExportFile file(*path);
+        m_exportCancellation = cancellation;
+        delay.start(m_progressDelay);
+        ActivityDataExport::Progress progress;
+        progress.cancellation = cancellation;
+        progress.report = [self, shown, latest, generation](double share) {
+            *latest = share;
+            if (!self || !*shown || generation != self->m_exportGeneration)
+                return;
+            // Whole percents only: the sheet need not repaint for every stretch.
+            if (std::floor(share * 100) != std::floor(self->m_exportProgress.value_or(-1) * 100))
+                self->setExportProgress(share);
+        };
+        co_await ActivityDataExport::writeExportData(segments.get(), review.get(), review.get(),
+                                                     *clock, file.device(), std::move(progress));
+        file.commit();
+    } catch (const ActivityDataExport::Cancelled&) {
+        // The user stopped it: the temporary file is gone and nothing is said.
     } catch (...) {
         if (self)
             setExportProblem(settingsProblemText(std::current_exception(), kExportFallback));
     }
+    if (self && generation == m_exportGeneration) {
+        m_exportCancellation.reset();
+        setExportProgress(std::nullopt);
+    }
+}
+
+void PrivacyDataSettingsModel::cancelExport() {
+    if (m_exportCancellation)
+        m_exportCancellation->cancel();
 }
 
 void PrivacyDataSettingsModel::requestSelectedHistoryDeletion() {
@@ -147,6 +192,11 @@ void PrivacyDataSettingsModel::setPendingRetention(std::optional<RetentionChange
 void PrivacyDataSettingsModel::setRetentionProblem(std::optional<QString> problem) {
     assignIfChanged(this, m_retentionProblem, std::move(problem),
                     &PrivacyDataSettingsModel::retentionProblemChanged);
+}
+
+void PrivacyDataSettingsModel::setExportProgress(std::optional<double> progress) {
+    assignIfChanged(this, m_exportProgress, std::move(progress),
+                    &PrivacyDataSettingsModel::exportProgressChanged);
 }
 
 void PrivacyDataSettingsModel::setExportProblem(std::optional<QString> problem) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/RetentionWindow.h"
+#include "capture/CancellationToken.h"
 #include "data/model/HistoryDeletionSheets.h"
 #include "domain/LocalDay.h"
+
+#include <chrono>
 
 #include <QCoroTask>
 #include <QList>
@@ -31,8 +34,11 @@ public:
     PrivacyDataSettingsModel(
         AppEnvironment& environment, std::shared_ptr<SaveLocationChoosing> saveLocation,
         std::function<CalendarContext()> calendar = [] { return CalendarContext::autoUpdating(); },
-        QObject* parent = nullptr);
+        QObject* parent = nullptr, std::chrono::milliseconds progressDelay = kProgressDelay);
     ~PrivacyDataSettingsModel() override;
+
+    // How long an export runs before its progress sheet shows.
+    static constexpr std::chrono::milliseconds kProgressDelay{1000};
 
     // The four windows "Keep history" offers, in order.
     static const QList<RetentionWindow>& retentionChoices();
@@ -58,8 +64,14 @@ public:
                                         const CalendarContext& calendar);
     QString confirmationSentence(const RetentionChangeRequest& request) const;
 
-    // Builds the JSON document, asks where it goes and writes it; a cancelled save says nothing.
+    // Asks where the JSON document goes, then writes it there as the stores are read; a
+    // cancelled save dialog, or a cancelled export, says nothing and leaves no file behind.
     QCoro::Task<> exportAllData();
+    // While an export that has run longer than the progress delay goes on: the share of it
+    // written (0 to 1), which the progress sheet shows. Nothing otherwise.
+    const std::optional<double>& exportProgress() const { return m_exportProgress; }
+    // The progress sheet's "Cancel": the export stops after the stretch it is writing.
+    void cancelExport();
 
     // The deletion sheet showing, if any.
     HistoryDeletionSheets& deletionSheets() { return m_sheets; }
@@ -73,11 +85,13 @@ signals:
     void pendingRetentionChanged();
     void retentionProblemChanged();
     void exportProblemChanged();
+    void exportProgressChanged();
 
 private:
     void setPendingRetention(std::optional<RetentionChangeRequest> request);
     void setRetentionProblem(std::optional<QString> problem);
     void setExportProblem(std::optional<QString> problem);
+    void setExportProgress(std::optional<double> progress);
 
     AppEnvironment& m_environment;
     std::shared_ptr<SaveLocationChoosing> m_saveLocation;
@@ -85,6 +99,11 @@ private:
     std::optional<RetentionChangeRequest> m_pendingRetention;
     std::optional<QString> m_retentionProblem;
     std::optional<QString> m_exportProblem;
+    std::chrono::milliseconds m_progressDelay;
+    std::optional<double> m_exportProgress;
+    // The latest export, which the progress sheet follows, and how to stop it.
+    quint64 m_exportGeneration = 0;
+    std::optional<CancellationToken> m_exportCancellation;
     HistoryDeletionSheets m_sheets;
 };
 

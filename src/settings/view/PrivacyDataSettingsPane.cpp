@@ -87,6 +87,8 @@ PrivacyDataSettingsPane::PrivacyDataSettingsPane(AppEnvironment& environment,
             &PrivacyDataSettingsPane::refresh);
     connect(&m_model, &PrivacyDataSettingsModel::exportProblemChanged, this,
             &PrivacyDataSettingsPane::refresh);
+    connect(&m_model, &PrivacyDataSettingsModel::exportProgressChanged, this,
+            &PrivacyDataSettingsPane::presentExportProgress);
     connect(&m_model, &PrivacyDataSettingsModel::retentionProblemChanged, this,
             &PrivacyDataSettingsPane::refresh);
     connect(&m_model, &PrivacyDataSettingsModel::pendingRetentionChanged, this,
@@ -131,6 +133,24 @@ void PrivacyDataSettingsPane::presentConfirmation() {
             m_model.cancelRetention();
     });
     m_confirmation->open();
+}
+
+void PrivacyDataSettingsPane::presentExportProgress() {
+    const std::optional<double>& progress = m_model.exportProgress();
+    if (!progress) {
+        if (m_exportProgress)
+            m_exportProgress->close();
+        return;
+    }
+    if (!m_exportProgress) {
+        m_exportProgress = new ExportProgressDialog(this);
+        m_exportProgress->setAttribute(Qt::WA_DeleteOnClose);
+        m_exportProgress->setWindowModality(Qt::WindowModal);
+        // Cancel and Escape stop the export; the model then takes the sheet away.
+        connect(m_exportProgress, &QDialog::rejected, this, [this] { m_model.cancelExport(); });
+        m_exportProgress->open();
+    }
+    m_exportProgress->setProgress(*progress);
 }
 
 void PrivacyDataSettingsPane::presentDeletion() {

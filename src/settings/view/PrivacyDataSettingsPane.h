@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/view/ExportProgressDialog.h"
 #include "settings/view/RetentionConfirmationDialog.h"
 
 #include <QPointer>
@@ -32,11 +33,13 @@ public:
     QLabel* exportProblemLine() const { return m_exportProblem; }
     QLabel* retentionProblemLine() const { return m_retentionProblem; }
     RetentionConfirmationDialog* confirmation() const { return m_confirmation; }
+    ExportProgressDialog* exportProgress() const { return m_exportProgress; }
 
 private:
     void refresh();
     void presentConfirmation();
     void presentDeletion();
+    void presentExportProgress();
 
     AppEnvironment& m_environment;
     PrivacyDataSettingsModel& m_model;
@@ -47,6 +50,7 @@ private:
     QLabel* m_exportProblem;
     QLabel* m_retentionProblem;
     QPointer<RetentionConfirmationDialog> m_confirmation;
+    QPointer<ExportProgressDialog> m_exportProgress;
 };
 
 } // namespace marrowby

@@ -9,6 +9,7 @@
 #include "support/ManualContinuousClock.h"
 #include "support/RawRows.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ protected:
     std::shared_ptr<ManualContinuousClock> sleeper = std::make_shared<ManualContinuousClock>();
     std::unique_ptr<Model> model;
 
-    void make(bool opens = true) {
+    void make(bool opens = true, std::chrono::milliseconds progressDelay = Model::kProgressDelay) {
         AppEnvironment::Services services = fakes.services();
         services.sleeper = sleeper;
         services.openStore = [this, opens](bool) -> std::shared_ptr<StoreContainer> {
@@ -46,8 +47,9 @@ protected:
             return container;
         };
         environment = test::testEnvironment(services);
-        model = std::make_unique<Model>(*environment, saveLocation,
-                                        [] { return CalendarContext(kBerlin); });
+        model = std::make_unique<Model>(
+            *environment, saveLocation, [] { return CalendarContext(kBerlin); }, nullptr,
+            progressDelay);
     }
     void recordOn(QDate date) {
         ActivitySegment segment;
@@ -159,6 +161,45 @@ TEST_F(PrivacySettingsTest, ExportWritesTheChosenFileAndReportsFailures) {
     QFile written(*saveLocation->answer);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains("\"formatVersion\""));
+}
+
+TEST_F(PrivacySettingsTest, ALongExportShowsProgressAndCancelLeavesNoFileBehind) {
+    for (int day = 1; day <= 28; ++day)
+        recordOn(QDate(2026, 2, day));
+    // Long enough for several stretches.
+    for (int i = 0; i < 9'000; ++i)
+        recordOn(QDate(2026, 3, 1).addDays(i % 60));
+    make(true, std::chrono::milliseconds(0));
+    QTemporaryDir folder;
+    saveLocation->answer = folder.filePath(QStringLiteral("out.json"));
+
+    // Finished: the sheet came and went, the file is there and its owner's alone.
+    std::vector<std::optional<double>> seen;
+    QObject::connect(model.get(), &Model::exportProgressChanged,
+                     [&] { seen.push_back(model->exportProgress()); });
+    awaitTask(model->exportAllData());
+    EXPECT_EQ(model->exportProblem(), std::nullopt);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(seen.front().has_value());
+    EXPECT_EQ(seen.back(), std::nullopt);
+    EXPECT_EQ(model->exportProgress(), std::nullopt);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(*saveLocation->answer) & others, QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(*saveLocation->answer) & QFileDevice::ReadOwner);
+    QFile::remove(*saveLocation->answer);
+
+    // Cancelled while it runs: no file, no temporary file, nothing said.
+    seen.clear();
+    QObject::connect(model.get(), &Model::exportProgressChanged, [&] {
+        if (model->exportProgress())
+            model->cancelExport();
+    });
+    awaitTask(model->exportAllData());
+    EXPECT_EQ(model->exportProblem(), std::nullopt);
+    EXPECT_EQ(model->exportProgress(), std::nullopt);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 TEST_F(PrivacySettingsTest, DeletionSheetsOpenOnTheLastSevenDaysOrEverything) {

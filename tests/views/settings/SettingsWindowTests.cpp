@@ -5,6 +5,7 @@
 #include "design/SettingsRow.h"
 #include "design/WindowPlacement.h"
 #include "settings/model/LaunchAtLogin.h"
+#include "settings/model/PrivacyDataSettingsModel.h"
 #include "settings/view/BillingExportSettingsPane.h"
 #include "settings/view/CaptureSettingsPane.h"
 #include "settings/view/GeneralSettingsPane.h"
@@ -26,12 +27,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -422,6 +425,36 @@ TEST_F(SettingsWindowTest, PrivacyProblemsAndDeletionSheets) {
     settle();
     EXPECT_FALSE(pane->findChild<HistoryDeletionSheet*>() &&
                  pane->findChild<HistoryDeletionSheet*>()->isVisible());
+}
+
+TEST_F(SettingsWindowTest, ALongExportShowsItsProgressAndCancelStopsIt) {
+    open();
+    QList<ActivitySegment> recorded;
+    for (int i = 0; i < 12'000; ++i) {
+        ActivitySegment s;
+        s.id = QUuid::createUuid();
+        s.start = berlin(QDate(2026, 5, 1)) + i * 10.0;
+        s.end = s.start + 10.0;
+        s.timeZone = SegmentTimeZone{QStringLiteral("Europe/Berlin"), 7200};
+        recorded.append(s);
+    }
+    test::awaitTask(environment->repository()->saveSegments(recorded));
+    QTemporaryDir folder;
+    saveLocation->answer = folder.filePath(QStringLiteral("all.json"));
+    // A pane over a model whose sheet shows at once, as it does after a second of exporting.
+    PrivacyDataSettingsModel model(
+        *environment, saveLocation, [] { return CalendarContext(QTimeZone("Europe/Berlin")); },
+        nullptr, std::chrono::milliseconds(0));
+    PrivacyDataSettingsPane pane(*environment, model);
+    pane.show();
+
+    pane.exportButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(pane.exportProgress() && pane.exportProgress()->isVisible(), 5000);
+    EXPECT_EQ(pane.exportProgress()->cancelButton()->text(), QStringLiteral("Cancel"));
+    pane.exportProgress()->cancelButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.exportProgress(), 5000);
+    EXPECT_EQ(model.exportProblem(), std::nullopt);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
 TEST_F(SettingsWindowTest, BillingChoicesAreSavedAtOnce) {
