@@ -88,6 +88,8 @@ private:
     QLabel* m_mergeExplanation;
     QList<QBoxLayout*> m_buttonRows;
     QSet<QUuid> m_shownSubjectIDs;
+    // The selection the last refresh showed (empty for the empty page).
+    QSet<QUuid> m_refreshedSelection;
 };
 
 } // namespace marrowby
