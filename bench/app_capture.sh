@@ -122,6 +122,11 @@ verdict() { # value goal
 # measure <label> <switching: 0|1> <review shown: 0|1>
 measure() {
     local label=$1 switching=$2 shown=$3
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+        echo "the application ended before: $label"
+        tail -n 20 "$work/app.log"
+        exit 1
+    fi
     local cpu0 main0 all0 frames0 segments0 start end turn=0
     segments0=$(segments)
     frames0=$(wal_frames)
@@ -196,7 +201,7 @@ for round in $(seq "$rounds"); do
     measure "window open on today's review, a switch every ${switch_every} s" 1 1
     # Closed to the tray, with the window manager's close as a user would.
     xdotool windowactivate --sync "$main_window" 2>/dev/null || true
-    xdotool key --window "$main_window" alt+F4
+    xdotool key --window "$main_window" alt+F4 || true
     sleep 2
     xdotool windowactivate "$alpha_window" 2>/dev/null || true
     sleep 3

@@ -219,3 +219,39 @@ TEST_F(ReviewModelLoadingTest, AReloadThatFindsTheDayUnchangedNotifiesNothing) {
         EXPECT_EQ(count->count(), expected) << name << "Changed";
     }
 }
+
+TEST_F(ReviewModelLoadingTest, TheRefreshReloadsOnlyWhenTheStoreWasWrittenSinceTheLoad) {
+    save({work(id(1), kA, 0, 600)});
+    connectStores();
+    const auto refresh = [&] {
+        observed.calls.clear();
+        awaitTask(model.refresh());
+        return !observed.calls.isEmpty();
+    };
+    EXPECT_FALSE(refresh()) << "nothing written since the load";
+
+    // Any write counts, whatever day or table it touches.
+    save({work(id(2), kB, 600, 900)});
+    EXPECT_TRUE(refresh());
+    EXPECT_EQ(model.items().size(), 2);
+    EXPECT_FALSE(refresh());
+    save({work(id(3), kB, 86400 + 600, 86400 + 900)});
+    EXPECT_TRUE(refresh());
+    ruleFor(kA, toP1);
+    EXPECT_TRUE(refresh());
+    EXPECT_FALSE(refresh());
+
+    // Another day selected but not yet loaded, or a failed load, is always loaded again.
+    model.moveDay(1);
+    EXPECT_TRUE(refresh());
+    EXPECT_EQ(model.loadedDay(), model.selectedDay());
+    observed.failing = {QStringLiteral("approval")};
+    save({work(id(4), kA, 86400 + 900, 86400 + 1200)});
+    EXPECT_TRUE(refresh());
+    EXPECT_TRUE(model.problemMessage());
+    observed.failing.clear();
+    EXPECT_TRUE(refresh()) << "after a failure";
+    EXPECT_EQ(model.problemMessage(), std::nullopt);
+    EXPECT_EQ(model.items().size(), 2);
+    EXPECT_FALSE(refresh());
+}
