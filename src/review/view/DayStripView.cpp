@@ -140,8 +140,11 @@ DayStripView::DayStripView(ReviewWorkspace& workspace, QWidget* parent)
     // The strip marks only a single selected bar; the day's refresh re-announces an unchanged
     // selection, which needs no repaint.
     connect(model, &ReviewModel::selectedSubjectIDsChanged, this, [this] {
-        if (std::exchange(m_paintedSelection, selectedID()) != m_paintedSelection)
+        const std::optional<QUuid> selected = selectedID();
+        if (selected != m_paintedSelection) {
+            m_paintedSelection = selected;
             update();
+        }
     });
     refresh();
 }
