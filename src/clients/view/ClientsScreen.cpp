@@ -139,10 +139,13 @@ ClientsScreen::ClientsScreen(ClientsModel& model, std::function<void()> retry, Q
     m_inspectorToggle->setToolTip(clients_texts::kInspectorHelp);
     m_search = new QLineEdit;
     m_search->setPlaceholderText(clients_texts::kSearchPrompt);
+    m_search->setAccessibleName(clients_texts::kSearchPrompt);
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(220);
-    m_search->addAction(SymbolCatalog::icon(QStringLiteral("magnifyingglass")),
-                        QLineEdit::LeadingPosition);
+    m_search
+        ->addAction(SymbolCatalog::icon(QStringLiteral("magnifyingglass")),
+                    QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Search")); // names the icon for screen readers
     for (QWidget* widget :
          {static_cast<QWidget*>(m_newClient), static_cast<QWidget*>(m_newProject),
           static_cast<QWidget*>(m_showArchived), static_cast<QWidget*>(m_inspectorToggle),
@@ -363,18 +366,23 @@ QMenu* ClientsScreen::rowMenu(const ClientsSelection& selection) {
 void ClientsScreen::requestDeletion(const ClientNode& node) {
     const ClientsDeletion deletion = deletionRequest(m_model, node);
     m_pendingDeletion = deletion;
-    QMessageBox dialog(QMessageBox::Warning, deletion.title(), deletion.title(),
-                       QMessageBox::NoButton, this);
-    dialog.setInformativeText(deletion.message());
-    dialog.setTextFormat(Qt::PlainText);
-    QPushButton* remove = dialog.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = dialog.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    dialog.setDefaultButton(cancel);
-    dialog.setEscapeButton(cancel);
-    emit deletionConfirmationShown(&dialog);
-    if (dialog.clickedButton() == nullptr)
-        dialog.exec();
-    const bool confirmed = dialog.clickedButton() == remove;
+    // On the heap, as this screen's child: the dialog runs an event loop of its own, in which
+    // the screen may be replaced; the dialog then goes with it and nothing here is touched.
+    QPointer<QMessageBox> dialog = new QMessageBox(QMessageBox::Warning, deletion.title(),
+                                                   deletion.title(), QMessageBox::NoButton, this);
+    dialog->setInformativeText(deletion.message());
+    dialog->setTextFormat(Qt::PlainText);
+    QPushButton* remove = dialog->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    dialog->setDefaultButton(cancel);
+    dialog->setEscapeButton(cancel);
+    emit deletionConfirmationShown(dialog);
+    if (dialog && dialog->clickedButton() == nullptr)
+        dialog->exec();
+    if (!dialog)
+        return;
+    const bool confirmed = dialog->clickedButton() == remove;
+    delete dialog;
     m_pendingDeletion.reset();
     if (confirmed)
         confirmDeletion(deletion);

@@ -61,6 +61,7 @@ QVariant ExportPreviewTableModel::headerData(int section, Qt::Orientation orient
 ExportPreviewTable::ExportPreviewTable(std::shared_ptr<ExportModel> model, QWidget* parent)
     : QTableView(parent), m_previewModel(new ExportPreviewTableModel(std::move(model), this)) {
     setModel(m_previewModel);
+    setAccessibleName(QStringLiteral("Preview"));
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
