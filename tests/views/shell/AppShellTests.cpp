@@ -176,6 +176,7 @@ TEST_F(AppShellTest, BadgeCountsWhenTheWindowComesOnScreenAndSetupOpensOnce) {
     EXPECT_EQ(setupOpenings, 1);
     window->hide();
     window->show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(setupOpenings, 1);
 
     // Completed setup never opens it.
@@ -183,5 +184,6 @@ TEST_F(AppShellTest, BadgeCountsWhenTheWindowComesOnScreenAndSetupOpensOnce) {
     environment->setHasPresentedOnboarding(false);
     window->hide();
     window->show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(setupOpenings, 1);
 }
