@@ -27,7 +27,7 @@ void observation(benchmark::State& state) {
     desktop.activate(windows[0]);
     auto resolver = std::make_shared<DesktopEntryResolver>(QStringList{});
     X11FrontmostProvider provider(resolver, std::make_shared<SystemTimeSource>(), server->name());
-    X11WindowTitleReader reader(server->name());
+    X11WindowTitleReader reader(resolver, server->name());
     auto activations = provider.activations();
 
     size_t next = 1;
@@ -39,7 +39,7 @@ void observation(benchmark::State& state) {
             arrived = activations.takeBuffered();
         }
         const auto snapshot = provider.currentSnapshot();
-        const auto title = QCoro::waitFor(reader.focusedWindow(snapshot->processIdentifier, 2.0f));
+        const auto title = QCoro::waitFor(reader.focusedWindow(*snapshot, 2.0f));
         benchmark::DoNotOptimize(title);
         next = 1 - next;
     }

@@ -797,10 +797,9 @@ CaptureCoordinator::readFocusedWindow(FrontmostApplicationSnapshot snapshot) {
         !m_deps.focusedWindowProvider)
         co_return FocusedContext::none();
     FocusedWindowReading reading =
-        co_await m_deps.focusedWindowProvider->focusedWindow(snapshot.processIdentifier, 2.0f);
+        co_await m_deps.focusedWindowProvider->focusedWindow(snapshot, 2.0f);
     if (reading.kind == FocusedWindowReading::Kind::cannotComplete)
-        reading =
-            co_await m_deps.focusedWindowProvider->focusedWindow(snapshot.processIdentifier, 4.0f);
+        reading = co_await m_deps.focusedWindowProvider->focusedWindow(snapshot, 4.0f);
     if (reading.kind == FocusedWindowReading::Kind::apiDisabled && m_deps.permissionMonitor)
         m_deps.permissionMonitor->reportAccessDisabled();
     co_return contextOf(reading);

@@ -28,4 +28,11 @@ struct RunningApplication {
 std::optional<FrontmostApplicationSnapshot> frontmostSnapshot(const RunningApplication& application,
                                                               Instant at);
 
+// Whether `application`, in front now, is still the application of `snapshot` when neither is
+// known by a process id: the same identity, and one that names an application (windows of
+// unknown applications cannot be told apart). Window titles of such applications are read only
+// then, so a title never goes to another application.
+bool isStillApplicationWithoutProcess(const RunningApplication& application,
+                                      const FrontmostApplicationSnapshot& snapshot);
+
 } // namespace marrowby

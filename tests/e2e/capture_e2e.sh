@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The real application, end to end: under Xvfb with openbox it records two applications'
-# windows into a temporary store, survives a second launch (which exits 0) and saves
-# everything when it receives SIGTERM.
-# Usage: capture_e2e.sh <marrowby binary> <titled-window binary>
+# windows into a temporary store, among them two classic X clients that give no _NET_WM_PID,
+# survives a second launch (which exits 0) and saves everything when it receives SIGTERM.
+# Usage: capture_e2e.sh <marrowby binary> <titled-window binary> <classic-window binary>
 set -u
 app=$1
 window=$2
+classic=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
-e2e_require Xvfb openbox xdotool xprop sqlite3 dbus-run-session timeout
+e2e_require Xvfb openbox xdotool xprop xmessage sqlite3 dbus-run-session timeout
 if [ -z "${MARROWBY_E2E_INNER:-}" ]; then
     # Run the rest inside a private session bus, so the hand-over uses its own bus name.
     MARROWBY_E2E_INNER=1 exec dbus-run-session -- "$0" "$@"
@@ -46,6 +47,27 @@ for target in "$alpha_window" "$beta_window" "$alpha_window" "$beta_window"; do
     sleep 1.5
 done
 
+e2e_note "switching between two classic X clients without _NET_WM_PID"
+# xmessage, and a plain xcb window of another class: both name themselves by WM_CLASS and
+# WM_NAME only, so their titles can only be read by their application identity.
+xmessage -title "Gamma notice" "Gamma" >/dev/null 2>&1 &
+e2e_pids+=($!)
+"$classic" Deltaclock "Delta clock 09:41" >/dev/null 2>&1 &
+e2e_pids+=($!)
+classic_window_of() { e2e_xdo search --onlyvisible --class "^$1\$" 2>/dev/null | head -n 1; }
+e2e_wait 30 "the xmessage window did not appear" eval '[ -n "$(classic_window_of Xmessage)" ]'
+e2e_wait 30 "the classic xcb window did not appear" eval '[ -n "$(classic_window_of Deltaclock)" ]'
+gamma_window=$(classic_window_of Xmessage)
+delta_window=$(classic_window_of Deltaclock)
+for target in "$gamma_window" "$delta_window"; do
+    xprop -id "$target" _NET_WM_PID | grep -q "not found" ||
+        e2e_fail "a classic client's window has a _NET_WM_PID: $(xprop -id "$target" _NET_WM_PID)"
+done
+for target in "$gamma_window" "$delta_window" "$gamma_window" "$delta_window"; do
+    e2e_activate "$target" "a classic client's window did not become active"
+    sleep 1.5
+done
+
 e2e_note "pausing and resuming capture"
 # Pause and resume through the main window's Capture menu (Ctrl+Shift+P); the pause is kept.
 e2e_activate "$main_window" "the main window did not become active for pausing"
@@ -77,6 +99,22 @@ rows=$(sqlite3 "$store" "SELECT bundleIdentifier || '|' || IFNULL(contextTitle, 
 echo "$rows" | sed 's/^/  segment: /'
 echo "$rows" | grep -q "^Alphanotes|Quarterly report draft$" || e2e_fail "no segment of the first application"
 echo "$rows" | grep -q "^Betaterm|Build log for release$" || e2e_fail "no segment of the second application"
+# The classic clients' segments, in order (a window that took the focus when it appeared may
+# add one at the front): they alternate, each with its own title.
+classic_rows=$(sqlite3 "$store" "SELECT bundleIdentifier || '|' || IFNULL(contextTitle, '')
+    FROM ActivitySegmentEntity WHERE bundleIdentifier IN ('Xmessage', 'Deltaclock') ORDER BY start;")
+previous=
+count=0
+while IFS= read -r row; do
+    case $row in
+    "Xmessage|Gamma notice" | "Deltaclock|Delta clock 09:41") ;;
+    *) e2e_fail "a classic client's segment lacks its own title: $row" ;;
+    esac
+    [ "$row" != "$previous" ] || e2e_fail "the classic clients' segments do not alternate: $classic_rows"
+    previous=$row
+    count=$((count + 1))
+done <<<"$classic_rows"
+[ "$count" -ge 4 ] || e2e_fail "only $count segments of the classic clients: $classic_rows"
 paused=$(sqlite3 "$store" "SELECT COUNT(*) FROM ActivitySegmentEntity WHERE gapReasonRaw = 'capturePaused';")
 [ "$paused" -ge 1 ] || e2e_fail "no paused interval was recorded"
 echo "$rows" | grep -q "^dev.tamberwick.marrowby|" || e2e_fail "our own window was not recorded under our identity"

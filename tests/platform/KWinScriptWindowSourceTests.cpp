@@ -80,7 +80,7 @@ TEST_F(KWinScriptWindowSourceTest, TheLoadedScriptsReportsBecomeApplicationsAndT
     auto source = std::make_shared<KWinScriptWindowSource>(tracker, clientBus, folder.path());
     auto probe = std::make_unique<KWinAccessibilityTrustProbe>(source);
     TrackedFrontmostProvider frontmost(tracker, resolver, clock);
-    TrackedWindowTitleReader titles(tracker);
+    TrackedWindowTitleReader titles(tracker, resolver);
 
     EXPECT_FALSE(frontmost.currentSnapshot()) << "nothing is known before the script reports";
     ASSERT_TRUE(probe->isTrusted());
@@ -134,7 +134,9 @@ TEST_F(KWinScriptWindowSourceTest, TheLoadedScriptsReportsBecomeApplicationsAndT
 
     auto read = [&](std::int32_t pid) {
         std::optional<FocusedWindowReading> reading;
-        auto task = [&]() -> QCoro::Task<> { reading = co_await titles.focusedWindow(pid, 2.0f); };
+        auto task = [&]() -> QCoro::Task<> {
+            reading = co_await titles.focusedWindow({{}, pid, {}}, 2.0f);
+        };
         auto running = task();
         waitUntil([&] { return reading.has_value(); });
         return reading.value_or(FocusedWindowReading::cannotComplete());

@@ -48,9 +48,13 @@ protected:
         resolver = std::make_shared<DesktopEntryResolver>(QStringList{dataDir.path()});
     }
 
+    FocusedWindowReading read(X11WindowTitleReader& reader,
+                              FrontmostApplicationSnapshot application, float timeout = 2.0f) {
+        return QCoro::waitFor(reader.focusedWindow(application, timeout));
+    }
     FocusedWindowReading read(X11WindowTitleReader& reader, std::int32_t pid,
                               float timeout = 2.0f) {
-        return QCoro::waitFor(reader.focusedWindow(pid, timeout));
+        return read(reader, FrontmostApplicationSnapshot{{}, pid, {}}, timeout);
     }
 
     // Runs the event loop until the stream has `count` snapshots or 5 s have passed.
@@ -85,7 +89,7 @@ TEST_F(X11AdapterTest, AccessIsGrantedOnlyWithAWindowManagerThatPublishesTheActi
 }
 
 TEST_F(X11AdapterTest, ReaderGivesTheActiveWindowTitleOfTheAskedProcessOnly) {
-    X11WindowTitleReader reader(server->name());
+    X11WindowTitleReader reader(resolver, server->name());
     const auto editor =
         desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Résumé — Editor");
     const auto legacy = desktop->createWindow();
@@ -111,8 +115,89 @@ TEST_F(X11AdapterTest, ReaderGivesTheActiveWindowTitleOfTheAskedProcessOnly) {
     EXPECT_EQ(read(reader, 6161), FocusedWindowReading::unavailable()) << "no title at all";
 }
 
+TEST_F(X11AdapterTest, WindowsWithoutALocalProcessIdGiveTheirTitlesToTheirOwnApplicationOnly) {
+    X11FrontmostProvider provider(resolver, clock, server->name());
+    X11WindowTitleReader reader(resolver, server->name());
+    // A classic X client: WM_CLASS and WM_NAME, no _NET_WM_PID.
+    const auto classic = desktop->createWindow();
+    desktop->setText(classic, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                     QByteArray("xmessage\0Xmessage\0", 18));
+    desktop->setText(classic, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "Gamma notice");
+    // A window of another computer whose _NET_WM_PID happens to be a local process's.
+    const auto remote = desktop->createApplicationWindow(4242, "tool", "RemoteTool", "Remote log");
+    desktop->setText(remote, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, "elsewhere.example.org");
+    const auto editor = desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Notes");
+    desktop->setText(editor, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING,
+                     X11Connection::localHostName().toLatin1());
+    // Neither a process id nor a class: nothing tells its application apart from others.
+    const auto nameless = desktop->createWindow();
+    desktop->setText(nameless, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "Nameless");
+    desktop->sync();
+
+    desktop->activate(classic);
+    const auto classicApp = provider.currentSnapshot();
+    ASSERT_TRUE(classicApp);
+    EXPECT_EQ(classicApp->identity.bundleIdentifier, "Xmessage");
+    EXPECT_EQ(classicApp->processIdentifier, 0);
+    EXPECT_EQ(read(reader, *classicApp),
+              FocusedWindowReading::window("Gamma notice", std::nullopt));
+    desktop->setText(classic, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "Gamma notice (2)");
+    desktop->sync();
+    EXPECT_EQ(read(reader, *classicApp),
+              FocusedWindowReading::window("Gamma notice (2)", std::nullopt))
+        << "a title change while the same window stays in front";
+
+    desktop->activate(remote);
+    const auto remoteApp = provider.currentSnapshot();
+    ASSERT_TRUE(remoteApp);
+    EXPECT_EQ(remoteApp->identity.bundleIdentifier, "RemoteTool");
+    EXPECT_EQ(remoteApp->processIdentifier, 0) << "another host's process id is none of ours";
+    EXPECT_EQ(read(reader, *remoteApp), FocusedWindowReading::window("Remote log", std::nullopt));
+    EXPECT_EQ(read(reader, *classicApp), FocusedWindowReading::unavailable())
+        << "another application without a process id";
+    EXPECT_EQ(read(reader, 4242), FocusedWindowReading::unavailable())
+        << "the local process with the remote window's id";
+
+    desktop->activate(editor);
+    EXPECT_EQ(provider.currentSnapshot()->processIdentifier, 4242) << "this computer's client";
+    EXPECT_EQ(read(reader, 4242), FocusedWindowReading::window("Notes", std::nullopt));
+    EXPECT_EQ(read(reader, *classicApp), FocusedWindowReading::unavailable())
+        << "a window of a known process";
+
+    desktop->activate(nameless);
+    const auto namelessApp = provider.currentSnapshot();
+    ASSERT_TRUE(namelessApp);
+    EXPECT_EQ(namelessApp->processIdentifier, 0);
+    EXPECT_EQ(read(reader, *namelessApp), FocusedWindowReading::unavailable());
+}
+
+TEST(X11ClientMachine, NamesThisComputerOnlyForItsOwnNames) {
+    struct Case {
+        const char* clientMachine;
+        const char* hostName;
+        bool thisComputer;
+    };
+    const Case cases[] = {
+        {"box", "box", true},
+        {"BOX", "box", true},
+        {"box.example.org", "box", true},
+        {"box", "box.example.org", true},
+        {"localhost", "box", true},
+        {"", "box", true},
+        {"other", "box", false},
+        {"box.example.org", "box.example.com", false},
+        {"boxer", "box", false},
+        {"other.example.org", "box", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(X11Connection::namesThisComputer(QString::fromLatin1(c.clientMachine),
+                                                   QString::fromLatin1(c.hostName)),
+                  c.thisComputer)
+            << c.clientMachine << " on " << c.hostName;
+}
+
 TEST_F(X11AdapterTest, ReaderReportsMissingAccessAndServersThatDoNotAnswer) {
-    X11WindowTitleReader reader(server->name());
+    X11WindowTitleReader reader(resolver, server->name());
     const auto editor = desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Doc");
     desktop->activate(editor);
 
@@ -130,7 +215,7 @@ TEST_F(X11AdapterTest, ReaderReportsMissingAccessAndServersThatDoNotAnswer) {
     EXPECT_EQ(read(reader, 4242), FocusedWindowReading::window("Doc", std::nullopt))
         << "the reader recovers once the server answers again";
 
-    X11WindowTitleReader nowhere(kMissingDisplay);
+    X11WindowTitleReader nowhere(resolver, kMissingDisplay);
     EXPECT_EQ(read(nowhere, 4242), FocusedWindowReading::apiDisabled());
 }
 
@@ -159,7 +244,7 @@ TEST_F(X11AdapterTest, SnapshotIdentifiesTheActiveApplicationThroughItsDesktopEn
 
 TEST_F(X11AdapterTest, ActivationsArriveWhenTheFrontmostApplicationChangesWithTheirTitles) {
     X11FrontmostProvider provider(resolver, clock, server->name());
-    X11WindowTitleReader reader(server->name());
+    X11WindowTitleReader reader(resolver, server->name());
     const auto editor = desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Notes");
     const auto editorSecond =
         desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Other notes");
@@ -226,9 +311,10 @@ TEST(X11ServerLoss, ActivationsEndWhenTheDisplayGoesAwayAndReadsFailSoft) {
     }
     X11FrontmostProvider provider(std::make_shared<DesktopEntryResolver>(QStringList{}),
                                   std::make_shared<FixedTimeSource>(), name);
-    X11WindowTitleReader reader(name);
+    X11WindowTitleReader reader(std::make_shared<DesktopEntryResolver>(QStringList{}), name);
     auto activations = provider.activations();
-    EXPECT_EQ(QCoro::waitFor(reader.focusedWindow(1, 1.0f)), FocusedWindowReading::unavailable());
+    EXPECT_EQ(QCoro::waitFor(reader.focusedWindow({{}, 1, {}}, 1.0f)),
+              FocusedWindowReading::unavailable());
 
     display.reset();
     QElapsedTimer timer;
@@ -239,6 +325,6 @@ TEST(X11ServerLoss, ActivationsEndWhenTheDisplayGoesAwayAndReadsFailSoft) {
     }
     EXPECT_TRUE(activations.isFinished());
     EXPECT_EQ(provider.currentSnapshot(), std::nullopt);
-    const auto reading = QCoro::waitFor(reader.focusedWindow(1, 1.0f));
+    const auto reading = QCoro::waitFor(reader.focusedWindow({{}, 1, {}}, 1.0f));
     EXPECT_NE(reading.kind, FocusedWindowReading::Kind::window);
 }

@@ -128,12 +128,13 @@ public:
     QList<FocusedWindowReading> scripted;
     QList<float> timeouts;
 
-    QCoro::Task<FocusedWindowReading> focusedWindow(std::int32_t processIdentifier,
+    QCoro::Task<FocusedWindowReading> focusedWindow(FrontmostApplicationSnapshot application,
                                                     float messagingTimeout) override {
         timeouts.append(messagingTimeout);
         if (!scripted.isEmpty())
             co_return scripted.takeFirst();
-        co_return byProcess.value(processIdentifier, FocusedWindowReading::unavailable());
+        co_return byProcess.value(application.processIdentifier,
+                                  FocusedWindowReading::unavailable());
     }
 };
 

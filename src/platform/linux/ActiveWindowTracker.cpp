@@ -144,17 +144,30 @@ AsyncStream<FrontmostApplicationSnapshot> TrackedFrontmostProvider::activations(
     return std::move(stream);
 }
 
-TrackedWindowTitleReader::TrackedWindowTitleReader(std::shared_ptr<ActiveWindowTracker> tracker)
-    : m_tracker(std::move(tracker)) {}
+TrackedWindowTitleReader::TrackedWindowTitleReader(
+    std::shared_ptr<ActiveWindowTracker> tracker,
+    std::shared_ptr<const DesktopEntryResolver> resolver)
+    : m_tracker(std::move(tracker)), m_resolver(std::move(resolver)) {}
 
 QCoro::Task<FocusedWindowReading>
-TrackedWindowTitleReader::focusedWindow(std::int32_t processIdentifier, float) {
+TrackedWindowTitleReader::focusedWindow(FrontmostApplicationSnapshot application, float) {
     if (!m_tracker->isLive())
         co_return FocusedWindowReading::apiDisabled();
     const auto active = m_tracker->active();
-    // The focused window of another process is not this process's focused window.
-    if (!active || active->processIdentifier != processIdentifier || active->title.isEmpty())
+    if (!active || active->title.isEmpty())
         co_return FocusedWindowReading::unavailable();
+    // The focused window of another application is not this one's focused window.
+    if (application.processIdentifier != 0) {
+        if (active->processIdentifier != application.processIdentifier)
+            co_return FocusedWindowReading::unavailable();
+    } else {
+        const ResolvedApplication resolved = m_resolver->resolve(active->hints);
+        if (!isStillApplicationWithoutProcess(RunningApplication{resolved.bundleIdentifier,
+                                                                 resolved.displayName,
+                                                                 active->processIdentifier, false},
+                                              application))
+            co_return FocusedWindowReading::unavailable();
+    }
     co_return FocusedWindowReading::window(active->title, std::nullopt);
 }
 

@@ -84,18 +84,22 @@ private:
     const std::function<void()> m_waitForFirstReport;
 };
 
-// The title of the focused window when it belongs to the asked process. The reading comes from
-// what the source last reported, so it never waits; there is no document reference. A source
-// that cannot report gives "disabled", so the permission monitor learns access was lost.
+// The title of the focused window when it belongs to the asked process, or, for an
+// application known by no process id (a source that reports none), when the focused window has
+// none either and still resolves to the asked identity. The reading comes from what the source
+// last reported, so it never waits; there is no document reference. A source that cannot report
+// gives "disabled", so the permission monitor learns access was lost.
 class TrackedWindowTitleReader final : public FocusedWindowProviding {
 public:
-    explicit TrackedWindowTitleReader(std::shared_ptr<ActiveWindowTracker> tracker);
+    TrackedWindowTitleReader(std::shared_ptr<ActiveWindowTracker> tracker,
+                             std::shared_ptr<const DesktopEntryResolver> resolver);
 
-    QCoro::Task<FocusedWindowReading> focusedWindow(std::int32_t processIdentifier,
+    QCoro::Task<FocusedWindowReading> focusedWindow(FrontmostApplicationSnapshot application,
                                                     float messagingTimeout) override;
 
 private:
     const std::shared_ptr<ActiveWindowTracker> m_tracker;
+    const std::shared_ptr<const DesktopEntryResolver> m_resolver;
 };
 
 } // namespace marrowby

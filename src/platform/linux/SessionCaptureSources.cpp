@@ -16,8 +16,9 @@ namespace {
 SessionCaptureSources x11Sources(std::shared_ptr<const DesktopEntryResolver> resolver,
                                  std::shared_ptr<const TimeSource> timeSource,
                                  WindowTitleSource source) {
+    auto titles = std::make_shared<X11WindowTitleReader>(resolver);
     return {std::make_shared<X11FrontmostProvider>(std::move(resolver), std::move(timeSource)),
-            std::make_shared<X11WindowTitleReader>(), std::make_shared<X11IdleProvider>(),
+            std::move(titles), std::make_shared<X11IdleProvider>(),
             std::make_shared<X11AccessibilityTrustProbe>(), std::move(source)};
 }
 
@@ -36,9 +37,10 @@ makeSessionCaptureSources(const DesktopSession& session,
         auto source =
             std::make_shared<KWinScriptWindowSource>(tracker, QDBusConnection::sessionBus());
         source->ensureLoaded();
+        auto titles = std::make_shared<TrackedWindowTitleReader>(tracker, resolver);
         return {std::make_shared<TrackedFrontmostProvider>(tracker, std::move(resolver),
                                                            std::move(timeSource)),
-                std::make_shared<TrackedWindowTitleReader>(tracker),
+                std::move(titles),
                 std::make_shared<WaylandIdleProvider>(std::make_shared<WaylandDesktopConnection>()),
                 std::make_shared<KWinAccessibilityTrustProbe>(source),
                 {WindowTitleSourceKind::kwin, session.desktopName}};
@@ -58,10 +60,11 @@ makeSessionCaptureSources(const DesktopSession& session,
                qUtf8Printable(session.desktopName));
         // The first answer describes every open window; capture's first look waits for it.
         auto waitForFirstAnswer = [connection] { connection->globals(QDeadlineTimer(2000)); };
+        auto titles = std::make_shared<TrackedWindowTitleReader>(tracker, resolver);
         return {std::make_shared<TrackedFrontmostProvider>(tracker, std::move(resolver),
                                                            std::move(timeSource),
                                                            std::move(waitForFirstAnswer)),
-                std::make_shared<TrackedWindowTitleReader>(tracker),
+                std::move(titles),
                 std::make_shared<WaylandIdleProvider>(connection),
                 std::make_shared<WlrootsAccessibilityTrustProbe>(connection),
                 {WindowTitleSourceKind::wlroots, session.desktopName}};

@@ -1,6 +1,7 @@
 #include "platform/linux/X11Connection.h"
 
 #include <poll.h>
+#include <unistd.h>
 #include <xcb/xcbext.h>
 
 #include <cstdlib>
@@ -167,7 +168,40 @@ X11Connection::windowProcessIdentifier(xcb_window_t window, QDeadlineTimer deadl
     const auto values = cardinals(pid.value);
     if (values.isEmpty() || values.front() == 0)
         return {Status::ok, std::nullopt};
+    // A client on another computer (an ssh-forwarded window) names a process there.
+    const auto machine = property(window, XCB_ATOM_WM_CLIENT_MACHINE, deadline);
+    if (!machine.ok())
+        return {machine.status, std::nullopt};
+    const auto machineName = text(machine.value, atom(Atom::utf8String), atom(Atom::compoundText));
+    if (machineName && !namesThisComputer(*machineName, localHostName()))
+        return {Status::ok, std::nullopt};
     return {Status::ok, values.front()};
+}
+
+bool X11Connection::namesThisComputer(const QString& clientMachine, const QString& hostName) {
+    const QString machine = clientMachine.trimmed();
+    if (machine.isEmpty() || machine.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (machine.compare(hostName, Qt::CaseInsensitive) == 0)
+        return true;
+    // "box" and "box.example.org" are one computer when only one side names the domain.
+    const bool machineQualified = machine.contains(QLatin1Char('.'));
+    const bool hostQualified = hostName.contains(QLatin1Char('.'));
+    if (machineQualified == hostQualified)
+        return false;
+    const QString shortMachine = machine.section(QLatin1Char('.'), 0, 0);
+    const QString shortHost = hostName.section(QLatin1Char('.'), 0, 0);
+    return shortMachine.compare(shortHost, Qt::CaseInsensitive) == 0;
+}
+
+const QString& X11Connection::localHostName() {
+    static const QString name = [] {
+        char buffer[256] = {};
+        if (::gethostname(buffer, sizeof buffer - 1) != 0)
+            return QString();
+        return QString::fromLocal8Bit(buffer);
+    }();
+    return name;
 }
 
 X11Connection::Result<std::optional<QString>> X11Connection::windowTitle(xcb_window_t window,

@@ -47,7 +47,7 @@ public:
     // What the active window says about its application.
     struct WindowApplication {
         WindowApplicationHints hints;
-        std::optional<std::uint32_t> processIdentifier; // _NET_WM_PID
+        std::optional<std::uint32_t> processIdentifier; // _NET_WM_PID of a local client
         bool isBackgroundOnly = false;                  // the desktop itself, a panel or dock
     };
 
@@ -68,10 +68,18 @@ public:
     // The active window; XCB_WINDOW_NONE when there is none.
     Result<xcb_window_t> activeWindow(QDeadlineTimer deadline);
     Result<WindowApplication> windowApplication(xcb_window_t window, QDeadlineTimer deadline);
+    // _NET_WM_PID, when the window's client runs on this computer: a WM_CLIENT_MACHINE that
+    // names another host makes the id no process of ours, so there is none.
     Result<std::optional<std::uint32_t>> windowProcessIdentifier(xcb_window_t window,
                                                                  QDeadlineTimer deadline);
     // _NET_WM_NAME, else WM_NAME; absent when the window has neither.
     Result<std::optional<QString>> windowTitle(xcb_window_t window, QDeadlineTimer deadline);
+
+    // Whether a WM_CLIENT_MACHINE value names the computer called `hostName`: the same name
+    // ignoring case (and the domain when only one side gives it), "localhost", or nothing.
+    static bool namesThisComputer(const QString& clientMachine, const QString& hostName);
+    // This computer's host name, read once.
+    static const QString& localHostName();
 
     struct Property {
         xcb_atom_t type = XCB_ATOM_NONE; // XCB_ATOM_NONE: the window has no such property

@@ -1,25 +1,28 @@
 #include "platform/linux/X11WindowTitleReader.h"
 
+#include "capture/RunningApplication.h"
+
 #include <algorithm>
 
 namespace marrowby {
 
-X11WindowTitleReader::X11WindowTitleReader(QString displayName)
-    : m_displayName(std::move(displayName)),
+X11WindowTitleReader::X11WindowTitleReader(std::shared_ptr<const DesktopEntryResolver> resolver,
+                                           QString displayName)
+    : m_resolver(std::move(resolver)), m_displayName(std::move(displayName)),
       m_thread(QStringLiteral("dev.tamberwick.marrowby.accessibility")) {}
 
 X11WindowTitleReader::~X11WindowTitleReader() = default;
 
 QCoro::Task<FocusedWindowReading>
-X11WindowTitleReader::focusedWindow(std::int32_t processIdentifier, float messagingTimeout) {
+X11WindowTitleReader::focusedWindow(FrontmostApplicationSnapshot application,
+                                    float messagingTimeout) {
     // Made in its own statement: GCC 12 destroys a lambda created inside co_await twice.
-    auto task = m_thread.run([this, processIdentifier, messagingTimeout] {
-        return readNow(processIdentifier, messagingTimeout);
-    });
+    auto task = m_thread.run(
+        [this, application, messagingTimeout] { return readNow(application, messagingTimeout); });
     co_return co_await task;
 }
 
-FocusedWindowReading X11WindowTitleReader::readNow(std::int32_t processIdentifier,
+FocusedWindowReading X11WindowTitleReader::readNow(const FrontmostApplicationSnapshot& application,
                                                    float messagingTimeout) {
     const QDeadlineTimer deadline(qint64(std::max(0.0f, messagingTimeout) * 1000.0f));
     using Status = X11Connection::Status;
@@ -50,13 +53,30 @@ FocusedWindowReading X11WindowTitleReader::readNow(std::int32_t processIdentifie
     if (!active.ok() || active.value == XCB_WINDOW_NONE)
         return FocusedWindowReading::unavailable();
 
-    const auto owner = m_connection->windowProcessIdentifier(active.value, deadline);
-    if (owner.status == Status::timedOut)
-        return FocusedWindowReading::cannotComplete();
-    // The active window of another process (or of an unknown one) is not this process's
-    // focused window.
-    if (!owner.ok() || !owner.value || std::int64_t(*owner.value) != processIdentifier)
-        return FocusedWindowReading::unavailable();
+    if (application.processIdentifier != 0) {
+        const auto owner = m_connection->windowProcessIdentifier(active.value, deadline);
+        if (owner.status == Status::timedOut)
+            return FocusedWindowReading::cannotComplete();
+        // The active window of another process (or of an unknown one) is not this process's
+        // focused window.
+        if (!owner.ok() || !owner.value ||
+            std::int64_t(*owner.value) != application.processIdentifier)
+            return FocusedWindowReading::unavailable();
+    } else {
+        // An application without a process id: the active window must have none either and
+        // still be that application.
+        const auto window = m_connection->windowApplication(active.value, deadline);
+        if (window.status == Status::timedOut)
+            return FocusedWindowReading::cannotComplete();
+        if (!window.ok() || window.value.processIdentifier)
+            return FocusedWindowReading::unavailable();
+        const ResolvedApplication resolved = m_resolver->resolve(window.value.hints);
+        if (!isStillApplicationWithoutProcess(RunningApplication{resolved.bundleIdentifier,
+                                                                 resolved.displayName, 0,
+                                                                 window.value.isBackgroundOnly},
+                                              application))
+            return FocusedWindowReading::unavailable();
+    }
 
     // A failed title read counts as an absent title.
     const auto title = m_connection->windowTitle(active.value, deadline);

@@ -2,7 +2,7 @@
 #include "app/AppNavigation.h"
 #include "app/AppPreferences.h"
 #include "app/AppTermination.h"
-#include "app/ApplicationActivation.h"
+#include "app/ApplicationActivating.h"
 #include "app/StoreInstanceLock.h"
 #include "app/TerminationSignals.h"
 #include "app/UserDefaults.h"
@@ -78,6 +78,9 @@ productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
 
 int main(int argc, char** argv) {
     using namespace marrowby;
+    // Before anything else: a quit signal from now on ends the process in order, never by the
+    // default action, however early it comes.
+    TerminationSignals::takeOver();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marrowby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Marrowby"));
@@ -88,11 +91,24 @@ int main(int argc, char** argv) {
 
     // One copy owns the store: a second launch brings the first forward and leaves.
     const bool hosted = isRunningUnderTests();
+    const std::unique_ptr<ApplicationActivating> activation =
+        sessionBusApplicationActivation(!hosted);
     if (!hosted)
-        guardSingleInstance(QProcessEnvironment::systemEnvironment(),
-                            {[](std::int32_t pid) { activateRunningInstance(pid); }, endProcess});
-    ApplicationActivationService activation(hosted ? QDBusConnection(QString())
-                                                   : QDBusConnection::sessionBus());
+        guardSingleInstance(
+            QProcessEnvironment::systemEnvironment(),
+            {[&activation](std::int32_t pid) { activation->activateRunningInstance(pid); },
+             endProcess});
+    // Later launches can reach this copy from here on; they are answered once the event loop
+    // runs, when the main window exists.
+    std::function<void()> bringForwardOnRequest;
+    activation->answerActivations([&bringForwardOnRequest] {
+        if (bringForwardOnRequest)
+            bringForwardOnRequest();
+    });
+
+    // Asked to quit before there is anything to save: nothing more is built.
+    if (TerminationSignals::anyReceived())
+        return 0;
 
     auto defaults = std::make_shared<UserDefaults>();
     auto sleeper = std::make_shared<BootClockSleeper>();
@@ -201,8 +217,7 @@ int main(int argc, char** argv) {
     };
     AppShell shell(window, environment, navigation, {quit, openSetup});
     window.show();
-    QObject::connect(&activation, &ApplicationActivationService::activationRequested, &window,
-                     bringForward);
+    bringForwardOnRequest = bringForward;
 
     const int status = app.exec();
     // Past the deadline capture may still be writing to a store that stopped answering;

@@ -1,4 +1,4 @@
-#include "app/ApplicationActivation.h"
+#include "platform/linux/DBusApplicationActivation.h"
 
 #include "platform/linux/X11WindowActivation.h"
 
@@ -70,4 +70,4 @@ bool activateRunningInstance(std::int32_t processIdentifier, QDBusConnection bus
 
 } // namespace marrowby
 
-#include "ApplicationActivation.moc"
+#include "DBusApplicationActivation.moc"
