@@ -1,3 +1,4 @@
+#include "app/AppEnvironment.h"
 #include "app/CapturePresentation.h"
 #include "support/TestCalendars.h"
 
@@ -66,12 +67,12 @@ TEST(CapturePresentationTests, FailingSavesHoldRecordingWhateverElseCaptureIsDoi
     };
     const Case cases[] = {
         {CaptureRuntimeState::active(), Permission::granted, CaptureSaveFailure::diskFull,
-         "Recording held: store cannot be written (disk full)", "exclamationmark.triangle"},
+         "Recording held\nDisk full, cannot save", "exclamationmark.triangle"},
         {CaptureRuntimeState::active(), Permission::notGranted, CaptureSaveFailure::readOnly,
-         "Recording held: store cannot be written (read-only)", "exclamationmark.triangle"},
+         "Recording held\nStore is read-only", "exclamationmark.triangle"},
         // What is held is at risk during a pause too.
         {CaptureRuntimeState::paused(kEnd), Permission::granted, CaptureSaveFailure::other,
-         "Recording held: store cannot be written", "exclamationmark.triangle"},
+         "Recording held\nStore cannot be written", "exclamationmark.triangle"},
         // Once stopped there is nothing left to hold.
         {CaptureRuntimeState::stopped(), Permission::granted, CaptureSaveFailure::diskFull,
          "Not capturing", "stop.circle"},
@@ -81,6 +82,16 @@ TEST(CapturePresentationTests, FailingSavesHoldRecordingWhateverElseCaptureIsDoi
         EXPECT_EQ(sidebarCaptureText(status), QLatin1String(c.text));
         EXPECT_EQ(CapturePresentation::of(status).symbol(), QLatin1String(c.symbol));
     }
+    // The menus and the tray have room for one line that says it all.
+    const std::pair<CaptureSaveFailure, const char*> lines[] = {
+        {CaptureSaveFailure::diskFull, "Recording held: store cannot be written (disk full)"},
+        {CaptureSaveFailure::readOnly, "Recording held: store cannot be written (read-only)"},
+        {CaptureSaveFailure::other, "Recording held: store cannot be written"},
+    };
+    for (const auto& [failure, line] : lines)
+        EXPECT_EQ(AppEnvironment::statusText(
+                      {CaptureRuntimeState::active(), Permission::granted, failure}),
+                  QLatin1String(line));
     EXPECT_EQ(heldCaptureExplanation(CaptureSaveFailure::diskFull),
               "Recording is held because the local store cannot be written: the disk is full. "
               "What is recorded waits in memory and is saved as soon as the store accepts it "

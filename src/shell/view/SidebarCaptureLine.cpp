@@ -45,7 +45,8 @@ void SidebarCaptureLine::refresh() {
     m_symbol = presentation.symbol();
     setText(m_text);
     setToolTip(presentation.failure ? heldCaptureExplanation(*presentation.failure) : m_text);
-    setAccessibleName(m_text);
+    setAccessibleName(QString(m_text).replace(QLatin1Char('\n'), QStringLiteral(": ")));
+    updateGeometry();
     rebuildMenu();
     update();
 }
@@ -94,8 +95,12 @@ void SidebarCaptureLine::rebuildMenu() {
 }
 
 QSize SidebarCaptureLine::sizeHint() const {
-    return {kPadding * 2 + kIconSize + 6 + fontMetrics().horizontalAdvance(m_text),
-            qMax(kIconSize, fontMetrics().height()) + 12};
+    const QStringList lines = m_text.split(QLatin1Char('\n'));
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = qMax(widest, fontMetrics().horizontalAdvance(line));
+    return {kPadding * 2 + kIconSize + 6 + widest,
+            qMax(kIconSize, fontMetrics().height() * int(lines.size())) + 12};
 }
 
 void SidebarCaptureLine::paintEvent(QPaintEvent*) {
@@ -115,8 +120,11 @@ void SidebarCaptureLine::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     const QRect textRect(iconRect.right() + 7, 0, width() - iconRect.right() - 7 - kPadding,
                          height());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(m_text, Qt::ElideRight, textRect.width()));
+    // A held recording takes two lines (what, then why); each is cut to the width on its own.
+    QStringList lines = m_text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = fontMetrics().elidedText(line, Qt::ElideRight, textRect.width());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, lines.join(QLatin1Char('\n')));
 }
 
 } // namespace marrowby
