@@ -60,6 +60,7 @@ AppEnvironment::~AppEnvironment() {
     // The billing currency's seeding is the store's first write and nothing awaits it. Left
     // running, a quit right after launch would end the process under the store's thread while
     // that write is still under way (and its task would never finish); so it ends here first.
+    m_isEnding = true; // nobody is told about a seed that ends now
     if (m_billingInitialization && !m_billingInitialization->isReady())
         QCoro::waitFor(*m_billingInitialization);
 }
@@ -102,6 +103,7 @@ void AppEnvironment::connectStore() {
     m_repository = std::move(repository);
     emit repositoryChanged();
     m_reviewStore = std::move(reviewStore);
+    m_isBillingInitialized = false;
     emit reviewStoreChanged();
     seedBillingCurrency();
     if (m_configuration.captureEnabled && !m_coordinator && m_services.makeCaptureProviders)
@@ -109,16 +111,23 @@ void AppEnvironment::connectStore() {
 }
 
 void AppEnvironment::seedBillingCurrency() {
-    m_billingInitialization.emplace(runBillingSeed(m_reviewStore, m_configuration.locale));
+    m_billingInitialization.emplace(
+        runBillingSeed(QPointer<AppEnvironment>(this), m_reviewStore, m_configuration.locale));
 }
 
-QCoro::Task<> AppEnvironment::runBillingSeed(std::shared_ptr<PersistentReviewStore> store,
+QCoro::Task<> AppEnvironment::runBillingSeed(QPointer<AppEnvironment> self,
+                                             std::shared_ptr<PersistentReviewStore> store,
                                              QLocale locale) {
     try {
         co_await store->seedBillingCurrency(locale);
     } catch (const std::exception& error) {
         qCCritical(persistenceLog(), "Billing currency initialisation failed: %s", error.what());
     }
+    if (!self || self->m_reviewStore != store)
+        co_return;
+    self->m_isBillingInitialized = true;
+    if (!self->m_isEnding)
+        emit self->billingInitialized();
 }
 
 void AppEnvironment::buildCapture() {

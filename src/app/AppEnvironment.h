@@ -101,6 +101,9 @@ public:
     std::shared_ptr<ActivitySegmentRepository> repository() const;
     std::shared_ptr<PersistentReviewStore> reviewStore() const { return m_reviewStore; }
     bool isStoreOpen() const { return bool(m_reviewStore); }
+    // The store is open and its billing currency is still being seeded; `billingInitialized`
+    // follows when that is over, whether or not the seed succeeded.
+    bool isBillingInitializing() const { return m_reviewStore && !m_isBillingInitialized; }
 
     QString storeProblem() const { return m_storeProblem.value_or(QString()); }
     bool hasStoreProblem() const { return m_storeProblem.has_value(); }
@@ -168,6 +171,7 @@ signals:
     void browserContextStateChanged();
     void isResolvingBrowserContextChanged();
     void activityDataRevisionChanged();
+    void billingInitialized();
 
 private:
     void buildCapture();
@@ -184,7 +188,8 @@ private:
 
     static QCoro::Task<> mirrorStatus(QPointer<AppEnvironment> self,
                                       std::shared_ptr<CaptureCoordinator> coordinator);
-    static QCoro::Task<> runBillingSeed(std::shared_ptr<PersistentReviewStore> store,
+    static QCoro::Task<> runBillingSeed(QPointer<AppEnvironment> self,
+                                        std::shared_ptr<PersistentReviewStore> store,
                                         QLocale locale);
     static QCoro::Task<> queryBrowserContext(QPointer<AppEnvironment> self,
                                              std::shared_ptr<BrowserDomainProviding> reader,
@@ -213,6 +218,8 @@ private:
     // Tasks are replaced, never cancelled: a dropped task runs on to its end.
     std::optional<QCoro::Task<>> m_statusTask;
     std::optional<QCoro::Task<>> m_billingInitialization;
+    bool m_isBillingInitialized = false;
+    bool m_isEnding = false;
     std::optional<QCoro::Task<>> m_browserContextTask;
     std::optional<QCoro::Task<>> m_browserContextStateTask;
     std::shared_ptr<bool> m_browserContextStateCancelled;

@@ -38,7 +38,7 @@ QString sidebarCaptureText(const CaptureStatus& status, const QLocale& locale,
                            const QTimeZone& zone) {
     const CapturePresentation presentation = CapturePresentation::of(status);
     if (presentation.kind == CapturePresentation::Kind::held)
-        return sidebarHeldText(*presentation.failure);
+        return heldCaptureText(*presentation.failure);
     if (status.runtime.kind == CaptureRuntimeState::Kind::paused && status.runtime.until) {
         const QTime time = status.runtime.until->toDateTime().toTimeZone(zone).time();
         return QStringLiteral("Capture paused until ") +
@@ -57,18 +57,6 @@ QString sidebarCaptureText(const CaptureStatus& status, const QLocale& locale,
         break;
     }
     return {};
-}
-
-QString sidebarHeldText(CaptureSaveFailure failure) {
-    switch (failure) {
-    case CaptureSaveFailure::diskFull:
-        return QStringLiteral("Recording held\nDisk full, cannot save");
-    case CaptureSaveFailure::readOnly:
-        return QStringLiteral("Recording held\nStore is read-only");
-    case CaptureSaveFailure::other:
-        break;
-    }
-    return QStringLiteral("Recording held\nStore cannot be written");
 }
 
 QString heldCaptureText(CaptureSaveFailure failure) {

@@ -41,14 +41,11 @@ struct CapturePresentation {
 
 // The sidebar's capture line: "Capture paused until 14:30" for a pause with a known end (time
 // only, the locale's short format, in `zone`), else "Capture paused", "Capturing", "Work context
-// is limited" or "Not capturing"; while saves fail, sidebarHeldText.
+// is limited" or "Not capturing"; while saves fail, heldCaptureText.
 QString sidebarCaptureText(const CaptureStatus& status, const QLocale& locale = QLocale(),
                            const QTimeZone& zone = QTimeZone::systemTimeZone());
 
-// The sidebar's two narrow lines while saves fail: "Recording held" and the reason ("Disk full,
-// cannot save", "Store is read-only", "Store cannot be written").
-QString sidebarHeldText(CaptureSaveFailure failure);
-// The line shown by the tray and the Capture menu while saves fail, e.g.
+// The line shown by the sidebar, the tray and the Capture menu while saves fail, e.g.
 // "Recording held: store cannot be written (disk full)".
 QString heldCaptureText(CaptureSaveFailure failure);
 // "the disk is full", "the store or its folder is read-only", "the store reported an error".

@@ -36,4 +36,16 @@ private:
     quint64 m_packed;
 };
 
+// How far apart two colours read, from 1 (the same) to 21 (black on white): the ratio of their
+// relative luminances, each plus 0.05. Body text needs 4.5, large text and symbols 3.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// The palette with the design's selection colours: the accent behind selected rows and the text
+// made for it on top, in every colour group, so selected text always stays readable.
+QPalette withSelectionColors(QPalette palette);
+
+// The colour of a row's text in `role`: on a selected row every text, whatever its role, takes
+// the selection's own text colour (a grey or coloured text on the selection would not read).
+QColor rowTextColor(const DynamicColor& role, const QPalette& palette, bool selected);
+
 } // namespace marrowby

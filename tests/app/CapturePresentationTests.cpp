@@ -67,12 +67,12 @@ TEST(CapturePresentationTests, FailingSavesHoldRecordingWhateverElseCaptureIsDoi
     };
     const Case cases[] = {
         {CaptureRuntimeState::active(), Permission::granted, CaptureSaveFailure::diskFull,
-         "Recording held\nDisk full, cannot save", "exclamationmark.triangle"},
+         "Recording held: store cannot be written (disk full)", "exclamationmark.triangle"},
         {CaptureRuntimeState::active(), Permission::notGranted, CaptureSaveFailure::readOnly,
-         "Recording held\nStore is read-only", "exclamationmark.triangle"},
+         "Recording held: store cannot be written (read-only)", "exclamationmark.triangle"},
         // What is held is at risk during a pause too.
         {CaptureRuntimeState::paused(kEnd), Permission::granted, CaptureSaveFailure::other,
-         "Recording held\nStore cannot be written", "exclamationmark.triangle"},
+         "Recording held: store cannot be written", "exclamationmark.triangle"},
         // Once stopped there is nothing left to hold.
         {CaptureRuntimeState::stopped(), Permission::granted, CaptureSaveFailure::diskFull,
          "Not capturing", "stop.circle"},
@@ -82,7 +82,7 @@ TEST(CapturePresentationTests, FailingSavesHoldRecordingWhateverElseCaptureIsDoi
         EXPECT_EQ(sidebarCaptureText(status), QLatin1String(c.text));
         EXPECT_EQ(CapturePresentation::of(status).symbol(), QLatin1String(c.symbol));
     }
-    // The menus and the tray have room for one line that says it all.
+    // The menus and the tray say the same.
     const std::pair<CaptureSaveFailure, const char*> lines[] = {
         {CaptureSaveFailure::diskFull, "Recording held: store cannot be written (disk full)"},
         {CaptureSaveFailure::readOnly, "Recording held: store cannot be written (read-only)"},

@@ -40,6 +40,7 @@ cases=("TERM takeover" "INT takeover" "HUP takeover" "TERM lock" "INT lock" "HUP
 run=0
 for case in "${cases[@]}"; do
     read -r signal moment <<<"$case"
+    label=$moment
     run=$((run + 1))
     export BREVANTILE_STORE_DIRECTORY=$work/store-$run
     log=$work/app-$run.log
@@ -48,16 +49,18 @@ for case in "${cases[@]}"; do
     "$app" >"$log" 2>&1 &
     pid=$!
     e2e_pids+=("$pid")
+    # Seconds after the start count from the take-over at the earliest: before it (while a
+    # loaded machine is still loading the libraries) no code of ours runs to catch anything.
     if [[ $moment =~ ^[0-9.]+$ ]]; then
-        sleep "$moment" # seconds after the start
-    else
-        # Polled closely, so the signal follows the moment within a few milliseconds.
-        deadline=$((SECONDS + 20))
-        until reached "$moment"; do
-            [ "$SECONDS" -ge "$deadline" ] && e2e_fail "launch $run never reached: $moment"
-            sleep 0.002
-        done
+        sleep "$moment"
+        moment=takeover
     fi
+    # Polled closely, so the signal follows the moment within a few milliseconds.
+    deadline=$((SECONDS + 20))
+    until reached "$moment"; do
+        [ "$SECONDS" -ge "$deadline" ] && e2e_fail "launch $run never reached: $moment"
+        sleep 0.002
+    done
     kill -s "$signal" "$pid"
     deadline=$((SECONDS + 20))
     while kill -0 "$pid" 2>/dev/null; do
@@ -67,11 +70,11 @@ for case in "${cases[@]}"; do
     wait "$pid"
     status=$?
     [ "$status" -eq 0 ] ||
-        e2e_fail "SIG$signal at $moment ended launch $run with status $status"
+        e2e_fail "SIG$signal at $label ended launch $run with status $status"
     store=$BREVANTILE_STORE_DIRECTORY/Marrowby.store
     integrity=ok
     [ -e "$store" ] && integrity=$(sqlite3 "$store" "PRAGMA integrity_check;" 2>&1)
     [ "$integrity" = ok ] || e2e_fail "the store of launch $run is damaged: $integrity"
-    e2e_note "SIG$signal at $moment: status 0, store $([ -e "$store" ] && echo intact || echo not yet created)"
+    e2e_note "SIG$signal at $label: status 0, store $([ -e "$store" ] && echo intact || echo not yet created)"
 done
 echo "PASS"

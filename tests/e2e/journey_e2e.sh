@@ -201,6 +201,15 @@ day=$(date -d yesterday +%F)
 step "seeding a store with a known day, $day"
 "$seed" --days 10 --fixed-day "$day" "$work/seeded-store" >"$work/seed.log" 2>&1 ||
     { cat "$work/seed.log"; e2e_fail "marrowby-seed-store could not seed the store"; }
+# Export… opens on the format chosen in Settings; this user chose Detailed.
+python3 - "$XDG_CONFIG_HOME/Marrowby/preferences.json" <<'PY' ||
+import json, os, sys
+path = sys.argv[1]
+values = json.load(open(path)) if os.path.exists(path) else {}
+values["brevantile.export.defaultMode"] = "detailed"
+json.dump(values, open(path, "w"))
+PY
+    e2e_fail "the export format preference could not be written"
 launch "$work/seeded-store"
 focus_main
 sleep 1

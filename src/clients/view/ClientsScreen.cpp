@@ -113,11 +113,8 @@ public:
         const QRect textRect = option.rect.adjusted(4 + 16 + 6, 0, -6, 0);
         const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle,
                                                            textRect.width());
-        QColor color =
-            (archived ? Palette::secondaryText : Palette::primaryText).resolved(option.palette);
-        if (selected && !archived)
-            color = option.palette.color(QPalette::HighlightedText);
-        painter->setPen(color);
+        painter->setPen(rowTextColor(archived ? Palette::secondaryText : Palette::primaryText,
+                                     option.palette, selected));
         painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
         painter->restore();
     }
@@ -436,6 +433,20 @@ ClientsView::ClientsView(AppEnvironment& environment, AppNavigation& navigation,
 }
 
 QCoro::Task<> ClientsView::load() {
+    if (m_environment.isBillingInitializing()) {
+        // Rates read before the currency is seeded would show without one: load once it is.
+        if (!m_waitsForBilling) {
+            m_waitsForBilling = true;
+            connect(
+                &m_environment, &AppEnvironment::billingInitialized, this,
+                [this] {
+                    m_waitsForBilling = false;
+                    load();
+                },
+                Qt::SingleShotConnection);
+        }
+        co_return;
+    }
     QPointer<ClientsView> self(this);
     const std::shared_ptr<PersistentReviewStore> store = m_environment.reviewStore();
     m_model->setStores({store, store, store});

@@ -107,6 +107,7 @@ private:
     AppNavigation& m_navigation;
     ClientsModel* m_model;
     ClientsScreen* m_screen;
+    bool m_waitsForBilling = false;
 };
 
 } // namespace marrowby

@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
+#include "app/AppPreferences.h"
 #include "export/model/SystemExportDeliverer.h"
 #include "store/PersistentReviewStore.h"
 
@@ -19,6 +20,7 @@ ExportSheet* openSheet(QWidget* parent, const ExportOpening& opening, DayReading
     auto model =
         ExportModel::create(opening.rangeStart, opening.rangeEnd, CalendarContext::autoUpdating(),
                             std::make_shared<SystemExportDeliverer>(savePanel));
+    model->setMode(opening.mode);
     // The filter setters build a first preview from empty inputs before anything is read.
     model->setClientFilterID(opening.clientFilterID);
     model->setProjectFilterID(opening.projectFilterID);
@@ -45,7 +47,10 @@ ExportSheet* openExportSheet(QWidget* parent, AppEnvironment& environment,
     const DayReadingRepositories stores{segments.get(), review.get(), review.get(),
                                         review.get(),   review.get(), review.get()};
     QPointer<AppNavigation> guardedNavigation(navigation);
-    ExportSheet* sheet = openSheet(parent, opening, stores, {segments, review},
+    // The sheet opens on the format chosen in Settings.
+    ExportOpening preferred = opening;
+    preferred.mode = environment.preferences().defaultExportMode();
+    ExportSheet* sheet = openSheet(parent, preferred, stores, {segments, review},
                                    [guardedNavigation](const LocalDay& day) {
                                        if (guardedNavigation)
                                            guardedNavigation->showReviewDay(day);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/ExportMode.h"
 #include "domain/LocalDay.h"
 #include "export/view/ExportSheet.h"
 #include "review/engine/StoredDayReading.h"
@@ -17,6 +18,7 @@ struct ExportOpening {
     LocalDay rangeEnd;
     std::optional<QUuid> clientFilterID;
     std::optional<QUuid> projectFilterID;
+    ExportMode mode = ExportMode::detailed; // what the sheet opens on
 };
 
 // Opens the export sheet window-modal over `parent` and starts loading the period: a new model

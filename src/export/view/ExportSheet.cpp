@@ -5,6 +5,7 @@
 #include "design/SymbolCatalog.h"
 #include "design/TextStyle.h"
 #include "design/ToolbarButton.h"
+#include "design/WindowPlacement.h"
 #include "export/document/ExportDocumentFormatter.h"
 #include "export/model/ExportFailureAlert.h"
 #include "export/model/ExportFieldToggle.h"
@@ -70,7 +71,11 @@ ExportSheet::ExportSheet(std::shared_ptr<ExportModel> model, ReviewDayOpener ope
     setWindowTitle(QStringLiteral("Export"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(960, 740);
+    // Its usual size, or less on a screen without room for it (the preview takes the loss).
+    const QSize room = availableArea(parent ? parent->window() : nullptr)
+                           .size()
+                           .shrunkBy(windowFrameMargins(this));
+    setFixedSize(QSize(960, 740).boundedTo(room));
     setAutoFillBackground(true);
     QPalette surface = palette();
     surface.setColor(QPalette::Window, appearanceColor(surface, kSheetSurface));

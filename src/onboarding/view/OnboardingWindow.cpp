@@ -9,6 +9,7 @@
 #include "design/SymbolCatalog.h"
 #include "design/TextStyle.h"
 #include "design/ToolbarButton.h"
+#include "design/WindowPlacement.h"
 #include "domain/CaptureText.h"
 #include "onboarding/model/OnboardingPages.h"
 #include "settings/model/LaunchAtLogin.h"
@@ -111,6 +112,7 @@ bool OnboardingWindow::accessGranted() const {
 
 void OnboardingWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    keepOnScreen(this);
     if (m_loadedCurrency)
         return;
     m_loadedCurrency = true;
@@ -227,15 +229,14 @@ void OnboardingWindow::rebuildPage() {
         connect(m_client, &QLineEdit::textEdited, m_model, &OnboardingModel::setClientName);
         connect(m_project, &QLineEdit::textEdited, m_model, &OnboardingModel::setProjectName);
         connect(m_rate, &QLineEdit::textEdited, m_model, &OnboardingModel::setRateText);
+        // The message lines up with the fields it is about.
+        m_message = styledLabel(QString(), TextStyle::caption, Palette::danger, m_content);
+        m_message->setWordWrap(true);
+        form->setWidget(form->rowCount(), QFormLayout::FieldRole, m_message);
         auto* holder = new QWidget(m_content);
         holder->setLayout(form);
         holder->setFixedWidth(420);
         content->addWidget(holder, 0, Qt::AlignHCenter);
-        m_message = styledLabel(QString(), TextStyle::caption, Palette::danger, m_content);
-        m_message->setWordWrap(true);
-        m_message->setFixedWidth(420);
-        content->addSpacing(10);
-        content->addWidget(m_message, 0, Qt::AlignHCenter);
         break;
     }
     case Step::ready: {

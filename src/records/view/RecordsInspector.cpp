@@ -35,11 +35,9 @@ QWidget* labelledRow(const QString& label, const QString& value,
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    // Long account names are cut in the middle; the whole name is in the tooltip.
-    auto* name = new ElidedText(1);
-    name->setText(label);
-    name->setToolTip(label);
-    name->setFont(textStyleFont(TextStyle::body));
+    // A long account name wraps onto more lines: the inspector is where it is read in full.
+    auto* name = styledLabel(label, TextStyle::body, Palette::primaryText);
+    name->setWordWrap(true);
     name->setMinimumWidth(40);
     layout->addWidget(name, 1, Qt::AlignVCenter);
     auto* values = new QVBoxLayout;

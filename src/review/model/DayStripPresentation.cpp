@@ -137,6 +137,33 @@ DayStripPresentation dayStripPresentation(const QList<ReviewTimelineItem>& items
     return presentation;
 }
 
+QList<DayStripLabel> dayStripLabels(const QList<DayStripPresentation::Tick>& ticks, double width,
+                                    const std::function<double(const QString&)>& textWidth,
+                                    double gap) {
+    if (ticks.isEmpty())
+        return {};
+    const DayStripPresentation::Tick& first = ticks.first();
+    const DayStripPresentation::Tick& last = ticks.last();
+    const DayStripLabel leading{first.text, 0.0, textWidth(first.text)};
+    const double lastWidth = textWidth(last.text);
+    const DayStripLabel trailing{last.text, width - lastWidth, lastWidth};
+    QList<DayStripLabel> labels{leading};
+    double free = leading.left + leading.width + gap;
+    const double end = trailing.left - gap;
+    for (qsizetype index = 1; index + 1 < ticks.size(); ++index) {
+        const double labelWidth = textWidth(ticks[index].text);
+        const DayStripLabel hour{ticks[index].text, ticks[index].position * width - labelWidth / 2,
+                                 labelWidth};
+        if (hour.left < free || hour.left + hour.width > end)
+            continue;
+        labels << hour;
+        free = hour.left + hour.width + gap;
+    }
+    if (ticks.size() > 1)
+        labels << trailing;
+    return labels;
+}
+
 DayStripScale DayStripScale::of(const QList<DayStripSegment>& segments, Instant now) {
     if (segments.isEmpty())
         return {now, 1.0};

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace marrowby {
@@ -53,6 +54,22 @@ struct DayStripPresentation {
 // from damaged data (not finite, or longer than two days) get only their end labels.
 DayStripPresentation dayStripPresentation(const QList<ReviewTimelineItem>& items,
                                           const QLocale& locale, const QTimeZone& timeZone);
+
+// One clock label as the strip draws it, `left` and `width` along a row of a given width.
+struct DayStripLabel {
+    QString text;
+    double left = 0.0;
+    double width = 0.0;
+    bool operator==(const DayStripLabel&) const = default;
+};
+
+// The labels of a row `width` wide: the two end labels flush with its edges, each hour centred
+// on its place. An hour that would come closer than `gap` to a label already placed (either
+// end, or the hour before it) is left out, so no two labels ever print over each other, also
+// where a daylight-saving change brings two even hours close together.
+QList<DayStripLabel> dayStripLabels(const QList<DayStripPresentation::Tick>& ticks, double width,
+                                    const std::function<double(const QString&)>& textWidth,
+                                    double gap = 6.0);
 
 // Maps instants to horizontal positions: the earliest bar start at 0, the latest bar end at
 // the full width.

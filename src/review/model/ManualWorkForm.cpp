@@ -55,6 +55,30 @@ QTime ManualWorkForm::timeOf(Instant instant) const {
     return instant.toDateTime().toTimeZone(m_model.calendarContext().timeZone()).time();
 }
 
+namespace {
+
+// The earliest instant whose wall-clock reading in `zone` is `date` at `time`: the first of the
+// two when a daylight-saving change repeats that time; none when the change skips it.
+std::optional<QDateTime> firstInstantAt(QDate date, QTime time, const QTimeZone& zone) {
+    const QDateTime asUtc(date, time, QTimeZone::utc());
+    // Every offset the zone uses around that day; a reading can only come from one of them.
+    QList<int> offsets{zone.offsetFromUtc(asUtc.addDays(-1)), zone.offsetFromUtc(asUtc),
+                       zone.offsetFromUtc(asUtc.addDays(1))};
+    for (const QTimeZone::OffsetData& transition :
+         zone.transitions(asUtc.addDays(-2), asUtc.addDays(2)))
+        offsets << transition.offsetFromUtc;
+    std::optional<QDateTime> first;
+    for (const int offset : std::as_const(offsets)) {
+        const QDateTime candidate = asUtc.addSecs(-offset);
+        const QDateTime local = candidate.toTimeZone(zone);
+        if (local.date() == date && local.time() == time && (!first || candidate < *first))
+            first = candidate;
+    }
+    return first;
+}
+
+} // namespace
+
 std::optional<Instant> ManualWorkForm::onSelectedDay(QTime time) const {
     const CalendarContext& calendar = m_model.calendarContext();
     const QDate date = calendar.date(m_model.selectedDay().start);
@@ -62,9 +86,8 @@ std::optional<Instant> ManualWorkForm::onSelectedDay(QTime time) const {
     // A time skipped by a daylight-saving change takes the next minute the day has.
     QTime wanted(time.hour(), time.minute());
     for (int minute = 0; minute < 24 * 60 && wanted.isValid(); ++minute) {
-        const QDateTime candidate(date, wanted, zone);
-        if (candidate.isValid() && candidate.time() == wanted)
-            return Instant::fromDateTime(candidate);
+        if (const std::optional<QDateTime> instant = firstInstantAt(date, wanted, zone))
+            return Instant::fromDateTime(*instant);
         wanted = wanted.addSecs(60);
         if (wanted == QTime(0, 0))
             break;

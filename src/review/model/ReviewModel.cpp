@@ -6,6 +6,7 @@
 #include "review/engine/ExclusionEngine.h"
 #include "review/engine/InterruptionStitching.h"
 #include "review/engine/WorkBlockBuilder.h"
+#include "review/model/ReviewDayPresentation.h"
 #include "store/StoreError.h"
 
 #include <QPointer>
@@ -336,6 +337,9 @@ void ReviewModel::pruneSelection() {
     for (const ReviewSubject& subject : m_subjects)
         present.insert(subject.id());
     m_selectedSubjectIDs.intersect(present);
+    // A day with nothing left to review shows no rows to select.
+    if (review_day::nothingNeedsReview(*this))
+        m_selectedSubjectIDs.clear();
     emit selectedSubjectIDsChanged(); // the pruning always notifies
 }
 

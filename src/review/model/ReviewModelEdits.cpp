@@ -359,10 +359,9 @@ QCoro::Task<void> ReviewModel::markReadyToBill() {
     mutation.approval =
         ReviewedDayApproval{m_selectedDay, dayRevision(allItems, {}), m_clock->now()};
     setEditNotice(std::nullopt);
-    QSet<QUuid> made;
-    for (const ReviewedWorkItem& item : newItems)
-        made.insert(item.id());
-    co_await applyMutation(std::move(mutation), made);
+    // The ready day shows its completion state instead of the timeline: nothing stays selected,
+    // so no command (one "Ignore All") can reach work the user no longer sees.
+    co_await applyMutation(std::move(mutation), QSet<QUuid>());
 }
 
 QCoro::Task<bool> ReviewModel::saveRule(AttributionRule rule) {

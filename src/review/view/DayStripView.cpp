@@ -253,32 +253,17 @@ void DayStripView::paintEvent(QPaintEvent*) {
     const double width = contentWidth();
     const double top = (height() - (2 * kRowHeight + kRowSpacing)) / 2;
 
-    // Labels: the end labels flush with the edges, the hours centred on their place.
     painter.setFont(textStyleFont(TextStyle::micro));
     painter.setPen(colors.secondary);
     const QFontMetricsF metrics(painter.font());
-    const QRectF labelRow(kInset, top, width, kRowHeight);
-    const QList<DayStripPresentation::Tick>& ticks = m_presentation.ticks;
-    if (!ticks.isEmpty()) {
-        // Centred in the row like the hour labels, so all of them share one baseline.
-        painter.drawText(labelRow, Qt::AlignLeft | Qt::AlignVCenter, ticks.first().text);
-        painter.drawText(labelRow, Qt::AlignRight | Qt::AlignVCenter, ticks.last().text);
-        // An hour too close to either end would print over that end's time ("09:4010:00"):
-        // it is left out, the ends always stay readable.
-        constexpr double kLabelGap = 6.0;
-        const double leadingEnd =
-            kInset + metrics.horizontalAdvance(ticks.first().text) + kLabelGap;
-        const double trailingStart =
-            kInset + width - metrics.horizontalAdvance(ticks.last().text) - kLabelGap;
-        for (qsizetype index = 1; index + 1 < ticks.size(); ++index) {
-            const double textWidth = metrics.horizontalAdvance(ticks[index].text);
-            const QRectF place(kInset + ticks[index].position * width - textWidth / 2, top,
-                               textWidth, kRowHeight);
-            if (place.left() < leadingEnd || place.right() > trailingStart)
-                continue;
-            painter.drawText(place, Qt::AlignCenter, ticks[index].text);
-        }
-    }
+    // Labels: the ends flush with the edges, the hours centred on their place; an hour that would
+    // print over another label is left out.
+    for (const DayStripLabel& label :
+         dayStripLabels(m_presentation.ticks, width, [&metrics](const QString& text) {
+             return metrics.horizontalAdvance(text);
+         }))
+        painter.drawText(QRectF(kInset + label.left, top, label.width, kRowHeight), Qt::AlignCenter,
+                         label.text);
 
     // The track, then the bars in order so that later bars lie on top.
     const QPointF origin = barOrigin();

@@ -27,6 +27,25 @@ const QString kAddRuleHelp = QStringLiteral("Add this rule at the top of the lis
 const QString kAddRuleDisabledHelp =
     QStringLiteral("A rule needs at least one condition \u2014 give one of them a value");
 
+const QString kEnabledLabel = QStringLiteral("Enabled");
+const QString kToggleHelp = QStringLiteral("Turn this rule on or off");
+const QString kLosesConflictLabel = QStringLiteral("Loses a conflict");
+
+QString rowAccessibleName(const RuleRowValue& row) {
+    QStringList parts{row.summary};
+    if (row.archivedTargetNote)
+        parts << *row.archivedTargetNote;
+    if (row.isDraft)
+        parts << QStringLiteral("Not saved");
+    if (row.isLoser)
+        parts << kLosesConflictLabel;
+    return parts.join(QStringLiteral(", "));
+}
+
+QString rowAccessibleDescription(const RuleRowValue&) {
+    return kEnabledLabel + QStringLiteral(": ") + kToggleHelp;
+}
+
 QString newRuleHelp(bool hasTarget) {
     return hasTarget ? QStringLiteral("Add a rule at the top of the list")
                      : QStringLiteral("A rule needs a client and a project to attribute work to. "

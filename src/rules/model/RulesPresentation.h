@@ -5,6 +5,7 @@
 #include "domain/LocalDay.h"
 #include "domain/WorkBlock.h"
 #include "rules/model/RuleDraft.h"
+#include "rules/model/RuleRowValue.h"
 
 #include <QLocale>
 #include <QString>
@@ -39,6 +40,16 @@ QString deleteMessage(const RulesModel& model, const AttributionRule& rule);
 extern const QString kDeleteTitle;    // "Delete this rule?"
 extern const QString kDraftExitTitle; // "Keep this rule?"
 extern const QString kDraftExitMessage;
+
+// -- Rows ------------------------------------------------------------------------------------
+extern const QString kEnabledLabel;       // the checkbox's name: "Enabled"
+extern const QString kToggleHelp;         // "Turn this rule on or off"
+extern const QString kLosesConflictLabel; // the warning mark's name: "Loses a conflict"
+// What a screen reader says for a row: the sentence, then every mark the row shows, in the
+// order they are drawn ("Archived target — attributes nothing", "Not saved", "Loses a conflict").
+QString rowAccessibleName(const RuleRowValue& row);
+// The checkbox the row starts with: its name and what it does.
+QString rowAccessibleDescription(const RuleRowValue& row);
 
 // -- Inspector -------------------------------------------------------------------------------
 // The draft or stored rule the inspector shows.

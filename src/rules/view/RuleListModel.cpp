@@ -1,6 +1,7 @@
 #include "rules/view/RuleListModel.h"
 
 #include "rules/model/RulesModel.h"
+#include "rules/model/RulesPresentation.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -53,6 +54,10 @@ QVariant RuleListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         return row.summary;
+    case Qt::AccessibleTextRole:
+        return rules_presentation::rowAccessibleName(row);
+    case Qt::AccessibleDescriptionRole:
+        return rules_presentation::rowAccessibleDescription(row);
     case Qt::CheckStateRole:
         return row.isEnabled ? Qt::Checked : Qt::Unchecked;
     case rowRole:

@@ -3,10 +3,14 @@
 #include "design/Palette.h"
 #include "design/SymbolCatalog.h"
 #include "design/TextStyle.h"
+#include "rules/model/RulesPresentation.h"
 #include "rules/view/RuleListModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace marrowby {
 
@@ -23,6 +27,27 @@ QSize RuleRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(std::max(size.height(), 34));
     return size;
+}
+
+QString RuleRowDelegate::helpTextAt(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                    QPoint position) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    const QRect check =
+        style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, opt.widget);
+    if (check.contains(position))
+        return rules_presentation::kToggleHelp;
+    return index.data(Qt::ToolTipRole).toString();
+}
+
+bool RuleRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = helpTextAt(option, index, event->pos());
+    QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    return true;
 }
 
 void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

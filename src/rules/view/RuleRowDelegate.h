@@ -15,6 +15,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The help shown at `position`: what the checkbox does over the checkbox, else the row's
+    // whole sentence.
+    QString helpTextAt(const QStyleOptionViewItem& option, const QModelIndex& index,
+                       QPoint position) const;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 };
 
 } // namespace marrowby

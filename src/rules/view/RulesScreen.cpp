@@ -2,6 +2,7 @@
 
 #include "app/AppNavigation.h"
 #include "design/EmptyState.h"
+#include "design/LocalDataProblemView.h"
 #include "design/ProblemLine.h"
 #include "design/SymbolCatalog.h"
 #include "design/ToolbarButton.h"
@@ -129,21 +130,12 @@ RulesScreen::RulesScreen(RulesModel& model, AppNavigation& navigation, QWidget* 
     emptyLayout->addStretch(1);
     m_content->insertWidget(emptyPage, emptyPanel);
 
-    auto* recoveryPanel = new QWidget(m_content);
-    auto* recoveryLayout = new QVBoxLayout(recoveryPanel);
-    m_recovery = new EmptyState(QStringLiteral("exclamationmark.triangle"),
-                                QStringLiteral("Some local data could not be read"), QString(),
-                                recoveryPanel);
-    auto* retry = new QPushButton(QStringLiteral("Try Again"), recoveryPanel);
-    connect(retry, &QPushButton::clicked, this, [this] {
+    m_recovery = new LocalDataProblemView(QString(), m_content);
+    connect(m_recovery, &LocalDataProblemView::retryRequested, this, [this] {
         if (onRetry)
             onRetry();
     });
-    recoveryLayout->addStretch(1);
-    recoveryLayout->addWidget(m_recovery);
-    recoveryLayout->addWidget(retry, 0, Qt::AlignHCenter);
-    recoveryLayout->addStretch(1);
-    m_content->insertWidget(recoveryPage, recoveryPanel);
+    m_content->insertWidget(recoveryPage, m_recovery);
 
     m_inspector = new RulesInspector(m_model, m_splitter);
     m_inspector->setMinimumWidth(260);
@@ -174,6 +166,19 @@ RulesScreen::RulesScreen(RulesModel& model, AppNavigation& navigation, QWidget* 
             [this](const QString& text) { m_model.setSearchText(text); });
     connect(m_listModel, &RuleListModel::toggleRequested, this, &RulesScreen::toggleRule);
     connect(m_listModel, &QAbstractItemModel::modelReset, this, &RulesScreen::syncSelection);
+    // However the current row moves (arrow keys, Home/End, a click, type-ahead), the model's
+    // selection moves with it, so the inspector, Delete, Duplicate and Space all act on the row
+    // the user sees highlighted.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_syncing)
+                    return;
+                const std::optional<QUuid> id =
+                    current.isValid() ? std::optional<QUuid>(m_listModel->rowAt(current.row()).id)
+                                      : std::nullopt;
+                if (id != m_model.selectedRuleID())
+                    requestSelection(id);
+            });
 
     for (auto signal :
          {&RulesModel::rulesChanged, &RulesModel::draftChanged, &RulesModel::problemMessageChanged,
@@ -195,10 +200,7 @@ void RulesScreen::refresh() {
     const bool hasTarget = m_model.defaultRuleTarget().has_value();
     const bool nothing = m_model.rules().isEmpty() && !m_model.draft();
     if (nothing && m_model.problemMessage()) {
-        m_recovery->setMessage(
-            QStringLiteral("The affected history could not be verified. No repair has been "
-                           "applied.\n") +
-            *m_model.problemMessage());
+        m_recovery->setMessage(*m_model.problemMessage());
         m_content->setCurrentIndex(recoveryPage);
     } else if (nothing) {
         m_empty->setMessage(emptyStateMessage(hasTarget));
@@ -229,19 +231,25 @@ void RulesScreen::syncSelection() {
         m_list->selectionModel()->setCurrentIndex(m_listModel->index(row),
                                                   QItemSelectionModel::ClearAndSelect);
     else
-        m_list->selectionModel()->clearSelection();
+        m_list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     m_syncing = false;
 }
 
 void RulesScreen::requestSelection(const std::optional<QUuid>& requested) {
-    if (m_dialog)
+    if (m_dialog) {
+        // A question is open: the highlight goes back to the model's selection once the list
+        // has finished moving it.
+        QMetaObject::invokeMethod(this, &RulesScreen::syncSelection, Qt::QueuedConnection);
         return;
+    }
     if (!m_model.needsDraftExitConfirmation(requested)) {
         m_model.setSelectedRuleID(requested);
         syncSelection();
         return;
     }
-    syncSelection(); // the selection stays on the draft until the question is answered
+    // The selection stays on the draft until the question is answered.
+    syncSelection();
+    QMetaObject::invokeMethod(this, &RulesScreen::syncSelection, Qt::QueuedConnection);
     auto* box = new QMessageBox(QMessageBox::Question, kDraftExitTitle, kDraftExitTitle,
                                 QMessageBox::NoButton, this);
     box->setInformativeText(kDraftExitMessage);

@@ -20,6 +20,7 @@ namespace marrowby {
 
 class AppNavigation;
 class EmptyState;
+class LocalDataProblemView;
 class ProblemLine;
 class RuleListModel;
 class RulesInspector;
@@ -54,6 +55,7 @@ public:
     EmptyState* emptyState() const { return m_empty; }
     QPushButton* emptyStateButton() const { return m_emptyButton; }
     ProblemLine* problemLine() const { return m_problem; }
+    LocalDataProblemView* recoveryView() const { return m_recovery; }
     bool isInspectorPresented() const;
     // The confirmation on screen, if any.
     QMessageBox* pendingDialog() const { return m_dialog; }
@@ -72,7 +74,7 @@ private:
     QStackedWidget* m_content;
     EmptyState* m_empty;
     QPushButton* m_emptyButton;
-    EmptyState* m_recovery;
+    LocalDataProblemView* m_recovery;
     ProblemLine* m_problem;
     QLineEdit* m_search;
     QPushButton* m_newRule;

@@ -4,6 +4,7 @@
 #include "app/WorkspaceApplicationNaming.h"
 #include "design/ApplicationChooser.h"
 #include "design/SymbolCatalog.h"
+#include "design/WindowPlacement.h"
 #include "export/view/FileDialogSaveLocation.h"
 #include "settings/model/BillingExportSettingsModel.h"
 #include "settings/model/LaunchAtLogin.h"
@@ -14,8 +15,11 @@
 #include "settings/view/PrivacyDataSettingsPane.h"
 #include "store/PersistentReviewStore.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -77,10 +81,18 @@ SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, Q
                    QStringLiteral("Privacy && Data"));
     m_tabs->addTab(m_billing, SymbolCatalog::icon(QStringLiteral("creditcard")),
                    QStringLiteral("Billing && Export"));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_tabs);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_tabs);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_scroll);
+    // Keyboard focus moving through a scrolled pane brings its control into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_tabs->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now);
+    });
     connect(m_tabs, &QTabWidget::currentChanged, this, &SettingsWindow::fitCurrentPane);
     fitCurrentPane();
 }
@@ -93,17 +105,29 @@ void SettingsWindow::showEvent(QShowEvent* event) {
         return;
     // First shown centred near the top of the screen, where the panes have room to grow.
     m_placed = true;
-    if (const QScreen* shown = screen()) {
-        const QRect area = shown->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + area.height() / 8);
-    }
+    fitCurrentPane();
+    const QRect area = availableArea(this);
+    const QSize frame = frameSize().expandedTo(size().grownBy(windowFrameMargins(this)));
+    move(area.x() + (area.width() - frame.width()) / 2,
+         area.y() + std::min(area.height() / 8, area.height() - frame.height()));
+    keepOnScreen(this);
 }
 
 void SettingsWindow::fitCurrentPane() {
-    // The window takes the size of the pane shown, not of the largest one.
+    // The window takes the size of the pane shown, not of the largest one, and no more than the
+    // screen has room for; the rest of a tall pane scrolls.
     const QSize pane = m_tabs->currentWidget()->minimumSizeHint();
     m_tabs->setFixedSize(pane.width(), m_tabs->tabBar()->sizeHint().height() + pane.height());
-    layout()->activate();
+    const int room = availableArea(this).height() - windowFrameMargins(this).top() -
+                     windowFrameMargins(this).bottom();
+    QSize window = m_tabs->size();
+    if (window.height() > room) {
+        window.setHeight(room);
+        window.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    }
+    setFixedSize(window);
+    if (m_placed)
+        keepOnScreen(this);
 }
 
 } // namespace marrowby

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QScrollArea;
 class QTabWidget;
 
 namespace marrowby {
@@ -22,7 +23,7 @@ class SaveLocationChoosing;
 
 // The settings window: four tabs (General, Capture, Privacy & Data, Billing & Export). It opens
 // on General, keeps every pane and its state while it stays open, and takes the size of the
-// pane shown.
+// pane shown; a pane taller than the screen scrolls inside a window that fits it.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +55,7 @@ private:
     BillingExportSettingsModel* m_billingModel;
     PrivacyDataSettingsModel* m_privacyModel;
     QTabWidget* m_tabs;
+    QScrollArea* m_scroll;
     GeneralSettingsPane* m_general;
     CaptureSettingsPane* m_capture;
     PrivacyDataSettingsPane* m_privacy;

@@ -79,7 +79,7 @@ QList<ApplicationMenu> applicationMenus(const ApplicationMenuInputs& inputs) {
                      {"Ctrl+Shift+J"}, review.canGoToUnresolved),
          separator(),
          reviewEntry(ApplicationCommand::addMissingWork, QStringLiteral("Add Missing Work\u2026"),
-                     {"Ctrl+N"}, review.canAddMissingWork),
+                     {"Ctrl+N"}, onScreen && review.canAddMissingWork),
          reviewEntry(ApplicationCommand::split, QStringLiteral("Split\u2026"), {"Ctrl+D"},
                      review.canSplit),
          reviewEntry(ApplicationCommand::mergeWithNext, QStringLiteral("Merge with Next"),

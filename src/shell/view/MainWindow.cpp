@@ -4,6 +4,7 @@
 #include "design/EmptyState.h"
 #include "design/Palette.h"
 #include "design/Tint.h"
+#include "design/WindowPlacement.h"
 #include "shell/model/SidebarModel.h"
 #include "shell/view/SidebarDelegate.h"
 
@@ -15,6 +16,15 @@
 #include <QVBoxLayout>
 
 namespace marrowby {
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window's usual size is larger than a small screen: it opens no larger than the screen.
+    if (!m_placedOnScreen) {
+        m_placedOnScreen = true;
+        keepOnScreen(this);
+    }
+}
 
 MainWindow::MainWindow(AppNavigation& navigation, QWidget* parent)
     : QMainWindow(parent), m_navigation(navigation), m_sidebarModel(new SidebarModel(this)),

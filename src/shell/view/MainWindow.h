@@ -44,6 +44,9 @@ public:
     void setDetailOverlay(QWidget* view);
     QWidget* detailOverlay() const { return m_overlay; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showDestination(SidebarDestination destination);
     void selectSidebarRow(SidebarDestination destination);
@@ -57,6 +60,7 @@ private:
     QStackedWidget* m_detail;
     QWidget* m_screen = nullptr;
     QWidget* m_overlay = nullptr;
+    bool m_placedOnScreen = false;
 };
 
 } // namespace marrowby

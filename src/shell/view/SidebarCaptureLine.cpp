@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionToolButton>
+#include <QTextLayout>
+#include <algorithm>
 
 namespace marrowby {
 
@@ -29,7 +31,9 @@ SidebarCaptureLine::SidebarCaptureLine(AppEnvironment& environment, AppNavigatio
     setObjectName(QStringLiteral("sidebarCaptureLine"));
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setFont(textStyleFont(TextStyle::body));
     setMenu(new QMenu(this));
     connect(menu(), &QMenu::aboutToShow, this, &SidebarCaptureLine::rebuildMenu);
@@ -45,7 +49,7 @@ void SidebarCaptureLine::refresh() {
     m_symbol = presentation.symbol();
     setText(m_text);
     setToolTip(presentation.failure ? heldCaptureExplanation(*presentation.failure) : m_text);
-    setAccessibleName(QString(m_text).replace(QLatin1Char('\n'), QStringLiteral(": ")));
+    setAccessibleName(m_text);
     updateGeometry();
     rebuildMenu();
     update();
@@ -94,13 +98,38 @@ void SidebarCaptureLine::rebuildMenu() {
     }
 }
 
+int SidebarCaptureLine::textWidth(int lineWidth) {
+    return std::max(1, lineWidth - kPadding * 2 - kIconSize - 7);
+}
+
+QStringList SidebarCaptureLine::linesFor(int width) const {
+    QStringList lines;
+    QTextLayout layout(m_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int SidebarCaptureLine::heightForWidth(int width) const {
+    const int lines = std::max<int>(1, linesFor(textWidth(width)).size());
+    return std::max(kIconSize, lines * fontMetrics().lineSpacing()) + 12;
+}
+
 QSize SidebarCaptureLine::sizeHint() const {
-    const QStringList lines = m_text.split(QLatin1Char('\n'));
-    int widest = 0;
-    for (const QString& line : lines)
-        widest = qMax(widest, fontMetrics().horizontalAdvance(line));
-    return {kPadding * 2 + kIconSize + 6 + widest,
-            qMax(kIconSize, fontMetrics().height() * int(lines.size())) + 12};
+    const int width = kPadding * 2 + kIconSize + 7 + fontMetrics().horizontalAdvance(m_text);
+    return {width, heightForWidth(width)};
+}
+
+QSize SidebarCaptureLine::minimumSizeHint() const {
+    return {kPadding * 2 + kIconSize + 7 + fontMetrics().averageCharWidth() * 8,
+            heightForWidth(this->width() > 0 ? this->width() : sizeHint().width())};
 }
 
 void SidebarCaptureLine::paintEvent(QPaintEvent*) {
@@ -118,13 +147,14 @@ void SidebarCaptureLine::paintEvent(QPaintEvent*) {
     SymbolCatalog::icon(m_symbol, Palette::secondaryText).paint(&painter, iconRect);
     painter.setPen(Palette::secondaryText.resolved(dark));
     painter.setFont(font());
-    const QRect textRect(iconRect.right() + 7, 0, width() - iconRect.right() - 7 - kPadding,
-                         height());
-    // A held recording takes two lines (what, then why); each is cut to the width on its own.
-    QStringList lines = m_text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        line = fontMetrics().elidedText(line, Qt::ElideRight, textRect.width());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, lines.join(QLatin1Char('\n')));
+    const QStringList lines = linesFor(textWidth(width()));
+    const int lineHeight = fontMetrics().lineSpacing();
+    QRect textRect(iconRect.right() + 7, (height() - lines.size() * lineHeight) / 2,
+                   textWidth(width()), lineHeight);
+    for (const QString& line : lines) {
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, line);
+        textRect.translate(0, lineHeight);
+    }
 }
 
 } // namespace marrowby

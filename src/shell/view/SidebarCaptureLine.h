@@ -20,7 +20,13 @@ public:
     // The status text as shown (also the line's accessible name).
     QString statusText() const { return m_text; }
 
+    // The text wraps onto as many lines as the sidebar's width needs; it is never cut.
+    QStringList textLines() const { return linesFor(textWidth(width())); }
+
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +34,8 @@ protected:
 private:
     void refresh();
     void rebuildMenu();
+    static int textWidth(int lineWidth);
+    QStringList linesFor(int width) const;
 
     AppEnvironment& m_environment;
     AppNavigation& m_navigation;

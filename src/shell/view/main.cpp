@@ -9,6 +9,7 @@
 #include "capture/BootClockSleeper.h"
 #include "capture/SupportedBrowser.h"
 #include "capture/UserDefaultsCapturePauseStore.h"
+#include "design/DynamicColor.h"
 #include "design/SymbolCatalog.h"
 #include "onboarding/view/OnboardingWindow.h"
 #include "platform/linux/AtSpiBrowserContext.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationDomain(QStringLiteral("tamberwick.dev"));
     QGuiApplication::setDesktopFileName(QStringLiteral("dev.tamberwick.marrowby"));
     QApplication::setWindowIcon(SymbolCatalog::appIcon());
+    // Selected rows in the design's accent, with text made to be read on it.
+    QApplication::setPalette(withSelectionColors(QApplication::palette()));
 
     // One copy owns the store: a second launch brings the first forward and leaves.
     const bool hosted = isRunningUnderTests();

@@ -245,3 +245,40 @@ TEST_F(DayStripLabelTest, LabelsNameTheAssignmentOnlyWhenDecided) {
 }
 
 } // namespace
+
+TEST(DayStripLayout, LabelsNeverPrintOverEachOtherOnADaylightSavingDay) {
+    // 27 September 2026, Chatham: 02:45 standard time jumps to 03:45, so 02:00 and 04:00 lie
+    // one hour apart instead of two.
+    const QTimeZone chatham("Pacific/Chatham");
+    const Instant start =
+        Instant::fromDateTime(QDateTime(QDate(2026, 9, 27), QTime(0, 0), chatham));
+    WorkBlock b = block(1, 0, 0);
+    b.start = start;
+    b.end = start + 23 * kHour;
+    const DayStripPresentation presentation =
+        dayStripPresentation({ReviewTimelineItem::block(b)}, kClock24, chatham);
+    ASSERT_GE(tickTexts(presentation).size(), 4);
+    EXPECT_EQ(tickTexts(presentation).mid(0, 4),
+              (QStringList{u"00:00"_s, u"02:00"_s, u"04:00"_s, u"06:00"_s}));
+
+    // Five units a character: "02:00" is 25 wide, one hour 25 apart in a 575-wide row.
+    const auto fiveEach = [](const QString& text) { return 5.0 * text.size(); };
+    for (const double width : {300.0, 575.0, 1200.0}) {
+        const QList<DayStripLabel> labels = dayStripLabels(presentation.ticks, width, fiveEach);
+        ASSERT_GE(labels.size(), 2);
+        EXPECT_EQ(labels.first().text, u"00:00"_s);
+        EXPECT_EQ(labels.first().left, 0.0);
+        EXPECT_EQ(labels.last().left + labels.last().width, width);
+        for (qsizetype index = 1; index < labels.size(); ++index)
+            EXPECT_GE(labels[index].left, labels[index - 1].left + labels[index - 1].width + 6.0)
+                << width << ": " << labels[index - 1].text.toStdString() << " and "
+                << labels[index].text.toStdString();
+    }
+    // Only the hour squeezed next to the change is left out.
+    QStringList shown;
+    for (const DayStripLabel& label : dayStripLabels(presentation.ticks, 575.0, fiveEach))
+        shown << label.text;
+    EXPECT_TRUE(shown.contains(u"02:00"_s));
+    EXPECT_FALSE(shown.contains(u"04:00"_s));
+    EXPECT_TRUE(shown.contains(u"06:00"_s));
+}

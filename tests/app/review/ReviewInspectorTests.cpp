@@ -588,3 +588,27 @@ TEST_F(ReviewInspectorTest, TheDayActionFollowsTheDayState) {
 }
 
 } // namespace
+
+TEST_F(ReviewInspectorTest, PickedTimesOnDaylightSavingDaysTakeTheFirstOrNextExistingTime) {
+    connectStores();
+    const struct {
+        const char* date;
+        QTime picked;
+        const char* expectedUtc;
+    } cases[] = {
+        {"2026-10-25", QTime(2, 30), "2026-10-25T00:30:00Z"}, // repeated: the first 02:30
+        {"2026-10-25", QTime(1, 30), "2026-10-24T23:30:00Z"},
+        {"2026-10-25", QTime(3, 30), "2026-10-25T02:30:00Z"},
+        {"2026-03-29", QTime(2, 30), "2026-03-29T01:00:00Z"}, // skipped: on to 03:00
+        {"2026-03-29", QTime(3, 0), "2026-03-29T01:00:00Z"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray noon = QByteArray(c.date) + "T12:00:00";
+        model.selectDay(calendar().day(test::instantAt(noon.constData(), reviewtest::kZone)));
+        ManualWorkForm form(model, ReviewSheet::addMissingWork(model.missingWorkDraft()));
+        form.setStartTime(c.picked);
+        EXPECT_EQ(form.draft().start.toDateTime().toUTC(),
+                  QDateTime::fromString(QString::fromUtf8(c.expectedUtc), Qt::ISODate))
+            << c.date << " " << c.picked.toString().toStdString();
+    }
+}

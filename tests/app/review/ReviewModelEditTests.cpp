@@ -1,6 +1,7 @@
 #include "ReviewModelFixture.h"
 
 #include "review/engine/StoredDayReading.h"
+#include "review/model/ReviewDayPresentation.h"
 
 #include <functional>
 
@@ -243,6 +244,9 @@ TEST_F(ReviewModelEditTest, ReadyToBillConvertsBlocksAndTheDayReadsReady) {
                  {id(3), SegmentReview{std::nullopt, true, false}}});
     connectStores();
     ASSERT_EQ(model.workBlocks().size(), 3);
+    // The user looks at the first block only.
+    const QUuid firstBlock = model.workBlocks()[0].id;
+    select({firstBlock});
 
     clock->set(at(4 * 3600));
     awaitTask(model.markReadyToBill());
@@ -260,7 +264,10 @@ TEST_F(ReviewModelEditTest, ReadyToBillConvertsBlocksAndTheDayReadsReady) {
     QSet<QUuid> made;
     for (const ReviewedWorkItem& item : saved.upserts)
         made.insert(item.id());
-    EXPECT_EQ(model.selectedSubjectIDs(), made);
+    // The timeline gives way to the completion state: nothing is selected, nothing to ignore.
+    EXPECT_TRUE(model.selectedSubjectIDs().isEmpty());
+    EXPECT_FALSE(model.canIgnoreSelection());
+    EXPECT_EQ(review_day::content(model), ReviewContent::nothingNeedsReview);
     EXPECT_EQ(model.reviews().keys(), QList<QUuid>{id(3)}) << "the ignored block keeps its review";
     EXPECT_EQ(model.editNotice(), std::nullopt);
 
@@ -327,6 +334,7 @@ TEST_F(ReviewModelEditTest, ASecondEditWhileOneIsSavingDoesNothing) {
     // Reviewed items first, so the merge of two items would delete them twice if repeated.
     awaitTask(model.markReadyToBill());
     ASSERT_EQ(model.reviewedItems().size(), 2);
+    select({model.reviewedItems()[0].id(), model.reviewedItems()[1].id()});
     observed.mutations.clear();
 
     observed.held = {QStringLiteral("applyReviewedLayerMutation")};

@@ -89,14 +89,22 @@ TEST(ApplicationMenuModel, EnabledStatesFollowTheReviewAndTheUpdater) {
     review.isReviewOnScreen = false;
     review.canMarkReadyToBill = true;
     review.canIgnore = true;
+    review.canAddMissingWork = true;
     inputs.review = review;
     entries = byPath(applicationMenus(inputs));
     EXPECT_FALSE(entries.value("Work/Previous Day").enabled);
+    // Its sheet belongs to the review screen: elsewhere it would open later, unasked.
+    EXPECT_FALSE(entries.value(QString::fromUtf8("Work/Add Missing Work\u2026")).enabled);
     EXPECT_FALSE(entries.value("Edit/Find").enabled);
     EXPECT_TRUE(entries.value("Work/Mark Ready to Bill").enabled);
     EXPECT_TRUE(entries.value("Work/Ignore").enabled);
     EXPECT_TRUE(entries.value("Work/Ignore").helpText.isEmpty());
     EXPECT_FALSE(entries.value("Work/Today").enabled);
+
+    review.isReviewOnScreen = true;
+    inputs.review = review;
+    entries = byPath(applicationMenus(inputs));
+    EXPECT_TRUE(entries.value(QString::fromUtf8("Work/Add Missing Work\u2026")).enabled);
 }
 
 } // namespace

@@ -45,12 +45,58 @@ struct DarkAppearance {
 } // namespace
 
 TEST(DynamicColorTests, PacksLightLowAndDarkHighAndResolvesToOpaqueSrgb) {
-    constexpr DynamicColor color(0x606974, 0xACB4BF);
-    EXPECT_EQ(color.packed(), 0x00ACB4BF00606974ull);
-    EXPECT_EQ(color.resolved(false), QColor::fromRgbF(0x60 / 255.0, 0x69 / 255.0, 0x74 / 255.0, 1));
+    constexpr DynamicColor color(0x505862, 0xACB4BF);
+    EXPECT_EQ(color.packed(), 0x00ACB4BF00505862ull);
+    EXPECT_EQ(color.resolved(false), QColor::fromRgbF(0x50 / 255.0, 0x58 / 255.0, 0x62 / 255.0, 1));
     EXPECT_EQ(color.resolved(false).alphaF(), 1.0);
     EXPECT_EQ(color.resolved(true), QColor(0xAC, 0xB4, 0xBF));
     EXPECT_EQ(Palette::secondaryText, color);
+}
+
+TEST(DynamicColorTests, EveryTextReadsOnEveryBackgroundInBothAppearancesAndWhenSelected) {
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+    const struct {
+        const char* name;
+        DynamicColor color;
+    } texts[] = {{"primary", Palette::primaryText},
+                 {"secondary", Palette::secondaryText},
+                 {"tertiary", Palette::tertiaryText},
+                 {"accent", Palette::accent},
+                 {"danger", Palette::danger}},
+      backgrounds[] = {{"surface", Palette::surface},
+                       {"window", Palette::windowBackground},
+                       {"toolbar", Palette::toolbarBackground},
+                       {"selection fill", Palette::selectionFill},
+                       {"notice", Palette::noticeBackground}};
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
+    light.setColor(QPalette::Text, Qt::black);
+    for (const bool dark : {false, true}) {
+        const char* appearance = dark ? "dark" : "light";
+        for (const auto& text : texts) {
+            for (const auto& background : backgrounds)
+                EXPECT_GE(contrastRatio(text.color.resolved(dark), background.color.resolved(dark)),
+                          4.5)
+                    << appearance << " " << text.name << " on " << background.name;
+            // Selected rows: the selection's own text on the selection, whatever the role.
+            const QPalette selection = withSelectionColors(dark ? darkPalette() : light);
+            EXPECT_GE(contrastRatio(rowTextColor(text.color, selection, true),
+                                    selection.color(QPalette::Highlight)),
+                      4.5)
+                << appearance << " selected " << text.name;
+            EXPECT_EQ(rowTextColor(text.color, selection, false), text.color.resolved(dark));
+        }
+        for (const DynamicColor fill : {Palette::accent, Palette::danger})
+            EXPECT_GE(contrastRatio(Palette::onAccent.resolved(dark), fill.resolved(dark)), 4.5)
+                << appearance << " text on a filled button";
+        // The warning symbol is not text: 3:1.
+        for (const auto& background : backgrounds)
+            EXPECT_GE(
+                contrastRatio(Palette::warning.resolved(dark), background.color.resolved(dark)),
+                3.0)
+                << appearance << " warning on " << background.name;
+    }
 }
 
 TEST(DynamicColorTests, AppearanceIsDarkOnlyWhenTheWindowIsDarkerThanTheText) {
@@ -87,7 +133,7 @@ TEST(DynamicColorTests, StyledLabelsKeepTheirColourInsideButtons) {
     QPushButton button;
     QLabel* label =
         styledLabel(QStringLiteral("Retry"), TextStyle::caption, Palette::secondaryText, &button);
-    EXPECT_EQ(label->palette().color(label->foregroundRole()), QColor(0x60, 0x69, 0x74));
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), QColor(0x50, 0x58, 0x62));
 }
 
 TEST(TextStyleTests, SixStylesWithTheirSizesWeightsAndPadding) {

@@ -73,6 +73,11 @@ TEST_F(OnboardingWindowTest, WalkingTheSetupCreatesTheFirstClientAndOpensTheRevi
     QTest::keyClicks(window->clientField(), QStringLiteral("Acme Corp"));
     EXPECT_EQ(window->messageLine()->text(), QStringLiteral("Enter a project name to continue."));
     EXPECT_TRUE(window->messageLine()->isVisible());
+    // It starts where the fields start, and wraps within their column.
+    const auto left = [&](QWidget* widget) { return widget->mapTo(window.get(), QPoint()).x(); };
+    EXPECT_EQ(left(window->messageLine()), left(window->clientField()));
+    EXPECT_LE(left(window->messageLine()) + window->messageLine()->width(),
+              left(window->clientField()) + window->clientField()->width());
     QTest::keyClicks(window->projectField(), QStringLiteral("Website"));
     QTest::keyClicks(window->rateField(), QStringLiteral("95"));
     EXPECT_FALSE(window->messageLine()->isVisible());

@@ -204,6 +204,46 @@ TEST_F(RecordsScreenTest, InspectorShowsTheSelectedDayOrAsksForOne) {
     EXPECT_EQ(inspector->emptyState()->title(), QStringLiteral("No day selected"));
 }
 
+TEST_F(RecordsScreenTest, ALongAccountNameIsReadInFullInTheInspectorAndOnHoverInTheList) {
+    const Client contoso{QUuid::createUuid(), QStringLiteral("Contoso Health"), false,
+                         std::nullopt};
+    const Project audit{QUuid::createUuid(), contoso.id,
+                        QStringLiteral("Patient portal web accessibility audit"), true, false};
+    awaitTask(review.saveClient(contoso));
+    awaitTask(review.saveProject(audit));
+    work(march(10), "09:00", "10:00", audit);
+    show();
+    model.setSelectedDayID(march(10).id());
+    const QString account =
+        QStringLiteral("Contoso Health / Patient portal web accessibility audit");
+    QLabel* name = nullptr;
+    for (QLabel* label : screen->inspector()->findChildren<QLabel*>())
+        if (label->text() == account)
+            name = label;
+    ASSERT_TRUE(name);
+    // Wrapped onto more lines, never cut.
+    EXPECT_TRUE(name->wordWrap());
+    EXPECT_GE(name->height(), name->heightForWidth(name->width()));
+
+    const int clients = [&] {
+        for (int column = 0; column < screen->tableModel()->columnCount(); ++column)
+            if (screen->tableModel()
+                    ->headerData(column, Qt::Horizontal, Qt::DisplayRole)
+                    .toString() == QStringLiteral("Clients"))
+                return column;
+        return -1;
+    }();
+    ASSERT_GE(clients, 0);
+    QModelIndex cell;
+    for (int row = 0; row < screen->tableModel()->rowCount(); ++row)
+        if (screen->tableModel()->index(row, 0).data(RecordsTableModel::DayIDRole).toString() ==
+            march(10).id())
+            cell = screen->tableModel()->index(row, clients);
+    ASSERT_TRUE(cell.isValid());
+    EXPECT_TRUE(cell.data(Qt::DisplayRole).toString().contains(QStringLiteral("Contoso Health")));
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), cell.data(Qt::DisplayRole).toString());
+}
+
 TEST_F(RecordsScreenTest, CustomPeriodOpensOnTheRangeEscapeKeepsItReturnApplies) {
     addHistory();
     show();

@@ -3,6 +3,7 @@
 #include "data/view/HistoryDeletionSheet.h"
 #include "design/RowLabel.h"
 #include "design/SettingsRow.h"
+#include "design/WindowPlacement.h"
 #include "settings/model/LaunchAtLogin.h"
 #include "settings/view/BillingExportSettingsPane.h"
 #include "settings/view/CaptureSettingsPane.h"
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -138,6 +141,25 @@ TEST_F(SettingsWindowTest, OpensOnGeneralWithFourTabsSizedToThePaneShown) {
         showTab(pane.tab);
         EXPECT_EQ(window->tabs()->currentWidget()->height(), pane.height) << pane.tab.toStdString();
         EXPECT_EQ(window->tabs()->currentWidget()->width(), 600);
+    }
+}
+
+TEST_F(SettingsWindowTest, EveryPaneFitsTheScreenAndATallOneScrolls) {
+    open();
+    const QRect area = availableArea(window.get());
+    for (const QString& tab :
+         {QStringLiteral("General"), QStringLiteral("Capture"), QStringLiteral("Privacy & Data"),
+          QStringLiteral("Billing & Export")}) {
+        showTab(tab);
+        const QRect frame(window->pos(), window->size().grownBy(windowFrameMargins(window.get())));
+        EXPECT_TRUE(area.contains(frame))
+            << tab.toStdString() << ": " << frame.height() << " px in " << area.height();
+        // All of a pane can be reached: what the window cannot show scrolls.
+        auto* scroll = window->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0,
+                  window->tabs()->height() > window->height())
+            << tab.toStdString();
     }
 }
 

@@ -163,6 +163,13 @@ TEST_F(AppShellTest, CaptureLineShowsTheStatusAndItsMenuActs) {
     line->menu()->actions().at(2)->trigger(); // no capture: nothing to ask
     line->menu()->actions().last()->trigger();
     EXPECT_EQ(quits, 1);
+
+    // A narrow sidebar wraps the status onto more lines; none of it is cut.
+    const int narrow =
+        16 + 16 + 7 + line->fontMetrics().horizontalAdvance(QStringLiteral("capturing")) + 4;
+    line->resize(narrow, line->heightForWidth(narrow));
+    EXPECT_EQ(line->textLines(), (QStringList{QStringLiteral("Not"), QStringLiteral("capturing")}));
+    EXPECT_GT(line->heightForWidth(narrow), line->heightForWidth(1000));
 }
 
 TEST_F(AppShellTest, BadgeCountsWhenTheWindowComesOnScreenAndSetupOpensOnce) {

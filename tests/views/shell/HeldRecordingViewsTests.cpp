@@ -77,9 +77,7 @@ TEST_F(HeldRecordingViewsFixture, SidebarTrayAndCaptureMenuSayRecordingIsHeldUnt
     store->failAlways = true;
     store->databaseCode = SQLITE_READONLY;
     switchTo(terminal, 200);
-    EXPECT_EQ(shown(), (QStringList{"Recording held\nStore is read-only", kHeld, kHeld}));
-    EXPECT_EQ(line.accessibleName(), "Recording held: Store is read-only");
-    EXPECT_GT(line.sizeHint().height(), 2 * line.fontMetrics().height());
+    EXPECT_EQ(shown(), QStringList(3, kHeld));
     EXPECT_TRUE(line.toolTip().startsWith(
         "Recording is held because the local store cannot be written: the store or its folder "
         "is read-only."));
