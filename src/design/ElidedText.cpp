@@ -1,5 +1,7 @@
 #include "design/ElidedText.h"
 
+#include "design/AccessibleRoles.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTextLayout>
@@ -8,6 +10,7 @@ namespace marrowby {
 
 ElidedText::ElidedText(int lineLimit, QWidget* parent)
     : QWidget(parent), m_lineLimit(qMax(1, lineLimit)) {
+    installAccessibleRoles();
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

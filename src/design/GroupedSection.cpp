@@ -1,5 +1,6 @@
 #include "design/GroupedSection.h"
 
+#include "design/ElidedText.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
 
@@ -91,7 +92,12 @@ void GroupedSection::addRow(const QString& label, QWidget* field, const QString&
         title->setToolTip(help);
         field->setToolTip(help);
     }
-    field->setAccessibleName(label);
+    // A control is named by its row's label. A value keeps its own text as its name, so a screen
+    // reader reads the value, and takes the label as its description.
+    if (qobject_cast<QLabel*>(field) || qobject_cast<ElidedText*>(field))
+        field->setAccessibleDescription(label);
+    else
+        field->setAccessibleName(label);
     m_form->addRow(title, field);
 }
 

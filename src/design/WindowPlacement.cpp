@@ -37,14 +37,15 @@ QRect fittedFrame(const QRect& frame, const QRect& area) {
 }
 
 void keepOnScreen(QWidget* window) {
+    // Placed by its contents' geometry: a window manager that has not yet told us its frame
+    // would otherwise take a frame position for the contents' and push the title bar off screen.
     const QMargins margins = windowFrameMargins(window);
-    const QRect frame(window->pos(), window->size().grownBy(margins));
-    const QRect fitted = fittedFrame(frame, availableArea(window));
-    const QSize inner = fitted.size().shrunkBy(margins).expandedTo(window->minimumSize());
-    if (inner != window->size())
-        window->resize(inner);
-    if (fitted.topLeft() != window->pos())
-        window->move(fitted.topLeft());
+    const QRect fitted =
+        fittedFrame(window->geometry().marginsAdded(margins), availableArea(window));
+    QRect inner = fitted.marginsRemoved(margins);
+    inner.setSize(inner.size().expandedTo(window->minimumSize()));
+    if (inner != window->geometry())
+        window->setGeometry(inner);
 }
 
 } // namespace marrowby

@@ -99,7 +99,8 @@ public:
             break;
         }
         case ClientNode::Mark::Kind::archived:
-            SymbolCatalog::icon(QStringLiteral("archivebox"), Palette::secondaryText)
+            SymbolCatalog::icon(QStringLiteral("archivebox"),
+                                selected ? Palette::onAccent : Palette::secondaryText)
                 .paint(painter, markRect.adjusted(0, (markRect.height() - 16) / 2, 0,
                                                   -(markRect.height() - 16) / 2));
             break;
@@ -138,10 +139,13 @@ ClientsScreen::ClientsScreen(ClientsModel& model, std::function<void()> retry, Q
     m_inspectorToggle->setToolTip(clients_texts::kInspectorHelp);
     m_search = new QLineEdit;
     m_search->setPlaceholderText(clients_texts::kSearchPrompt);
+    m_search->setAccessibleName(clients_texts::kSearchPrompt);
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(220);
-    m_search->addAction(SymbolCatalog::icon(QStringLiteral("magnifyingglass")),
-                        QLineEdit::LeadingPosition);
+    m_search
+        ->addAction(SymbolCatalog::icon(QStringLiteral("magnifyingglass")),
+                    QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Search")); // names the icon for screen readers
     for (QWidget* widget :
          {static_cast<QWidget*>(m_newClient), static_cast<QWidget*>(m_newProject),
           static_cast<QWidget*>(m_showArchived), static_cast<QWidget*>(m_inspectorToggle),

@@ -1,6 +1,7 @@
 #include "export/view/ExportPreviewTable.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 namespace marrowby {
 
@@ -60,6 +61,7 @@ QVariant ExportPreviewTableModel::headerData(int section, Qt::Orientation orient
 ExportPreviewTable::ExportPreviewTable(std::shared_ptr<ExportModel> model, QWidget* parent)
     : QTableView(parent), m_previewModel(new ExportPreviewTableModel(std::move(model), this)) {
     setModel(m_previewModel);
+    setAccessibleName(QStringLiteral("Preview"));
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -87,9 +89,20 @@ void ExportPreviewTable::applyColumnWidths() {
             header->setSectionResizeMode(i, QHeaderView::Stretch);
         } else {
             header->setSectionResizeMode(i, QHeaderView::Interactive);
-            header->resizeSection(i, column.idealWidth());
+            // Names take the room they need, up to two fifths of the table, before the
+            // flexible column: a client's name is not cut while the description has space.
+            int width = column.idealWidth();
+            if (column.align == TimesheetAlign::left)
+                width = std::clamp(sizeHintForColumn(i), width,
+                                   std::max(width, viewport()->width() * 2 / 5));
+            header->resizeSection(i, width);
         }
     }
+}
+
+void ExportPreviewTable::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    applyColumnWidths();
 }
 
 } // namespace marrowby

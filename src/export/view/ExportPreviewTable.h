@@ -41,6 +41,9 @@ public:
 
     ExportPreviewTableModel* previewModel() const { return m_previewModel; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void applyColumnWidths();
 

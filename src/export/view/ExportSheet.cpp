@@ -86,6 +86,7 @@ ExportSheet::ExportSheet(std::shared_ptr<ExportModel> model, ReviewDayOpener ope
     outer->setSpacing(0);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(QStringLiteral("Export"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

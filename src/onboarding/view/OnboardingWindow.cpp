@@ -4,6 +4,7 @@
 #include "app/AppNavigation.h"
 #include "app/AppPreferences.h"
 #include "app/CapturePresentation.h"
+#include "design/AccessibleRoles.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
 #include "design/SymbolCatalog.h"
@@ -39,6 +40,7 @@ OnboardingWindow::OnboardingWindow(AppEnvironment& environment, AppNavigation& n
       m_launchAtLogin(std::move(launchAtLogin)), m_openMainWindow(std::move(openMainWindow)),
       m_model(new OnboardingModel(OnboardingModel::Step::value, this)),
       m_recheck(new QTimer(this)) {
+    installAccessibleRoles(); // announced as a window, not a client area
     setWindowTitle(QStringLiteral("Setup"));
     setObjectName(QStringLiteral("onboarding"));
     setFixedSize(640, 520);

@@ -1,5 +1,6 @@
 #include "records/view/CustomPeriodPopover.h"
 
+#include "design/FieldEdits.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
 #include "records/model/RecordsTexts.h"
@@ -15,7 +16,7 @@
 namespace marrowby {
 
 CustomPeriodPopover::CustomPeriodPopover(QWidget* parent)
-    : QDialog(parent, Qt::Popup), m_from(new QDateEdit(this)), m_to(new QDateEdit(this)),
+    : QDialog(parent, Qt::Popup), m_from(new FieldDateEdit(this)), m_to(new FieldDateEdit(this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
       m_apply(new QPushButton(QStringLiteral("Apply"), this)) {
     setFixedWidth(320);

@@ -74,6 +74,7 @@ RecordsInspector::RecordsInspector(RecordsModel& model, std::function<void()> op
                              records_texts::kNoDayMessage, host);
     m_pages->addWidget(m_empty);
     m_scroll = new QScrollArea(host);
+    m_scroll->setAccessibleName(records_texts::kInspectorTitle);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -134,8 +134,10 @@ RecordsScreen::RecordsScreen(RecordsModel& model, AppNavigation& navigation, QWi
     m_search->setAccessibleName(records_texts::kSearchPrompt);
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(200);
-    m_search->addAction(SymbolCatalog::icon(QStringLiteral("magnifyingglass")),
-                        QLineEdit::LeadingPosition);
+    m_search
+        ->addAction(SymbolCatalog::icon(QStringLiteral("magnifyingglass")),
+                    QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Search")); // names the icon for screen readers
     for (QWidget* widget : {static_cast<QWidget*>(m_client), static_cast<QWidget*>(m_project),
                             static_cast<QWidget*>(m_period)})
         toolbar->addAction(widget);
@@ -164,6 +166,8 @@ RecordsScreen::RecordsScreen(RecordsModel& model, AppNavigation& navigation, QWi
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Rows are chosen with the arrow keys; Tab leaves the table for the next control.
+    m_table->setTabKeyNavigation(false);
     m_table->setShowGrid(false);
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideRight);

@@ -57,14 +57,43 @@ void showButton(QPushButton* button, const InspectorButton& state) {
     button->setToolTip(state.help);
 }
 
-void addRows(GroupedSection* section, const QList<InspectorRow>& rows) {
-    for (const InspectorRow& row : rows) {
-        // Titles and paths can be long single words: they wrap and, past three lines (one for
-        // the other applications), end in an ellipsis rather than widening the column.
-        auto* value = new ElidedText(row.label == QStringLiteral("Also") ? 1 : 3);
-        value->setText(row.value);
-        section->addRow(row.label, value, row.help.value_or(QString()));
+// Shows the rows in the section's form. Rows with the same labels as those shown keep their
+// widgets and change only the values that differ: a refresh that changes nothing touches
+// nothing, and assistive technologies are told only of what did change.
+void showRows(GroupedSection* section, const QList<InspectorRow>& rows) {
+    QFormLayout* form = section->form();
+    bool sameLabels = form->rowCount() == rows.size();
+    for (int row = 0; sameLabels && row < rows.size(); ++row) {
+        const auto* title =
+            qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget());
+        sameLabels = title && title->text() == rows[row].label;
     }
+    if (!sameLabels) {
+        while (form->rowCount() > 0)
+            form->removeRow(0);
+        for (const InspectorRow& row : rows) {
+            // Titles and paths can be long single words: they wrap and, past three lines (one
+            // for the other applications), end in an ellipsis rather than widening the column.
+            auto* value = new ElidedText(row.label == QStringLiteral("Also") ? 1 : 3);
+            value->setText(row.value);
+            section->addRow(row.label, value, row.help.value_or(QString()));
+        }
+        return;
+    }
+    for (int row = 0; row < rows.size(); ++row) {
+        auto* value = static_cast<ElidedText*>(form->itemAt(row, QFormLayout::FieldRole)->widget());
+        value->setText(rows[row].value);
+        const QString help = rows[row].help.value_or(QString());
+        value->setToolTip(help);
+        form->itemAt(row, QFormLayout::LabelRole)->widget()->setToolTip(help);
+    }
+}
+
+// A line that is shown only while it has a text.
+void showLine(QLabel* line, const std::optional<QString>& text) {
+    if (text)
+        line->setText(*text);
+    line->setVisible(text.has_value());
 }
 
 } // namespace
@@ -84,6 +113,7 @@ ReviewInspectorView::ReviewInspectorView(ReviewWorkspace& workspace, AppNavigati
     m_pages->addWidget(m_empty);
 
     m_scroll = new QScrollArea(this);
+    m_scroll->setAccessibleName(QStringLiteral("Inspector"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -143,7 +173,21 @@ ReviewInspectorView::ReviewInspectorView(ReviewWorkspace& workspace, AppNavigati
     m_description = new ReviewDescriptionField(m_descriptionSection);
     m_descriptionSection->lines()->addWidget(m_description);
     m_source = new GroupedSection(QStringLiteral("Source"), m_one);
+    m_sourceNote = wrapped(QString(), TextStyle::caption, Palette::secondaryText);
+    m_sourceCaption = wrapped(QString(), TextStyle::micro, Palette::secondaryText);
+    m_source->lines()->addWidget(m_sourceNote);
+    m_source->lines()->addWidget(m_sourceCaption);
     m_reason = new GroupedSection(QStringLiteral("Why this assignment"), m_one);
+    m_reasonExplanation = wrapped(QString(), TextStyle::body, Palette::primaryText);
+    m_showRule = makeButton(QStringLiteral("Show Rule"), m_reason);
+    m_reasonStatement = wrapped(QString(), TextStyle::body, Palette::secondaryText);
+    m_reasonFootnote = wrapped(QString(), TextStyle::caption, Palette::secondaryText);
+    m_reason->lines()->addWidget(m_reasonExplanation);
+    m_reason->lines()->addWidget(m_showRule, 0, Qt::AlignLeft);
+    m_reason->lines()->addWidget(m_reasonStatement);
+    m_reason->lines()->addWidget(m_reasonFootnote);
+    connect(m_showRule, &QPushButton::clicked, this,
+            [this] { m_navigation.navigate(SidebarDestination::rules); });
     auto* actions = new GroupedSection(QStringLiteral("Actions"), m_one);
     auto* actionRow = new QBoxLayout(QBoxLayout::LeftToRight);
     m_buttonRows << actionRow;
@@ -314,35 +358,20 @@ void ReviewInspectorView::refreshOneSubject() {
     m_assignmentSection->setHeader(QStringLiteral("Assignment"));
     m_state->setText(reviewStateCaption(subject));
 
-    m_time->clear();
-    addRows(m_time, inspectorTimeRows(subject, locale, zone));
+    showRows(m_time, inspectorTimeRows(subject, locale, zone));
 
     m_description->showSubject(subject, subject.isIgnoredObservedItem());
 
-    m_source->clear();
     const InspectorSourceSection source = inspectorSourceSection(model, subject, locale);
-    if (source.note)
-        m_source->lines()->addWidget(
-            wrapped(*source.note, TextStyle::caption, Palette::secondaryText));
-    addRows(m_source, source.rows);
-    m_source->lines()->addWidget(wrapped(source.caption, TextStyle::micro, Palette::secondaryText));
+    showRows(m_source, source.rows);
+    showLine(m_sourceNote, source.note);
+    showLine(m_sourceCaption, source.caption);
 
-    m_reason->clear();
     const InspectorReasonSection reason = inspectorReasonSection(model, subject);
-    if (reason.explanation) {
-        m_reason->lines()->addWidget(
-            wrapped(*reason.explanation, TextStyle::body, Palette::primaryText));
-        QPushButton* showRule = makeButton(QStringLiteral("Show Rule"), m_reason);
-        connect(showRule, &QPushButton::clicked, this,
-                [this] { m_navigation.navigate(SidebarDestination::rules); });
-        m_reason->lines()->addWidget(showRule, 0, Qt::AlignLeft);
-    }
-    if (reason.statement)
-        m_reason->lines()->addWidget(
-            wrapped(*reason.statement, TextStyle::body, Palette::secondaryText));
-    if (reason.footnote)
-        m_reason->lines()->addWidget(
-            wrapped(*reason.footnote, TextStyle::caption, Palette::secondaryText));
+    showLine(m_reasonExplanation, reason.explanation);
+    m_showRule->setVisible(reason.showsRuleButton());
+    showLine(m_reasonStatement, reason.statement);
+    showLine(m_reasonFootnote, reason.footnote);
 
     const OneSubjectActions actions = oneSubjectActions(m_workspace);
     showButton(m_split, actions.split);

@@ -86,6 +86,12 @@ private:
     QPushButton* m_createRule;
     QPushButton* m_merge;
     QLabel* m_mergeExplanation;
+    QLabel* m_sourceNote;
+    QLabel* m_sourceCaption;
+    QLabel* m_reasonExplanation;
+    QPushButton* m_showRule;
+    QLabel* m_reasonStatement;
+    QLabel* m_reasonFootnote;
     QList<QBoxLayout*> m_buttonRows;
     QSet<QUuid> m_shownSubjectIDs;
 };

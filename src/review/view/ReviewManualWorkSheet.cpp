@@ -1,5 +1,6 @@
 #include "review/view/ReviewManualWorkSheet.h"
 
+#include "design/FieldEdits.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
 #include "review/model/ReviewModel.h"
@@ -64,9 +65,9 @@ ReviewManualWorkSheet::ReviewManualWorkSheet(ReviewWorkspace& workspace, const R
                                              QWidget* parent)
     : ReviewSheetChrome(QString(), QStringLiteral("Save"), kSheetWidth, parent),
       m_workspace(workspace), m_form(*workspace.model(), sheet), m_date(new QLabel(this)),
-      m_start(new QTimeEdit(this)), m_end(new QTimeEdit(this)), m_client(new QComboBox(this)),
-      m_project(new QComboBox(this)), m_billable(new QCheckBox(this)),
-      m_description(new SheetDescriptionEdit(this)),
+      m_start(new FieldTimeEdit(this)), m_end(new FieldTimeEdit(this)),
+      m_client(new QComboBox(this)), m_project(new QComboBox(this)),
+      m_billable(new QCheckBox(this)), m_description(new SheetDescriptionEdit(this)),
       m_message(styledLabel(QString(), TextStyle::caption, Palette::secondaryText, this)) {
     setSheetTitle(m_form.title());
     const ReviewModel& model = *workspace.model();

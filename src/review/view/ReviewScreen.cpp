@@ -46,6 +46,10 @@ ReviewScreen::ReviewScreen(AppEnvironment& environment, AppNavigation& navigatio
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // Tab follows the order in which controls join the window: the toolbar with the day's
+    // action, then the heading's search, the day strip, the timeline and the inspector.
+    setToolbar(new ReviewToolbar(m_workspace, this));
+    setDayAction(new DayActionButton(m_workspace));
     column->addWidget(buildHeading());
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -85,15 +89,12 @@ ReviewScreen::ReviewScreen(AppEnvironment& environment, AppNavigation& navigatio
     refreshContent();
     refreshInspectorColumn();
 
-    setToolbar(new ReviewToolbar(m_workspace, this));
     setDayStrip(new DayStripView(m_workspace));
     connect(m_timeline, &ReviewTimelineView::contextMenuRequested, this, [this](QPoint globalPos) {
         if (const std::optional<ReviewTimelineItem>& row = m_timeline->contextMenuItem())
             ReviewRowMenu::popUpForRow(m_workspace, m_navigation, *row, globalPos, this);
     });
     setInspector(new ReviewInspectorView(m_workspace, m_navigation));
-    // After the toolbar, which keeps the day action among its own actions.
-    setDayAction(new DayActionButton(m_workspace));
     new ReviewSheetPresenter(m_workspace, this, &m_environment, &m_navigation, this);
 }
 
@@ -124,8 +125,10 @@ QWidget* ReviewScreen::buildHeading() {
     m_search->setAccessibleName(QStringLiteral("Search blocks"));
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(200);
-    m_search->addAction(SymbolCatalog::icon(QStringLiteral("magnifyingglass")),
-                        QLineEdit::LeadingPosition);
+    m_search
+        ->addAction(SymbolCatalog::icon(QStringLiteral("magnifyingglass")),
+                    QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Search")); // names the icon for screen readers
     m_search->setText(m_workspace.searchText());
     m_headingRow->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, &m_workspace, &ReviewWorkspace::setSearchText);
@@ -260,8 +263,11 @@ void ReviewScreen::setDayStrip(QWidget* strip) {
     if (m_dayStrip)
         m_dayStrip->deleteLater();
     m_dayStrip = strip;
-    if (strip)
+    if (strip) {
         m_dayStripSlot->addWidget(strip);
+        // Joined after the timeline, but read before it.
+        QWidget::setTabOrder(m_search, strip);
+    }
 }
 
 void ReviewScreen::setInspector(QWidget* inspector) {

@@ -1,5 +1,6 @@
 #include "review/view/ReviewSplitSheet.h"
 
+#include "design/FieldEdits.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
 #include "review/model/ReviewModel.h"
@@ -19,7 +20,7 @@ namespace marrowby {
 ReviewSplitSheet::ReviewSplitSheet(ReviewWorkspace& workspace, QUuid subjectID, QWidget* parent)
     : ReviewSheetChrome(ReviewSplitForm::title(), QStringLiteral("Save"), 460, parent),
       m_workspace(workspace), m_subjectID(subjectID), m_block(new QLabel(this)),
-      m_picker(new QTimeEdit(this)), m_first(new QLabel(this)), m_second(new QLabel(this)),
+      m_picker(new FieldTimeEdit(this)), m_first(new QLabel(this)), m_second(new QLabel(this)),
       m_message(styledLabel(QString(), TextStyle::caption, Palette::secondaryText, this)),
       m_missing(styledLabel(ReviewSplitForm::missingText(), TextStyle::body, Palette::secondaryText,
                             this)) {

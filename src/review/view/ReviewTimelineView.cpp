@@ -13,10 +13,28 @@ namespace marrowby {
 
 void ReviewTimelineListModel::setRows(QList<ReviewTimelineItem> items,
                                       QList<ReviewTimelineRow> rows) {
-    beginResetModel();
+    bool sameRows = rows.size() == m_rows.size();
+    for (qsizetype row = 0; sameRows && row < rows.size(); ++row)
+        sameRows = rows[row].id == m_rows[row].id;
+    if (!sameRows) {
+        beginResetModel();
+        m_items = std::move(items);
+        m_rows = std::move(rows);
+        endResetModel();
+        return;
+    }
+    // An edit mostly changes a row or two of the same list: only those are announced, so the
+    // view (and an assistive technology reading it) keeps every other row, the current row and
+    // the selection as they are.
+    QList<int> changed;
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        if (rows[row] != m_rows[row] || items[row] != m_items[row])
+            changed.append(int(row));
+    }
     m_items = std::move(items);
     m_rows = std::move(rows);
-    endResetModel();
+    for (int row : std::as_const(changed))
+        emit dataChanged(index(row), index(row));
 }
 
 int ReviewTimelineListModel::rowOf(const QUuid& id) const {
@@ -97,6 +115,8 @@ void ReviewTimelineView::rebuild() {
         rows << ReviewTimelineRow::of(model, item, locale, zone);
     m_syncing = true;
     m_rows->setRows(std::move(items), std::move(rows));
+    // A changed row may need another height.
+    scheduleDelayedItemsLayout();
     m_syncing = false;
     showModelSelection();
     // Another day starts at its beginning; a reload of the same day keeps the place.

@@ -155,6 +155,13 @@ public:
     QCoro::Task<void> persistRuleOrder(QList<AttributionRule> rules);
     // Offsets among the rows as listed (the draft's row included).
     QCoro::Task<void> moveRules(QSet<int> sourceOffsets, int destinationOffset);
+    // One place up or down, for the keyboard. Refused for the draft, past either end of the
+    // list, and while a search filters the list (the neighbour passed over may be hidden).
+    enum class MoveDirection { up, down };
+    bool canMoveRule(const QUuid& ruleID, MoveDirection direction) const;
+    // Applied to the list as it stands when the write's turn comes, so presses made in quick
+    // succession each move the rule one further place.
+    QCoro::Task<void> moveRule(QUuid ruleID, MoveDirection direction);
     QCoro::Task<void> deleteRule(QUuid ruleID);
     QCoro::Task<void> duplicateRule(AttributionRule rule);
 

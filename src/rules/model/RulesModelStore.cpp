@@ -317,6 +317,48 @@ QCoro::Task<void> RulesModel::moveRules(QSet<int> sourceOffsets, int destination
     co_await writeOrderNow(order, nothingAdded);
 }
 
+namespace {
+
+// The place a stored rule moves to, or −1 when it cannot move that way.
+qsizetype neighbourPlace(const QList<AttributionRule>& listed, const QUuid& ruleID,
+                         RulesModel::MoveDirection direction) {
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        if (listed[i].id == ruleID)
+            at = i;
+    }
+    if (at < 0)
+        return -1;
+    const qsizetype to = direction == RulesModel::MoveDirection::up ? at - 1 : at + 1;
+    return to >= 0 && to < listed.size() ? to : -1;
+}
+
+} // namespace
+
+bool RulesModel::canMoveRule(const QUuid& ruleID, MoveDirection direction) const {
+    if (!m_searchText.trimmed().isEmpty())
+        return false;
+    return neighbourPlace(sortedRules(m_rules), ruleID, direction) >= 0;
+}
+
+QCoro::Task<void> RulesModel::moveRule(QUuid ruleID, MoveDirection direction) {
+    QPointer<RulesModel> self(this);
+    co_await m_turns.begin();
+    if (!self)
+        co_return;
+    const auto turn = m_turns.hold();
+    const QList<AttributionRule> listed = sortedRules(m_rules);
+    const qsizetype to = neighbourPlace(listed, ruleID, direction);
+    if (to < 0)
+        co_return;
+    QList<QUuid> order;
+    for (const AttributionRule& rule : listed)
+        order.append(rule.id);
+    order.move(order.indexOf(ruleID), to);
+    const std::optional<AttributionRule> nothingAdded;
+    co_await writeOrderNow(order, nothingAdded);
+}
+
 QCoro::Task<void> RulesModel::deleteRule(QUuid ruleID) {
     QPointer<RulesModel> self(this);
     co_await m_turns.begin();

@@ -70,6 +70,26 @@ std::optional<AttributionRule> selectedRule(const RulesModel& model) {
     return std::nullopt;
 }
 
+MoveCommand moveCommand(const RulesModel& model, bool up) {
+    MoveCommand command;
+    command.title = up ? QStringLiteral("Move Up") : QStringLiteral("Move Down");
+    command.shortcut = up ? QStringLiteral("Alt+Up") : QStringLiteral("Alt+Down");
+    const auto rule = selectedRule(model);
+    const auto direction = up ? RulesModel::MoveDirection::up : RulesModel::MoveDirection::down;
+    command.isEnabled = rule && model.canMoveRule(rule->id, direction);
+    if (command.isEnabled)
+        command.help = up ? QStringLiteral("Move the selected rule above the rule before it")
+                          : QStringLiteral("Move the selected rule below the rule after it");
+    else if (!rule)
+        command.help = QStringLiteral("Select a rule in the list to move it");
+    else if (!model.searchText().trimmed().isEmpty())
+        command.help = QStringLiteral("Clear the search to change the order of the rules");
+    else
+        command.help = up ? QStringLiteral("The selected rule is already the first")
+                          : QStringLiteral("The selected rule is already the last");
+    return command;
+}
+
 QString deleteMessage(const RulesModel& model, const AttributionRule& rule) {
     const AssignmentDirectory directory(model.clients(), model.projects());
     return QStringLiteral("When ") + ruleMatchDescription(rule.match, model.names().names) +

@@ -35,6 +35,15 @@ QString emptyStateMessage(bool hasTarget);
 // The stored rule the selection names; none for the draft or no selection.
 std::optional<AttributionRule> selectedRule(const RulesModel& model);
 
+// Move Up and Move Down: the commands that reorder rules from the keyboard.
+struct MoveCommand {
+    QString title;    // "Move Up", "Move Down"
+    QString shortcut; // portable key text
+    bool isEnabled = false;
+    QString help; // what it does, or why it cannot run now
+};
+MoveCommand moveCommand(const RulesModel& model, bool up);
+
 // The delete confirmation's message for `rule`.
 QString deleteMessage(const RulesModel& model, const AttributionRule& rule);
 extern const QString kDeleteTitle;    // "Delete this rule?"

@@ -93,7 +93,9 @@ void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (row.isLoser) {
         const QRect iconRect(trailing - kIconSize + 1, content.center().y() - kIconSize / 2,
                              kIconSize, kIconSize);
-        SymbolCatalog::icon(QStringLiteral("exclamationmark.triangle"), Palette::warning)
+        // On the selection the mark takes the selection's text colour, like the row's texts.
+        SymbolCatalog::icon(QStringLiteral("exclamationmark.triangle"),
+                            selected ? Palette::onAccent : Palette::warning)
             .paint(painter, iconRect);
         trailing = iconRect.left() - kSpacing;
     }
@@ -118,6 +120,16 @@ void RuleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawText(sentenceRect, Qt::AlignVCenter | Qt::AlignLeft,
                       bodyMetrics.elidedText(row.summary, Qt::ElideRight, sentenceRect.width()));
     painter->restore();
+
+    // Where the keyboard is in the list, also on a row that is not selected.
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = opt.rect.adjusted(1, 1, -1, -1);
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.backgroundColor = opt.palette.color(selected ? QPalette::Highlight : QPalette::Base);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
 }
 
 } // namespace marrowby

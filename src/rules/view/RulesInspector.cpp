@@ -54,6 +54,7 @@ RulesInspector::RulesInspector(RulesModel& model, QWidget* parent)
     m_pages->addWidget(m_nothing);
 
     auto* scroll = new QScrollArea(m_pages);
+    scroll->setAccessibleName(QStringLiteral("Inspector"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);

@@ -17,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -89,6 +90,7 @@ RulesScreen::RulesScreen(RulesModel& model, AppNavigation& navigation, QWidget* 
     m_inspectorButton->setAutoRaise(true);
     m_search = new QLineEdit;
     m_search->setPlaceholderText(kSearchPrompt);
+    m_search->setAccessibleName(kSearchPrompt);
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(220);
     for (QWidget* item : std::initializer_list<QWidget*>{m_newRule, m_duplicate, m_delete,
@@ -117,7 +119,30 @@ RulesScreen::RulesScreen(RulesModel& model, AppNavigation& navigation, QWidget* 
     m_list->setDropIndicatorShown(true);
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setAccessibleName(kTitle);
     m_content->insertWidget(listPage, m_list);
+
+    // Reordering without a mouse: the keys act while the list has the focus, and the row menu
+    // shows them.
+    m_moveUp = new QAction(this);
+    m_moveDown = new QAction(this);
+    for (QAction* move : {m_moveUp, m_moveDown}) {
+        const MoveCommand command = moveCommand(m_model, move == m_moveUp);
+        move->setText(command.title);
+        move->setShortcut(QKeySequence(command.shortcut, QKeySequence::PortableText));
+        move->setShortcutContext(Qt::WidgetShortcut);
+        m_list->addAction(move);
+        connect(move, &QAction::triggered, this, [this, move] { moveSelected(move == m_moveUp); });
+    }
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        refreshMoveCommands();
+        QMenu menu(this);
+        menu.setToolTipsVisible(true);
+        menu.addAction(m_moveUp);
+        menu.addAction(m_moveDown);
+        menu.exec(m_list->viewport()->mapToGlobal(point));
+    });
 
     auto* emptyPanel = new QWidget(m_content);
     auto* emptyLayout = new QVBoxLayout(emptyPanel);
@@ -218,6 +243,7 @@ void RulesScreen::refresh() {
     const bool storedSelected = selectedRule(m_model).has_value();
     m_duplicate->setEnabled(storedSelected);
     m_delete->setEnabled(storedSelected);
+    refreshMoveCommands();
     if (m_search->text() != m_model.searchText())
         m_search->setText(m_model.searchText());
     syncSelection();
@@ -323,6 +349,23 @@ void RulesScreen::deleteSelected() {
 
 void RulesScreen::toggleInspector() {
     m_inspector->setVisible(m_inspector->isHidden());
+}
+
+void RulesScreen::refreshMoveCommands() {
+    for (QAction* move : {m_moveUp, m_moveDown}) {
+        const MoveCommand command = moveCommand(m_model, move == m_moveUp);
+        move->setEnabled(command.isEnabled);
+        move->setToolTip(command.help);
+        move->setStatusTip(command.help);
+    }
+}
+
+void RulesScreen::moveSelected(bool up) {
+    const auto rule = selectedRule(m_model);
+    if (!rule || m_dialog)
+        return;
+    m_model.moveRule(rule->id,
+                     up ? RulesModel::MoveDirection::up : RulesModel::MoveDirection::down);
 }
 
 void RulesScreen::toggleRule(const RuleRowValue& row, bool isEnabled) {

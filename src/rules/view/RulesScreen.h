@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLineEdit;
 class QListView;
 class QMessageBox;
@@ -40,6 +41,8 @@ public:
     void deleteSelected();
     void toggleInspector();
     void toggleRule(const RuleRowValue& row, bool isEnabled);
+    // Moves the selected stored rule one place (Move Up, Move Down).
+    void moveSelected(bool up);
     // Called with the retry of the recovery view shown for a failed first load.
     std::function<void()> onRetry;
     void setApplicationChooser(std::function<std::optional<QString>()> chooser);
@@ -52,6 +55,8 @@ public:
     QPushButton* duplicateButton() const { return m_duplicate; }
     QPushButton* deleteButton() const { return m_delete; }
     QToolButton* inspectorButton() const { return m_inspectorButton; }
+    QAction* moveUpAction() const { return m_moveUp; }
+    QAction* moveDownAction() const { return m_moveDown; }
     EmptyState* emptyState() const { return m_empty; }
     QPushButton* emptyStateButton() const { return m_emptyButton; }
     ProblemLine* problemLine() const { return m_problem; }
@@ -63,6 +68,7 @@ public:
 private:
     void refresh();
     void syncSelection();
+    void refreshMoveCommands();
     void resolveDraftExit(bool keep, std::optional<QUuid> destination);
 
     RulesModel& m_model;
@@ -81,6 +87,8 @@ private:
     QPushButton* m_duplicate;
     QPushButton* m_delete;
     QToolButton* m_inspectorButton;
+    QAction* m_moveUp;
+    QAction* m_moveDown;
     QMessageBox* m_dialog = nullptr;
     bool m_syncing = false;
 };

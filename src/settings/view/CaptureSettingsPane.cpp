@@ -92,6 +92,7 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
 
     QVBoxLayout* excluded = form->addSection(QStringLiteral("Excluded Applications"));
     m_list = new QListWidget(form);
+    m_list->setAccessibleName(QStringLiteral("Excluded Applications"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setUniformItemSizes(true);

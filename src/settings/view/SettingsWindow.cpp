@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/WorkspaceApplicationNaming.h"
+#include "design/AccessibleRoles.h"
 #include "design/ApplicationChooser.h"
 #include "design/SymbolCatalog.h"
 #include "design/WindowPlacement.h"
@@ -49,6 +50,7 @@ SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, Q
           },
           this)),
       m_tabs(new QTabWidget(this)) {
+    installAccessibleRoles(); // announced as a window, not a client area
     setWindowTitle(QStringLiteral("Settings"));
     setObjectName(QStringLiteral("settings"));
     if (!services.launchAtLogin)
@@ -73,6 +75,7 @@ SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, Q
     m_privacy = new PrivacyDataSettingsPane(environment, *m_privacyModel);
     m_billing = new BillingExportSettingsPane(environment, *m_billingModel);
     m_tabs->setDocumentMode(true);
+    m_tabs->setAccessibleName(QStringLiteral("Settings"));
     m_tabs->addTab(m_general, SymbolCatalog::icon(QStringLiteral("gearshape")),
                    QStringLiteral("General"));
     m_tabs->addTab(m_capture, SymbolCatalog::icon(QStringLiteral("dot.radiowaves.left.and.right")),
@@ -82,6 +85,7 @@ SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, Q
     m_tabs->addTab(m_billing, SymbolCatalog::icon(QStringLiteral("creditcard")),
                    QStringLiteral("Billing && Export"));
     m_scroll = new QScrollArea(this);
+    m_scroll->setAccessibleName(QStringLiteral("Settings"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_tabs);
@@ -107,9 +111,11 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     m_placed = true;
     fitCurrentPane();
     const QRect area = availableArea(this);
-    const QSize frame = frameSize().expandedTo(size().grownBy(windowFrameMargins(this)));
-    move(area.x() + (area.width() - frame.width()) / 2,
-         area.y() + std::min(area.height() / 8, area.height() - frame.height()));
+    const QMargins margins = windowFrameMargins(this);
+    const QSize frame = size().grownBy(margins);
+    const QPoint topLeft(area.x() + (area.width() - frame.width()) / 2,
+                         area.y() + std::min(area.height() / 8, area.height() - frame.height()));
+    setGeometry(QRect(topLeft + QPoint(margins.left(), margins.top()), size()));
     keepOnScreen(this);
 }
 

@@ -174,6 +174,46 @@ TEST_F(RulesModelTest, MovesMapPastTheDraftRowAndRewriteEveryPriority) {
     EXPECT_EQ(storedOrder(), order({{id(2), 0}, {id(1), 1}, {id(3), 2}}));
 }
 
+TEST_F(RulesModelTest, MoveUpAndDownStepOnePlaceWithinTheStoredRules) {
+    using Direction = RulesModel::MoveDirection;
+    save({rule(id(1), 0, appMatch(QStringLiteral("a")), cat.c1, cat.p1),
+          rule(id(2), 4, appMatch(QStringLiteral("b")), cat.c1, cat.p1),
+          rule(id(3), 4, appMatch(QStringLiteral("c")), cat.c1, cat.p1)});
+    load();
+    struct Case {
+        int rule;
+        Direction direction;
+        bool canMove;
+        QList<std::pair<QUuid, int>> after;
+    };
+    const Case cases[] = {
+        {1, Direction::up, false, order({{id(1), 0}, {id(2), 4}, {id(3), 4}})},   // already first
+        {3, Direction::down, false, order({{id(1), 0}, {id(2), 4}, {id(3), 4}})}, // already last
+        {2, Direction::down, true, order({{id(1), 0}, {id(3), 1}, {id(2), 2}})},
+        {2, Direction::up, true, order({{id(1), 0}, {id(2), 1}, {id(3), 2}})},
+        {2, Direction::up, true, order({{id(2), 0}, {id(1), 1}, {id(3), 2}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(model.canMoveRule(id(c.rule), c.direction), c.canMove);
+        test::awaitTask(model.moveRule(id(c.rule), c.direction));
+        EXPECT_EQ(storedOrder(), c.after);
+    }
+
+    // Two presses before either has written move the rule two places.
+    auto first = model.moveRule(id(2), Direction::down);
+    test::awaitTask(model.moveRule(id(2), Direction::down));
+    EXPECT_EQ(storedOrder(), order({{id(1), 0}, {id(3), 1}, {id(2), 2}}));
+    Q_UNUSED(first);
+
+    // Neither the draft nor a filtered list moves.
+    ASSERT_TRUE(model.beginNewRuleDraft());
+    EXPECT_FALSE(model.canMoveRule(model.draft()->id, Direction::down));
+    EXPECT_TRUE(model.canMoveRule(id(3), Direction::up)); // the draft's row is not a place
+    model.setSearchText(QStringLiteral("a"));
+    EXPECT_FALSE(model.canMoveRule(id(3), Direction::up));
+}
+
 TEST_F(RulesModelTest, FailedReorderChangesNoPriorityAndStaysReported) {
     save({rule(id(1), 0, appMatch(QStringLiteral("a")), cat.c1, cat.p1),
           rule(id(2), 1, appMatch(QStringLiteral("b")), cat.c1, cat.p1),

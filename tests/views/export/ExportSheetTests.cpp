@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -110,6 +111,30 @@ TEST_F(ExportSheetTest, TheSheetsOptionsChangeThePreview) {
     EXPECT_EQ(model->formatKind(), ExportFormatKind::copySummary);
     EXPECT_EQ(primary()->text(), QStringLiteral("Copy"));
     EXPECT_EQ(primary()->width(), 112);
+}
+
+TEST_F(ExportSheetTest, ClientNamesAreNotCutWhileThePreviewHasRoom) {
+    Client longName = acme;
+    longName.name = QStringLiteral("Northwind Traders International");
+    awaitTask(review.saveClient(longName));
+    work(tuesday, "11:00", "12:00", mobile, "App");
+    markReady(tuesday);
+    open(tuesday, tuesday);
+    ExportPreviewTable* table = sheet->previewTable();
+    const auto* preview = table->previewModel();
+    int names = -1;
+    for (int column = 0; column < preview->columnCount(); ++column)
+        if (preview->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() ==
+            QStringLiteral("Client / Project"))
+            names = column;
+    ASSERT_GE(names, 0);
+    for (int row = 0; row < preview->rowCount(); ++row) {
+        const QModelIndex cell = preview->index(row, names);
+        EXPECT_GT(table->horizontalHeader()->sectionSize(names),
+                  table->fontMetrics().horizontalAdvance(cell.data().toString()))
+            << cell.data().toString().toStdString();
+        EXPECT_EQ(cell.data(Qt::ToolTipRole), cell.data(Qt::DisplayRole));
+    }
 }
 
 TEST_F(ExportSheetTest, ExportWritesTheFileThroughTheSavePanelAndCloses) {

@@ -8,6 +8,7 @@
 #include "rules/view/RulesInspector.h"
 #include "rules/view/RulesScreen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,6 +144,44 @@ TEST_F(RulesScreenTest, DropAndModelMoveReorderTheStoredRules) {
     QTest::keyClicks(screen->searchField(), QStringLiteral("using"));
     EXPECT_FALSE(list->flags(list->index(0)) & Qt::ItemIsDragEnabled);
     EXPECT_FALSE(list->canDropMimeData(dragged.get(), Qt::MoveAction, 0, 0, QModelIndex()));
+}
+
+TEST_F(RulesScreenTest, AltArrowsMoveTheSelectedRuleWhileTheListHasTheFocus) {
+    save({rule(id(1), 0, appMatch(QStringLiteral("a")), cat.c1, cat.p1),
+          rule(id(2), 1, appMatch(QStringLiteral("b")), cat.c1, cat.p1),
+          rule(id(3), 2, appMatch(QStringLiteral("c")), cat.c1, cat.p1)});
+    show();
+    QAction* up = screen->moveUpAction();
+    QAction* down = screen->moveDownAction();
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_EQ(up->toolTip(), QStringLiteral("Select a rule in the list to move it"));
+    clickRow(0);
+    QListView* list = screen->list();
+    list->setFocus();
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_EQ(up->toolTip(), QStringLiteral("The selected rule is already the first"));
+    EXPECT_EQ(down->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Down));
+
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    settle();
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    settle();
+    RuleListModel* rows = screen->listModel();
+    EXPECT_EQ(rows->rowAt(2).id, id(1));
+    EXPECT_EQ(model.selectedRuleID(), id(1)); // the moved rule stays selected
+    EXPECT_FALSE(down->isEnabled());
+    QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(rows->rowAt(1).id, id(1));
+
+    // The keys belong to the list: in the search field they are the field's own.
+    screen->searchField()->setFocus();
+    QTest::keyClick(screen->searchField(), Qt::Key_Up, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(rows->rowAt(1).id, id(1));
+    QTest::keyClicks(screen->searchField(), QStringLiteral("a"));
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_EQ(up->toolTip(), QStringLiteral("Clear the search to change the order of the rules"));
 }
 
 TEST_F(RulesScreenTest, DeleteAsksFirstAndRemovesOnlyOnConfirmation) {

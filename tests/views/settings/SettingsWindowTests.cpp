@@ -151,7 +151,7 @@ TEST_F(SettingsWindowTest, EveryPaneFitsTheScreenAndATallOneScrolls) {
          {QStringLiteral("General"), QStringLiteral("Capture"), QStringLiteral("Privacy & Data"),
           QStringLiteral("Billing & Export")}) {
         showTab(tab);
-        const QRect frame(window->pos(), window->size().grownBy(windowFrameMargins(window.get())));
+        const QRect frame = window->geometry().marginsAdded(windowFrameMargins(window.get()));
         EXPECT_TRUE(area.contains(frame))
             << tab.toStdString() << ": " << frame.height() << " px in " << area.height();
         // All of a pane can be reached: what the window cannot show scrolls.
