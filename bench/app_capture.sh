@@ -1,31 +1,74 @@
 #!/usr/bin/env bash
-# The running application's own cost while it captures: starts the real binary under Xvfb
-# with openbox, switches between two windows now and then for DURATION seconds (default 60),
-# and prints the CPU seconds the app used and its peak resident memory.
-# Usage: bench/app_capture.sh [marrowby binary] [titled-window binary]
-# Goal: at most 0.1 % of one core and 60 MB.
+# The running application's own cost while it captures. Starts the real binary under Xvfb with
+# openbox on a seeded store (a few weeks of history and a day of work today), with two stand-in
+# applications, and measures four phases of PHASE seconds each (default 120):
+#   window open on today's review: idle, then a window switch every 5 s;
+#   main window closed to the tray: idle, then a window switch every 5 s.
+# For each phase it prints, against its goal:
+#   - CPU: the process's CPU time (utime + stime from /proc/<pid>/stat) over the phase, as a
+#     share of one core; process time, not wall time, so other load on the machine skews it
+#     little (it still moves with cache and frequency effects: repeat with ROUNDS);
+#   - wakeups per second of the main thread: the bench reads its voluntary context switches
+#     (/proc/<pid>/task/<pid>/status) every 0.1 s and counts the tenths in which it ran, so a
+#     timer tick with its X round trip and store hops counts once (preemptions under load are
+#     not counted). The goal is one per tick of the polls capture needs (the idle poll every
+#     15 s; the review refresh every 20 s while the review is shown; no browser is in front
+#     here) plus at most one every 10 s beyond them. The raw voluntary switches per second of
+#     the main thread and of all threads are printed too;
+#   - WAL bytes per closed segment, from the frame count in the store's WAL index (-shm);
+# and the peak resident memory at the end.
+# Usage: bench/app_capture.sh [marrowby] [titled-window program] [seed-store program]
+# Environment: PHASE (seconds per phase, default 120), ROUNDS (default 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-app=${1:-build-tests/marrowby}
-window=${2:-build-tests/tests/marrowby_e2e_window}
-duration=${DURATION:-60}
-[ -x "$app" ] && [ -x "$window" ] || {
-    echo "build first: cmake --build build-tests --target marrowby marrowby_e2e_window"
+app=$(realpath "${1:-build-tests/marrowby}")
+window=$(realpath "${2:-build-tests/tests/marrowby_e2e_window}")
+seed=$(realpath "${3:-build-tests/marrowby-seed-store}")
+phase=${PHASE:-120}
+rounds=${ROUNDS:-1}
+switch_every=5
+[ -x "$app" ] && [ -x "$window" ] && [ -x "$seed" ] || {
+    echo "build first: cmake --build build-tests --target marrowby marrowby_e2e_window" \
+        "marrowby-seed-store"
     exit 1
 }
+for tool in Xvfb openbox xdotool xprop dbus-run-session od sqlite3; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
+done
+if [ -z "${MARROWBY_BENCH_INNER:-}" ]; then
+    # A private session bus, so the single-instance hand-over never reaches another copy.
+    MARROWBY_BENCH_INNER=1 exec dbus-run-session -- "$0" "$app" "$window" "$seed"
+fi
 
 work=$(mktemp -d)
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$work"' EXIT
-display=:$((500 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-export DISPLAY=$display
-sleep 1
-openbox >/dev/null 2>&1 &
+for _ in $(seq 100); do grep -qE '^[0-9]+$' "$work/display" 2>/dev/null && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+export TZ=${TZ:-Europe/Berlin} LANG=en_US.UTF-8 QT_QPA_PLATFORM=xcb
+unset LC_ALL LANGUAGE QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP QT_LOGGING_RULES
 export BREVANTILE_STORE_DIRECTORY=$work/store XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+mkdir -p "$work/config/Marrowby" "$work/data/applications"
+cp data/dev.tamberwick.marrowby.desktop "$work/data/applications/"
+echo '{ "brevantile.onboarding.completed": true }' >"$work/config/Marrowby/preferences.json"
+"$seed" --days 21 --end "$(date +%F)" "$work/store" >"$work/seed.log" 2>&1 ||
+    { cat "$work/seed.log"; exit 1; }
+store=$work/store/Marrowby.store
 
 "$window" Alphanotes "Quarterly report draft" >/dev/null 2>&1 &
 pids+=($!)
@@ -36,32 +79,139 @@ beta=$!
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
-xdotool search --sync --onlyvisible --pid "$app_pid" >/dev/null
+main_window=$(xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Marrowby$' | head -1)
 alpha_window=$(xdotool search --sync --onlyvisible --pid "$alpha" | head -1)
 beta_window=$(xdotool search --sync --onlyvisible --pid "$beta" | head -1)
+xdotool windowactivate "$alpha_window" 2>/dev/null || true
 
-ticks=$(getconf CLK_TCK)
+ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+switches_of() { awk '/^voluntary_ctxt_switches/ {n += $2} END {print n + 0}' "$@" 2>/dev/null; }
+main_switches() { switches_of "/proc/$app_pid/task/$app_pid/status"; }
+all_switches() { switches_of /proc/"$app_pid"/task/*/status; }
+# The WAL index header (native byte order): page size at byte 14, frames in the WAL at 16.
+wal_frames() { od -An -t u4 -j 16 -N 4 "$store-shm" 2>/dev/null | tr -d ' ' || echo 0; }
+wal_page_size() { od -An -t u2 -j 14 -N 2 "$store-shm" 2>/dev/null | tr -d ' ' || echo 0; }
+segments() {
+    sqlite3 -readonly -cmd '.timeout 5000' "$store" 'SELECT count(*) FROM ActivitySegmentEntity'
+}
+# Writes one line to $1 for every tenth of a second in which the main thread woke, until killed.
+# Bash built-ins only, so the sampler itself forks nothing while it runs.
+sample_wakeups() {
+    local out=$1 key value last=-1 now tick
+    # A FIFO opened for reading and writing never delivers: a read on it just waits.
+    rm -f "$work/tick"
+    mkfifo "$work/tick"
+    exec {tick}<>"$work/tick"
+    while :; do
+        now=0
+        while read -r key value; do
+            [ "$key" = "voluntary_ctxt_switches:" ] && now=$value
+        done <"/proc/$app_pid/task/$app_pid/status"
+        [ "$last" -ge 0 ] && [ "$now" -gt "$last" ] && echo >>"$out"
+        last=$now
+        read -r -t 0.1 -u "$tick" || true
+    done
+}
+
+calc() { awk "BEGIN {printf \"%.${2}f\", $1}"; } # expression, decimals
+verdict() { # value goal
+    if awk "BEGIN {exit !($1 <= $2)}"; then echo "met"; else echo "NOT MET"; fi
+}
+
+# measure <label> <switching: 0|1> <review shown: 0|1>
+measure() {
+    local label=$1 switching=$2 shown=$3
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+        echo "the application ended before: $label"
+        tail -n 20 "$work/app.log"
+        exit 1
+    fi
+    local cpu0 main0 all0 frames0 segments0 start end turn=0
+    segments0=$(segments)
+    frames0=$(wal_frames)
+    cpu0=$(cpu_ticks)
+    main0=$(main_switches)
+    all0=$(all_switches)
+    : >"$work/wakeups"
+    sample_wakeups "$work/wakeups" &
+    local sampler=$!
+    start=$(date +%s.%N)
+    end=$(calc "$start + $phase" 3)
+    while awk "BEGIN {exit !($(date +%s.%N) < $end)}"; do
+        if [ "$switching" -eq 1 ]; then
+            if [ $((turn % 2)) -eq 0 ]; then target=$beta_window; else target=$alpha_window; fi
+            xdotool windowactivate "$target" 2>/dev/null || true
+            turn=$((turn + 1))
+        fi
+        sleep "$switch_every"
+    done
+    local elapsed cpu main all frames closed share wake_main wake_all allowed wal_per_segment
+    elapsed=$(calc "$(date +%s.%N) - $start" 3)
+    kill "$sampler"
+    wait "$sampler" 2>/dev/null || true
+    local woke
+    woke=$(wc -l <"$work/wakeups")
+    cpu=$(($(cpu_ticks) - cpu0))
+    main=$(($(main_switches) - main0))
+    all=$(($(all_switches) - all0))
+    frames=$(($(wal_frames) - frames0))
+    closed=$(($(segments) - segments0))
+    share=$(calc "100 * $cpu / $ticks_per_second / $elapsed" 4)
+    wake_main=$(calc "$woke / $elapsed" 3)
+    local switch_main
+    switch_main=$(calc "$main / $elapsed" 3)
+    wake_all=$(calc "$all / $elapsed" 3)
+    # One wakeup per idle poll (15 s) and, while the review is shown, per refresh (20 s), plus
+    # one every 10 s beyond them.
+    allowed=$(calc "1/15 + $shown/20 + 1/10" 3)
+    local cpu_goal=0.03
+    [ "$switching" -eq 1 ] && cpu_goal=0.1
+    printf '%s (%s s, %d switches)\n' "$label" "${elapsed%.*}" "$turn"
+    printf '  CPU            %7s %% of one core   goal <= %s %%   %s\n' "$share" "$cpu_goal" \
+        "$(verdict "$share" "$cpu_goal")"
+    if [ "$switching" -eq 0 ]; then
+        printf '  wakeups        %7s /s               goal <= %s /s  %s\n' "$wake_main" \
+            "$allowed" "$(verdict "$wake_main" "$allowed")"
+    else
+        printf '  wakeups        %7s /s\n' "$wake_main"
+    fi
+    # A thread that ends (a pool thread let go after its idle time) takes its count with it.
+    [ "$all" -lt 0 ] && wake_all="n/a (a thread ended)"
+    printf '  switches       %7s /s main thread, %s /s all threads\n' "$switch_main" "$wake_all"
+    if [ "$closed" -gt 0 ]; then
+        wal_per_segment=$(( frames * ($(wal_page_size) + 24) / closed ))
+        printf '  WAL            %7s bytes per closed segment (%d segments, %d frames)\n' \
+            "$wal_per_segment" "$closed" "$frames"
+    fi
+}
+
 # Start-up is not the steady state: measure from here on.
-sleep 3
-start_ticks=$(cpu_ticks)
-start=$(date +%s.%N)
-end=$(echo "$start + $duration" | bc)
-turn=0
-while [ "$(echo "$(date +%s.%N) < $end" | bc)" -eq 1 ]; do
-    if [ $((turn % 2)) -eq 0 ]; then target=$alpha_window; else target=$beta_window; fi
-    xdotool windowactivate "$target" 2>/dev/null || true
-    turn=$((turn + 1))
-    sleep 10
-done
-elapsed=$(echo "$(date +%s.%N) - $start" | bc)
-used_ticks=$(( $(cpu_ticks) - start_ticks ))
+sleep 5
+for round in $(seq "$rounds"); do
+    [ "$rounds" -gt 1 ] && echo "round $round"
+    if [ "$round" -gt 1 ]; then
+        # A second launch hands over to the running copy, which shows its main window again.
+        "$app" >/dev/null 2>&1 || true
+        xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Marrowby$' >/dev/null
+        xdotool windowactivate "$alpha_window" 2>/dev/null || true
+        sleep 3
+    fi
+    measure "window open on today's review, idle" 0 1
+    measure "window open on today's review, a switch every ${switch_every} s" 1 1
+    # Closed to the tray, with the window manager's close as a user would.
+    xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+    xdotool key --window "$main_window" alt+F4 || true
+    sleep 2
+    xdotool windowactivate "$alpha_window" 2>/dev/null || true
+    sleep 3
+    measure "closed to the tray, idle" 0 0
+    measure "closed to the tray, a switch every ${switch_every} s" 1 0
+done | tee "$work/report"
 peak_kb=$(awk '/VmHWM/ {print $2}' "/proc/$app_pid/status")
+printf 'peak RSS         %7s MB               goal <= 60 MB   %s\n' \
+    "$(calc "$peak_kb / 1024" 1)" "$(verdict "$peak_kb" $((60 * 1024)))" |
+    tee -a "$work/report"
 kill -TERM "$app_pid"
 wait "$app_pid" || true
-
-cpu=$(echo "scale=3; $used_ticks / $ticks" | bc)
-share=$(echo "scale=4; 100 * $used_ticks / $ticks / $elapsed" | bc)
-echo "window switches: $turn over ${elapsed%.*} s"
-echo "CPU seconds: $cpu ($share % of one core)"
-echo "peak RSS: $(echo "scale=1; $peak_kb / 1024" | bc) MB"
+echo "goals not met: $(grep -c 'NOT MET' "$work/report")"

@@ -10,12 +10,16 @@
 #include "store/PersistentReviewStore.h"
 #include "store/StoreContainer.h"
 #include "store/StoreError.h"
+#include "store/StoreWorker.h"
 
 #include <QTimeZone>
 
 namespace marrowby {
 
 namespace {
+
+// How long closing waits for store jobs already started to answer.
+constexpr int kShutdownAnswerTimeoutMs = 5000;
 
 QPointer<AppEnvironment>& currentEnvironment() {
     static QPointer<AppEnvironment> environment;
@@ -57,12 +61,19 @@ AppEnvironment::AppEnvironment(Configuration configuration, Services services, Q
 }
 
 AppEnvironment::~AppEnvironment() {
+    m_statusTask.abandon();
     // The billing currency's seeding is the store's first write and nothing awaits it. Left
     // running, a quit right after launch would end the process under the store's thread while
     // that write is still under way (and its task would never finish); so it ends here first.
     m_isEnding = true; // nobody is told about a seed that ends now
     if (m_billingInitialization && !m_billingInitialization->isReady())
         QCoro::waitFor(*m_billingInitialization);
+    // Reads and writes still under way were started by screens and models that expect their
+    // answer from the event loop, which has stopped by now; they get it here, so each of
+    // those coroutines ends (their owners are gone, which they check) instead of staying
+    // suspended with the store it holds.
+    if (!StoreWorker::deliverPendingAnswers(kShutdownAnswerTimeoutMs))
+        qCWarning(persistenceLog(), "Store work was still running when the app closed");
 }
 
 AppEnvironment* AppEnvironment::current() {
@@ -159,11 +170,11 @@ void AppEnvironment::buildCapture() {
 }
 
 void AppEnvironment::startStatusMirror() {
-    m_statusTask.emplace(mirrorStatus(this, m_coordinator));
+    m_statusTask = mirrorStatus(this, m_coordinator);
 }
 
-QCoro::Task<> AppEnvironment::mirrorStatus(QPointer<AppEnvironment> self,
-                                           std::shared_ptr<CaptureCoordinator> coordinator) {
+AbandonableTask AppEnvironment::mirrorStatus(QPointer<AppEnvironment> self,
+                                             std::shared_ptr<CaptureCoordinator> coordinator) {
     AsyncStream<CaptureStatus> statuses = coordinator->takeStatusStream();
     coordinator.reset(); // the mirror never keeps capture alive
     for (;;) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AbandonableTask.h"
 #include "app/AppPreferences.h"
 #include "app/CapturePresentation.h"
 #include "app/HistoryDeletion.h"
@@ -186,8 +187,8 @@ private:
     void setResolvingBrowserContext(bool resolving);
     void checkTrustDirectly();
 
-    static QCoro::Task<> mirrorStatus(QPointer<AppEnvironment> self,
-                                      std::shared_ptr<CaptureCoordinator> coordinator);
+    static AbandonableTask mirrorStatus(QPointer<AppEnvironment> self,
+                                        std::shared_ptr<CaptureCoordinator> coordinator);
     static QCoro::Task<> runBillingSeed(QPointer<AppEnvironment> self,
                                         std::shared_ptr<PersistentReviewStore> store,
                                         QLocale locale);
@@ -215,8 +216,10 @@ private:
     RetentionCleanup* m_retention = nullptr;
     std::shared_ptr<CaptureCoordinator> m_coordinator;
     std::shared_ptr<class AccessibilityPermissionMonitor> m_permissionMonitor;
+    // Waits for capture's next status for as long as capture runs; abandoned with the
+    // environment, since no status comes once the event loop has stopped.
+    AbandonableTask m_statusTask;
     // Tasks are replaced, never cancelled: a dropped task runs on to its end.
-    std::optional<QCoro::Task<>> m_statusTask;
     std::optional<QCoro::Task<>> m_billingInitialization;
     bool m_isBillingInitialized = false;
     bool m_isEnding = false;

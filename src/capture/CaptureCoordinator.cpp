@@ -116,6 +116,8 @@ QCoro::Task<> CaptureCoordinator::consumeInputs(std::shared_ptr<CaptureCoordinat
         if (!input)
             break;
         co_await self->handleInput(std::move(*input));
+        // Every change of what the browser poll samples comes with an input.
+        self->wakeBrowserPoll();
     }
     self->m_shutdownOutcome = co_await self->finishInputs();
 }
@@ -338,11 +340,40 @@ CaptureCoordinator::browserPollProducer(std::weak_ptr<CaptureCoordinator> weak,
                                         std::shared_ptr<ContinuousClockSleeping> sleeper,
                                         double interval, CancellationToken token) {
     for (;;) {
+        if (token.isCancelled())
+            co_return;
+        std::optional<OneShot<Nothing>> rest;
+        {
+            auto self = weak.lock();
+            if (!self)
+                co_return;
+            self->m_browserPollTicking = self->browserSamplingTarget().has_value();
+            if (!self->m_browserPollTicking) {
+                rest.emplace();
+                self->m_browserPollWake = *rest;
+            }
+        }
+        if (rest) {
+            // No timer runs while there is nothing to sample; cancelling ends the rest too.
+            const auto cancellation = token.onCancel([wake = *rest] { wake.resume({}); });
+            co_await *rest;
+            continue;
+        }
         auto self = co_await nextPoll(weak, sleeper, interval, token);
         if (!self)
             co_return;
         co_await self->sampleBrowserDomain(token);
     }
+}
+
+void CaptureCoordinator::wakeBrowserPoll() {
+    if (m_browserPollWake && browserSamplingTarget())
+        std::exchange(m_browserPollWake, std::nullopt)->resume({});
+}
+
+void CaptureCoordinator::setBrowserContextEnabled(bool enabled) {
+    m_browserContextEnabled = enabled;
+    wakeBrowserPoll();
 }
 
 void CaptureCoordinator::startProducers() {
@@ -780,6 +811,7 @@ void CaptureCoordinator::advanceAccountedThrough(Instant instant) {
 QCoro::Task<> CaptureCoordinator::observeFrontmost(FrontmostApplicationSnapshot snapshot) {
     advanceAccountedThrough(snapshot.observedAt);
     m_pendingSnapshot = snapshot;
+    wakeBrowserPoll();
     const FocusedContext context = co_await readFocusedWindow(snapshot);
     const std::optional<BrowserDomain> domain = co_await browserDomainForObservation(snapshot);
     m_currentSnapshot = snapshot;

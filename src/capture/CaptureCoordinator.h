@@ -11,6 +11,7 @@
 #include "capture/FocusedWindowProviding.h"
 #include "capture/FrontmostApplicationProviding.h"
 #include "capture/IdleStateProviding.h"
+#include "capture/OneShot.h"
 #include "capture/PipelineInput.h"
 #include "capture/SegmentBuilder.h"
 #include "capture/ShutdownRetryPolicy.h"
@@ -111,7 +112,10 @@ public:
     QCoro::Task<> coordinationPoint();
 
     bool browserContextEnabled() const { return m_browserContextEnabled; }
-    void setBrowserContextEnabled(bool enabled) { m_browserContextEnabled = enabled; }
+    void setBrowserContextEnabled(bool enabled);
+    // Whether the browser poll is waiting on its interval (true) or resting until a supported
+    // browser is observed with browser context on (false).
+    bool isBrowserPollTicking() const { return m_browserPollTicking; }
     bool retainsTitleContext() const { return m_retainsTitleContext; }
 
     // CaptureWriterBarrier
@@ -203,6 +207,8 @@ private:
     QCoro::Task<> sampleBrowserDomain(CancellationToken token);
     QCoro::Task<> handleBrowserDomain(BrowserDomainReading reading, QString browserBundleIdentifier,
                                       Instant at);
+    // Wakes a resting browser poll when there is now something to sample.
+    void wakeBrowserPoll();
     void advanceAccountedThrough(Instant instant);
 
     // Producer bodies.
@@ -219,6 +225,8 @@ private:
     static QCoro::Task<> idlePollProducer(std::weak_ptr<CaptureCoordinator> weak,
                                           std::shared_ptr<ContinuousClockSleeping> sleeper,
                                           double interval, CancellationToken token);
+    // Ticks every `interval` while there is a browser to sample; otherwise rests, without any
+    // timer, until `wakeBrowserPoll` finds one.
     static QCoro::Task<> browserPollProducer(std::weak_ptr<CaptureCoordinator> weak,
                                              std::shared_ptr<ContinuousClockSleeping> sleeper,
                                              double interval, CancellationToken token);
@@ -238,6 +246,9 @@ private:
     CaptureRuntimeState m_runtime = CaptureRuntimeState::stopped();
     bool m_retainsTitleContext = true;
     bool m_browserContextEnabled = false;
+    bool m_browserPollTicking = false;
+    // Resumed to end the browser poll's rest; present only while it rests.
+    std::optional<OneShot<Nothing>> m_browserPollWake;
     std::optional<FrontmostApplicationSnapshot> m_currentSnapshot;
     FocusedContext m_currentFocusedContext;
     std::optional<FrontmostApplicationSnapshot> m_pendingSnapshot;

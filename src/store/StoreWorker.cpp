@@ -1,6 +1,27 @@
 #include "store/StoreWorker.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <mutex>
+#include <unordered_set>
+
 namespace marrowby {
+
+namespace {
+
+// The objects through which finished jobs resume their awaiting coroutines, one per await
+// whose coroutine has not resumed yet; any thread may await a store.
+struct PendingResumers {
+    std::mutex mutex;
+    std::unordered_set<QObject*> resumers;
+};
+
+PendingResumers& pendingResumers() {
+    static PendingResumers pending;
+    return pending;
+}
+
+} // namespace
 
 StoreWorker::StoreWorker(std::unique_ptr<SQLite::Database> connection, const QString& threadName)
     : m_connection(std::move(connection)) {
@@ -21,6 +42,57 @@ StoreWorker::~StoreWorker() {
 
 void StoreWorker::post(std::function<void()> job) {
     QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+}
+
+void StoreWorker::registerResumer(QObject* resumer) {
+    PendingResumers& pending = pendingResumers();
+    std::lock_guard lock(pending.mutex);
+    pending.resumers.insert(resumer);
+}
+
+void StoreWorker::unregisterResumer(QObject* resumer) {
+    PendingResumers& pending = pendingResumers();
+    std::lock_guard lock(pending.mutex);
+    pending.resumers.erase(resumer);
+}
+
+bool StoreWorker::deliverPendingAnswers(int timeoutMilliseconds) {
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    QThread* const here = QThread::currentThread();
+    for (;;) {
+        std::vector<QObject*> ours;
+        {
+            PendingResumers& pending = pendingResumers();
+            std::lock_guard lock(pending.mutex);
+            for (QObject* resumer : pending.resumers) {
+                if (resumer->thread() == here)
+                    ours.push_back(resumer);
+            }
+        }
+        if (ours.empty())
+            return true;
+        bool delivered = false;
+        for (QObject* resumer : ours) {
+            // Each delivery may end other awaits or start new ones, so only resumers still
+            // registered are touched; one that answers deletes itself in its own event.
+            {
+                PendingResumers& pending = pendingResumers();
+                std::lock_guard lock(pending.mutex);
+                if (!pending.resumers.contains(resumer))
+                    continue;
+            }
+            QCoreApplication::sendPostedEvents(resumer, QEvent::MetaCall);
+            PendingResumers& pending = pendingResumers();
+            std::lock_guard lock(pending.mutex);
+            delivered = delivered || !pending.resumers.contains(resumer);
+        }
+        if (delivered)
+            continue;
+        if (deadline.hasExpired())
+            return false;
+        // The jobs are still running on their workers.
+        QThread::msleep(2);
+    }
 }
 
 DatabaseError StoreWorker::translate(const SQLite::Exception& error) {

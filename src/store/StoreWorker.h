@@ -38,6 +38,13 @@ public:
         return Awaitable<Result>(this, std::function<Result(SQLite::Database&)>(std::move(job)));
     }
 
+    // Resumes, here and now, every coroutine of the calling thread that awaits a store job
+    // (of any worker), including those the resumed ones go on to await, waiting up to `timeout`
+    // for jobs still running. At shutdown the event loop has stopped, so answers it would
+    // otherwise deliver are delivered this way and no awaiting coroutine is left suspended.
+    // True when none is left waiting.
+    static bool deliverPendingAnswers(int timeoutMilliseconds);
+
 private:
     template <typename Result> class Awaitable {
     public:
@@ -50,12 +57,16 @@ private:
             // Created here, so it lives on the awaiting thread: the resumption is delivered
             // through that thread's event loop.
             auto* resumer = new QObject;
+            registerResumer(resumer);
             m_worker->post([this, awaiting, resumer] {
                 execute();
                 QMetaObject::invokeMethod(
                     resumer,
                     [awaiting, resumer] {
-                        resumer->deleteLater();
+                        // Deleted at once, not later: an answer may be delivered after the
+                        // event loop has stopped (see deliverPendingAnswers).
+                        unregisterResumer(resumer);
+                        delete resumer;
                         awaiting.resume();
                     },
                     Qt::QueuedConnection);
@@ -91,6 +102,8 @@ private:
     };
 
     static DatabaseError translate(const SQLite::Exception& error);
+    static void registerResumer(QObject* resumer);
+    static void unregisterResumer(QObject* resumer);
     void post(std::function<void()> job);
 
     std::unique_ptr<SQLite::Database> m_connection;

@@ -89,3 +89,49 @@ TEST_F(CaptureBrowserTest, AReadingForABrowserNoLongerObservedIsIgnored) {
     EXPECT_EQ(browserReader->reads.size(), reads);
     EXPECT_EQ(coordinator->builder().open()->application, terminal);
 }
+
+TEST_F(CaptureBrowserTest, ThePollTicksOnlyWhileABrowserIsObservedWithBrowserContextOn) {
+    // A resting poll holds no timer: the only sleep left is the 15 s idle poll.
+    const auto expectRests = [&](const char* when) {
+        EXPECT_FALSE(coordinator->isBrowserPollTicking()) << when;
+        EXPECT_EQ(clock->sleepingCount(), 1u) << when;
+    };
+    const auto expectTicks = [&](const char* when) {
+        EXPECT_TRUE(coordinator->isBrowserPollTicking()) << when;
+        EXPECT_EQ(clock->sleepingCount(), 2u) << when;
+    };
+    build(true, false);
+    start();
+    expectRests("the editor in front, browser context off");
+    bringToFront(chrome, kChromePid);
+    expectRests("Chrome in front, browser context off");
+    advance(9);
+    EXPECT_TRUE(browserReader->reads.isEmpty());
+
+    coordinator->setBrowserContextEnabled(true);
+    drain();
+    expectTicks("Chrome in front, browser context on");
+    advance(3);
+    EXPECT_EQ(browserReader->reads.size(), 1);
+
+    bringToFront(terminal, kTerminalPid);
+    advance(3); // the tick that finds no browser is the last one
+    expectRests("the terminal in front");
+    const qsizetype reads = browserReader->reads.size();
+    advance(30);
+    EXPECT_EQ(browserReader->reads.size(), reads);
+
+    bringToFront(chrome, kChromePid);
+    expectTicks("Chrome in front again");
+    advance(3);
+    EXPECT_EQ(browserReader->reads.size(), reads + 2) << "the observation's read and the tick's";
+
+    coordinator->requestPause(std::nullopt, 0, clock->now());
+    drain();
+    advance(3);
+    expectRests("paused");
+    coordinator->requestResume(clock->now());
+    drain();
+    expectTicks("resumed with Chrome in front");
+    EXPECT_EQ(shutdown(), CaptureShutdownOutcome::persisted()) << "a resting poll ends on shutdown";
+}

@@ -298,8 +298,8 @@ TEST_F(CaptureCoordinatorTest, UntrustedStartPublishesNotGranted) {
 }
 
 TEST_F(CaptureCoordinatorTest, ShutdownEndsEveryProducerAndPollBeforeItReturns) {
-    // Every producer is running: the monitor polls for trust, the browser is polled and the
-    // pause expiry waits.
+    // Every producer is running: the monitor polls for trust, the pause expiry waits and the
+    // browser poll rests (there is nothing to sample while paused).
     trust->trusted = false;
     browserReader = std::make_shared<FakeBrowserDomainReader>();
     build(true, true);
@@ -308,7 +308,8 @@ TEST_F(CaptureCoordinatorTest, ShutdownEndsEveryProducerAndPollBeforeItReturns) 
     coordinator->requestPause(clock->now() + 600, 600, clock->now());
     drain();
     ASSERT_TRUE(monitor->isPolling());
-    ASSERT_GE(clock->sleepingCount(), 4u);
+    ASSERT_FALSE(coordinator->isBrowserPollTicking());
+    ASSERT_GE(clock->sleepingCount(), 3u);
 
     EXPECT_EQ(shutdown().kind, CaptureShutdownOutcome::Kind::persisted);
     EXPECT_EQ(clock->sleepingCount(), 0u);

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -241,10 +242,19 @@ void ClientInspectorForm::showColor(const QColor& color) {
 
 void ClientInspectorForm::pickColor() {
     const QColor current = client_color::pickerColor(m_client.color);
-    const QColor picked = QColorDialog::getColor(current.alpha() ? current : QColor(Qt::white),
-                                                 this, QStringLiteral("Color"));
+    // On the heap, as this form's child: the dialog runs an event loop of its own, in which
+    // the screen holding this form may be replaced; the dialog then goes with the form and
+    // nothing here is touched.
+    QPointer<QColorDialog> dialog =
+        new QColorDialog(current.alpha() ? current : QColor(Qt::white), this);
+    dialog->setWindowTitle(QStringLiteral("Color"));
+    const int answer = dialog->exec();
+    if (!dialog)
+        return;
+    const QColor picked = dialog->selectedColor();
+    delete dialog;
     // Only a colour the user accepted is stored; cancelling the dialog changes nothing.
-    if (picked.isValid())
+    if (answer == QDialog::Accepted && picked.isValid())
         client_form::commitColor(m_model, m_client.id, picked);
 }
 

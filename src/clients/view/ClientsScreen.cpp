@@ -366,18 +366,23 @@ QMenu* ClientsScreen::rowMenu(const ClientsSelection& selection) {
 void ClientsScreen::requestDeletion(const ClientNode& node) {
     const ClientsDeletion deletion = deletionRequest(m_model, node);
     m_pendingDeletion = deletion;
-    QMessageBox dialog(QMessageBox::Warning, deletion.title(), deletion.title(),
-                       QMessageBox::NoButton, this);
-    dialog.setInformativeText(deletion.message());
-    dialog.setTextFormat(Qt::PlainText);
-    QPushButton* remove = dialog.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = dialog.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    dialog.setDefaultButton(cancel);
-    dialog.setEscapeButton(cancel);
-    emit deletionConfirmationShown(&dialog);
-    if (dialog.clickedButton() == nullptr)
-        dialog.exec();
-    const bool confirmed = dialog.clickedButton() == remove;
+    // On the heap, as this screen's child: the dialog runs an event loop of its own, in which
+    // the screen may be replaced; the dialog then goes with it and nothing here is touched.
+    QPointer<QMessageBox> dialog = new QMessageBox(QMessageBox::Warning, deletion.title(),
+                                                   deletion.title(), QMessageBox::NoButton, this);
+    dialog->setInformativeText(deletion.message());
+    dialog->setTextFormat(Qt::PlainText);
+    QPushButton* remove = dialog->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    dialog->setDefaultButton(cancel);
+    dialog->setEscapeButton(cancel);
+    emit deletionConfirmationShown(dialog);
+    if (dialog && dialog->clickedButton() == nullptr)
+        dialog->exec();
+    if (!dialog)
+        return;
+    const bool confirmed = dialog->clickedButton() == remove;
+    delete dialog;
     m_pendingDeletion.reset();
     if (confirmed)
         confirmDeletion(deletion);

@@ -57,7 +57,9 @@ void RecordsView::openExportSheet() {
         ExportOpening{m_model->rangeStart(), m_model->rangeEnd(), m_model->clientFilterID(),
                       m_model->projectFilterID()});
     // Cancelled or completed, the sheet closes; the records then show the new export state.
-    connect(sheet, &QObject::destroyed, this, [this] {
+    // Its answer, not its destruction: a sheet destroyed with this view (its parent) would
+    // call back into a view whose screen and model are already gone.
+    connect(sheet, &QDialog::finished, this, [this] {
         m_screen->setExporting(false);
         load();
     });

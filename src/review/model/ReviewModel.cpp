@@ -1,5 +1,7 @@
 #include "review/model/ReviewModel.h"
 
+#include "store/StoreTransaction.h"
+
 #include "app/AssignIfChanged.h"
 #include "app/WorkspaceApplicationNaming.h"
 #include "domain/EditRefusal.h"
@@ -8,6 +10,7 @@
 #include "review/engine/WorkBlockBuilder.h"
 #include "review/model/ReviewDayPresentation.h"
 #include "store/StoreError.h"
+#include "store/StoreTransaction.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -143,10 +146,13 @@ QCoro::Task<void> ReviewModel::reload() {
 
     LoadedDay loaded;
     loaded.day = requested;
+    // Noted before the first read: a write committed while this load reads counts as newer.
+    const std::uint64_t writesBefore = committedStoreWrites();
     // Copies, so the stores stay alive and unchanged for this load even if replaced meanwhile.
     const std::shared_ptr<ActivitySegmentRepository> segmentsRepository = m_segmentsRepository;
     const ReviewStoreAccess store = m_store;
     if (!segmentsRepository || !store.isConnected()) {
+        m_loadedThroughWrites.reset();
         storeLoadedDay(std::move(loaded));
         co_return;
     }
@@ -179,14 +185,26 @@ QCoro::Task<void> ReviewModel::reload() {
         if (!self)
             co_return;
     } catch (...) {
-        if (self)
+        if (self) {
+            m_loadedThroughWrites.reset();
             setProblemMessage(storeFailureText(std::current_exception()));
+        }
         co_return;
     }
     // A result for a day that is no longer selected is dropped without trace.
     if (m_selectedDay != requested)
         co_return;
+    m_loadedThroughWrites = writesBefore;
     storeLoadedDay(std::move(loaded));
+}
+
+QCoro::Task<void> ReviewModel::refresh() {
+    // Nothing written since the loaded day was read: a reload would read the same and change
+    // nothing, so the screen's 20 s refresh costs nothing while capture has nothing to save.
+    if (m_loadedThroughWrites && *m_loadedThroughWrites == committedStoreWrites() &&
+        m_loadedDay == m_selectedDay && !m_problemMessage)
+        co_return;
+    co_await reload();
 }
 
 void ReviewModel::storeLoadedDay(LoadedDay day) {

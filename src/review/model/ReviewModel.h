@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -163,6 +164,9 @@ public:
     // day that is no longer selected is dropped; a failure sets `problemMessage` and leaves the
     // previous day's data in place. Without stores an empty day is shown at once.
     QCoro::Task<void> reload();
+    // The screen's periodic refresh: `reload`, unless the selected day is loaded and nothing
+    // has been written to the store since that load began.
+    QCoro::Task<void> refresh();
     // Makes `day` the selected day and clears the selection, the suggestion and both notices;
     // nothing when it is the selected day already. Does not load.
     void selectDay(const LocalDay& day);
@@ -371,6 +375,9 @@ private:
     std::optional<ReviewedDayApproval> m_approval;
     ReadyToBillEligibility m_eligibility;
     std::optional<QString> m_problemMessage;
+    // The store's write count when the load of the loaded day began; absent when that day's
+    // data did not come from the store (or its load failed).
+    std::optional<std::uint64_t> m_loadedThroughWrites;
     std::optional<QString> m_correctionNotice;
     std::optional<QString> m_editNotice;
     QSet<QUuid> m_selectedSubjectIDs;

@@ -74,7 +74,7 @@ QCoro::Task<> ReviewScreenTasks::refreshLoop(QPointer<ReviewScreenTasks> self,
         if (stopped.isCancelled() || !self || self->m_generation != generation)
             co_return;
         ReviewModel* model = self->m_workspace.model();
-        co_await model->reload();
+        co_await model->refresh();
         if (!self || self->m_generation != generation)
             co_return;
     }

@@ -17,7 +17,8 @@ class ReviewWorkspace;
 
 // Keeps the review screen's day loaded while the screen is shown: applies the day other
 // screens ask for, loads the selected day whenever it changes (and when the local store comes
-// back), and reloads it every 20 s. Nothing runs while the screen is hidden; showing it again
+// back), and refreshes it every 20 s (a reload when the store was written since the last
+// one). Nothing runs while the screen is hidden; showing it again
 // starts afresh. The screen's only part in changing the day is this: every control that
 // changes the day just selects it.
 class ReviewScreenTasks final : public QObject {

@@ -14,9 +14,19 @@ ReviewWorkspace::ReviewWorkspace(ReviewModel* model, QObject* parent)
                          &ReviewModel::selectedSubjectIDsChanged, &ReviewModel::summaryChanged,
                          &ReviewModel::dayStatusChanged, &ReviewModel::eligibilityChanged,
                          &ReviewModel::itemsChanged, &ReviewModel::canEditChanged})
-        connect(model, changed, this, &ReviewWorkspace::commandAvailabilityChanged);
+        connect(model, changed, this, &ReviewWorkspace::availabilityInputChanged);
     connect(this, &ReviewWorkspace::isReviewOnScreenChanged, this,
-            &ReviewWorkspace::commandAvailabilityChanged);
+            &ReviewWorkspace::availabilityInputChanged);
+}
+
+void ReviewWorkspace::availabilityInputChanged() {
+    // The day's refresh always re-announces the selection; menus and toolbars rebuilt for an
+    // unchanged availability would only cost a repaint.
+    ReviewCommandAvailability availability = commandAvailability();
+    if (availability == m_notifiedAvailability)
+        return;
+    m_notifiedAvailability = std::move(availability);
+    emit commandAvailabilityChanged();
 }
 
 void ReviewWorkspace::setReviewOnScreen(bool onScreen) {

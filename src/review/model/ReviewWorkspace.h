@@ -77,7 +77,8 @@ public:
     void setCommandNotice(const std::optional<QString>& text);
     const std::optional<ScrollRequest>& scrollRequest() const { return m_scrollRequest; }
 
-    // Computed afresh on every read; `commandAvailabilityChanged` tells when an input changed.
+    // Computed afresh on every read; `commandAvailabilityChanged` tells when an input changed
+    // and the availability with it.
     // Edits of the day (split, merge, ignore, missing work, ready to bill) are unavailable while
     // an edit runs or while the day on screen is not the selected day.
     ReviewCommandAvailability commandAvailability() const;
@@ -113,7 +114,11 @@ signals:
     void commandAvailabilityChanged();
 
 private:
+    void availabilityInputChanged();
+
     ReviewModel* m_model;
+    // What `commandAvailabilityChanged` last told.
+    std::optional<ReviewCommandAvailability> m_notifiedAvailability;
     bool m_isReviewOnScreen = false;
     QString m_searchText;
     qint64 m_searchFocusRequest = 0;

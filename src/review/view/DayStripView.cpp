@@ -137,7 +137,15 @@ DayStripView::DayStripView(ReviewWorkspace& workspace, QWidget* parent)
     connect(model, &ReviewModel::itemsChanged, this, &DayStripView::refresh);
     connect(model, &ReviewModel::selectedDayChanged, this, &DayStripView::refresh);
     connect(model, &ReviewModel::clientsChanged, this, qOverload<>(&QWidget::update));
-    connect(model, &ReviewModel::selectedSubjectIDsChanged, this, qOverload<>(&QWidget::update));
+    // The strip marks only a single selected bar; the day's refresh re-announces an unchanged
+    // selection, which needs no repaint.
+    connect(model, &ReviewModel::selectedSubjectIDsChanged, this, [this] {
+        const std::optional<QUuid> selected = selectedID();
+        if (selected != m_paintedSelection) {
+            m_paintedSelection = selected;
+            update();
+        }
+    });
     refresh();
 }
 
@@ -247,6 +255,7 @@ void DayStripView::mousePressEvent(QMouseEvent* event) {
 }
 
 void DayStripView::paintEvent(QPaintEvent*) {
+    m_paintedSelection = selectedID();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Foreground colors = foregroundFor(isDarkAppearance(palette()));

@@ -56,6 +56,8 @@ private:
     ReviewWorkspace& m_workspace;
     DayStripPresentation m_presentation;
     std::optional<QUuid> m_hoveredID;
+    // The selected bar as last drawn.
+    std::optional<QUuid> m_paintedSelection;
 };
 
 } // namespace marrowby

@@ -246,11 +246,15 @@ ReviewInspectorView::ReviewInspectorView(ReviewWorkspace& workspace, AppNavigati
     // Text typed for one subject is committed to it before another is shown.
     connect(model, &ReviewModel::selectedSubjectIDsChanged, this,
             &ReviewInspectorView::selectionAboutToChange);
-    for (auto changed :
-         {&ReviewModel::selectedSubjectIDsChanged, &ReviewModel::subjectsChanged,
-          &ReviewModel::clientsChanged, &ReviewModel::projectsChanged, &ReviewModel::rulesChanged,
-          &ReviewModel::namesChanged, &ReviewModel::ruleSuggestionChanged,
-          &ReviewModel::canEditChanged, &ReviewModel::workBlocksChanged})
+    // The day's refresh re-announces an unchanged selection: nothing to show afresh then.
+    connect(model, &ReviewModel::selectedSubjectIDsChanged, this, [this, model] {
+        if (model->selectedSubjectIDs() != m_refreshedSelection)
+            scheduleRefresh();
+    });
+    for (auto changed : {&ReviewModel::subjectsChanged, &ReviewModel::clientsChanged,
+                         &ReviewModel::projectsChanged, &ReviewModel::rulesChanged,
+                         &ReviewModel::namesChanged, &ReviewModel::ruleSuggestionChanged,
+                         &ReviewModel::canEditChanged, &ReviewModel::workBlocksChanged})
         connect(model, changed, this, &ReviewInspectorView::scheduleRefresh);
     for (auto changed : {&ReviewWorkspace::isRuleSuggestionDismissedChanged,
                          &ReviewWorkspace::commandAvailabilityChanged})
@@ -313,6 +317,7 @@ void ReviewInspectorView::scheduleRefresh() {
 void ReviewInspectorView::refresh() {
     const QList<ReviewSubject> selected = m_workspace.model()->selectedSubjects();
     if (selected.isEmpty()) {
+        m_refreshedSelection.clear();
         m_pages->setCurrentWidget(m_empty);
         return;
     }
@@ -325,6 +330,7 @@ void ReviewInspectorView::refresh() {
                            [scroll = m_scroll] { scroll->verticalScrollBar()->setValue(0); });
     }
     m_shownSubjectIDs = shown;
+    m_refreshedSelection = shown;
     refreshCard();
     m_assignment->setSubjects(selected);
     const bool one = selected.size() == 1;

@@ -94,6 +94,8 @@ private:
     QLabel* m_reasonFootnote;
     QList<QBoxLayout*> m_buttonRows;
     QSet<QUuid> m_shownSubjectIDs;
+    // The selection the last refresh showed (empty for the empty page).
+    QSet<QUuid> m_refreshedSelection;
 };
 
 } // namespace marrowby

@@ -49,9 +49,15 @@ void ReviewSheetPresenter::present() {
             const LocalDay day = *sheet->day();
             m_current = openExportSheet(m_window, *m_environment, m_navigation,
                                         ExportOpening{day, day, std::nullopt, std::nullopt});
+            // Its answer, not its destruction, ends the sheet: `finished` comes while the
+            // sheet is whole (accepted, cancelled or closed by the window manager), whereas
+            // `destroyed` comes from inside its destructor, when it is a dialog no more.
             const QString identifier = m_identifier;
-            connect(m_current, &QObject::destroyed, this,
-                    [this, identifier] { exportFinished(identifier); });
+            connect(m_current, &QDialog::finished, this, [this, identifier] {
+                // The sheet deletes itself once closed; it is no longer ours to close.
+                m_current = nullptr;
+                exportFinished(identifier);
+            });
         }
         return;
     }

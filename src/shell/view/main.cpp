@@ -75,23 +75,9 @@ productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
     return services;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Everything of the running application; its objects are gone when it returns.
+int runApplication(QApplication& app) {
     using namespace marrowby;
-    // Before anything else: a quit signal from now on ends the process in order, never by the
-    // default action, however early it comes.
-    TerminationSignals::takeOver();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Marrowby"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Marrowby"));
-    QApplication::setApplicationVersion(QStringLiteral(MARROWBY_VERSION));
-    QApplication::setOrganizationDomain(QStringLiteral("tamberwick.dev"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("dev.tamberwick.marrowby"));
-    QApplication::setWindowIcon(SymbolCatalog::appIcon());
-    // Selected rows in the design's accent, with text made to be read on it.
-    QApplication::setPalette(withSelectionColors(QApplication::palette()));
-
     // One copy owns the store: a second launch brings the first forward and leaves.
     const bool hosted = isRunningUnderTests();
     const std::unique_ptr<ApplicationActivating> activation =
@@ -227,5 +213,33 @@ int main(int argc, char** argv) {
     // waiting for it here would undo the bound on quitting.
     if (termination.deadlineExpired())
         endProcess(status);
+    // The settings and setup windows have no parent: closed they delete themselves, still open
+    // they go here, before the environment they read.
+    delete settingsWindow;
+    delete setupWindow;
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace marrowby;
+    // Before anything else: a quit signal from now on ends the process in order, never by the
+    // default action, however early it comes.
+    TerminationSignals::takeOver();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Marrowby"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Marrowby"));
+    QApplication::setApplicationVersion(QStringLiteral(MARROWBY_VERSION));
+    QApplication::setOrganizationDomain(QStringLiteral("tamberwick.dev"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("dev.tamberwick.marrowby"));
+    QApplication::setWindowIcon(SymbolCatalog::appIcon());
+    // Selected rows in the design's accent, with text made to be read on it.
+    QApplication::setPalette(withSelectionColors(QApplication::palette()));
+
+    const int status = runApplication(app);
+    // What was let go of with deleteLater while the application closed is deleted now: the
+    // event loop that would have done it has stopped.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
 }

@@ -176,3 +176,82 @@ TEST_F(ReviewModelLoadingTest, AStoreHandedOverSharedStaysAliveForLaterLoads) {
 }
 
 } // namespace
+
+TEST_F(ReviewModelLoadingTest, AReloadThatFindsTheDayUnchangedNotifiesNothing) {
+    // The review screen reloads its day every 20 s: a day that has not changed must not make the
+    // screen rebuild or repaint anything.
+    save({work(id(1), kA, 0, 600), work(id(2), kB, 600, 1500), idle(id(3), 1500, 2400)});
+    ruleFor(kA, toP1);
+    connectStores();
+    select({model.subjects().first().id()});
+
+    std::vector<std::pair<const char*, std::unique_ptr<test::SignalCount>>> counts;
+    const auto watch = [&](const char* name, auto signal) {
+        counts.emplace_back(name, std::make_unique<test::SignalCount>(&model, signal));
+    };
+    watch("selectedDay", &ReviewModel::selectedDayChanged);
+    watch("items", &ReviewModel::itemsChanged);
+    watch("workBlocks", &ReviewModel::workBlocksChanged);
+    watch("briefActivityByHostRow", &ReviewModel::briefActivityByHostRowChanged);
+    watch("reviewedItems", &ReviewModel::reviewedItemsChanged);
+    watch("subjects", &ReviewModel::subjectsChanged);
+    watch("summary", &ReviewModel::summaryChanged);
+    watch("clients", &ReviewModel::clientsChanged);
+    watch("projects", &ReviewModel::projectsChanged);
+    watch("rules", &ReviewModel::rulesChanged);
+    watch("reviews", &ReviewModel::reviewsChanged);
+    watch("dayStatus", &ReviewModel::dayStatusChanged);
+    watch("approval", &ReviewModel::approvalChanged);
+    watch("eligibility", &ReviewModel::eligibilityChanged);
+    watch("problemMessage", &ReviewModel::problemMessageChanged);
+    watch("correctionNotice", &ReviewModel::correctionNoticeChanged);
+    watch("editNotice", &ReviewModel::editNoticeChanged);
+    watch("selectedSubjectIDs", &ReviewModel::selectedSubjectIDsChanged);
+    watch("ruleSuggestion", &ReviewModel::ruleSuggestionChanged);
+    watch("names", &ReviewModel::namesChanged);
+    watch("observedApplications", &ReviewModel::observedApplicationsChanged);
+    watch("canEdit", &ReviewModel::canEditChanged);
+
+    reload();
+    for (const auto& [name, count] : counts) {
+        // The pruning of the selection is the one notification that always comes.
+        const int expected = std::string_view(name) == "selectedSubjectIDs" ? 1 : 0;
+        EXPECT_EQ(count->count(), expected) << name << "Changed";
+    }
+}
+
+TEST_F(ReviewModelLoadingTest, TheRefreshReloadsOnlyWhenTheStoreWasWrittenSinceTheLoad) {
+    save({work(id(1), kA, 0, 600)});
+    connectStores();
+    const auto refresh = [&] {
+        observed.calls.clear();
+        awaitTask(model.refresh());
+        return !observed.calls.isEmpty();
+    };
+    EXPECT_FALSE(refresh()) << "nothing written since the load";
+
+    // Any write counts, whatever day or table it touches.
+    save({work(id(2), kB, 600, 900)});
+    EXPECT_TRUE(refresh());
+    EXPECT_EQ(model.items().size(), 2);
+    EXPECT_FALSE(refresh());
+    save({work(id(3), kB, 86400 + 600, 86400 + 900)});
+    EXPECT_TRUE(refresh());
+    ruleFor(kA, toP1);
+    EXPECT_TRUE(refresh());
+    EXPECT_FALSE(refresh());
+
+    // Another day selected but not yet loaded, or a failed load, is always loaded again.
+    model.moveDay(1);
+    EXPECT_TRUE(refresh());
+    EXPECT_EQ(model.loadedDay(), model.selectedDay());
+    observed.failing = {QStringLiteral("approval")};
+    save({work(id(4), kA, 86400 + 900, 86400 + 1200)});
+    EXPECT_TRUE(refresh());
+    EXPECT_TRUE(model.problemMessage());
+    observed.failing.clear();
+    EXPECT_TRUE(refresh()) << "after a failure";
+    EXPECT_EQ(model.problemMessage(), std::nullopt);
+    EXPECT_EQ(model.items().size(), 2);
+    EXPECT_FALSE(refresh());
+}

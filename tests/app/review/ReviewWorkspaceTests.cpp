@@ -420,3 +420,27 @@ TEST_F(ReviewWorkspaceTest, MissingWorkIsRefusedForTargetThenOverlapThenInterval
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReviewWorkspaceTest, AvailabilityIsAnnouncedOnlyWhenItChanges) {
+    seedFiveRows();
+    select({row(0)});
+    test::SignalCount announced(&workspace, &ReviewWorkspace::commandAvailabilityChanged);
+    const ReviewCommandAvailability before = workspace.commandAvailability();
+
+    reload(); // the refresh prunes the selection in place, which always notifies
+    EXPECT_EQ(announced.count(), 0);
+
+    select({row(1), row(2)}); // several rows: no split, merge stays
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_NE(workspace.commandAvailability(), before);
+    select({row(0)});
+    EXPECT_EQ(announced.count(), 2);
+    EXPECT_EQ(workspace.commandAvailability(), before);
+
+    workspace.setReviewOnScreen(true);
+    EXPECT_EQ(announced.count(), 3);
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "shell/view/MainWindow.h"
 #include "shell/view/SidebarCaptureLine.h"
 #include "store/ActivitySegmentRepository.h"
+#include "store/PersistentReviewStore.h"
 #include "store/StoreContainer.h"
 #include "store/StoreError.h"
 #include "support/AwaitTask.h"
@@ -193,4 +194,18 @@ TEST_F(AppShellTest, BadgeCountsWhenTheWindowComesOnScreenAndSetupOpensOnce) {
     window->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(setupOpenings, 1);
+}
+
+// At quit the event loop stops with a count still reading the store; the environment going
+// delivers the answers it awaits, so the count ends and lets go of the store.
+TEST_F(AppShellTest, ACountStillReadingWhenTheAppClosesEndsWithTheEnvironment) {
+    make();
+    const std::weak_ptr<PersistentReviewStore> store = environment->reviewStore();
+    const std::weak_ptr<ActivitySegmentRepository> segments = environment->repository();
+    window->show(); // counts the badge
+    shell.reset();
+    window.reset();
+    environment.reset();
+    EXPECT_TRUE(store.expired()) << "a count still holds the review store";
+    EXPECT_TRUE(segments.expired()) << "a count still holds the segment store";
 }
