@@ -10,7 +10,7 @@ packages=(
   libwayland-dev wayland-protocols plasma-wayland-protocols qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
-  xvfb xauth openbox xdotool xclip x11-utils fonts-liberation2 poppler-utils dbus adwaita-icon-theme python3
+  xvfb xauth openbox xdotool xclip x11-utils imagemagick fonts-liberation2 poppler-utils dbus adwaita-icon-theme python3
   sway foot wtype kwin-wayland gnome-shell
   at-spi2-core libglib2.0-bin firefox-esr chromium sqlite3
 )

@@ -1,6 +1,7 @@
 #include "app/AppEnvironment.h"
 
 #include "app/AssignIfChanged.h"
+#include "app/CapturePresentation.h"
 #include "app/UserDefaults.h"
 #include "capture/AccessibilityPermissionMonitor.h"
 #include "capture/CaptureCoordinator.h"
@@ -225,7 +226,8 @@ void AppEnvironment::buildCapture() {
     deps.permissionMonitor = m_permissionMonitor;
     deps.boundaryProvider = providers.boundaries;
     deps.idleProvider = providers.idle;
-    deps.repository = m_repository;
+    deps.repository =
+        m_services.captureRepository ? m_services.captureRepository(m_repository) : repository();
     deps.timeSource = m_services.timeSource;
     deps.pauseStore = m_services.pauseStore;
     deps.browserContext = m_services.browserContext;
@@ -448,7 +450,21 @@ QString AppEnvironment::menuBarStatusText() const {
     return statusText(m_captureStatus);
 }
 
+UnsavedCapture AppEnvironment::unsavedCapture() const {
+    if (!m_coordinator)
+        return {};
+    const CaptureCoordinator::UnsavedActivity unsaved = m_coordinator->unsavedActivity();
+    return {unsaved.segmentCount, unsaved.seconds};
+}
+
+std::optional<QuitWarning> AppEnvironment::quitWarning() const {
+    return marrowby::quitWarning(m_captureStatus, unsavedCapture());
+}
+
 QString AppEnvironment::statusText(const CaptureStatus& status) {
+    const CapturePresentation presentation = CapturePresentation::of(status);
+    if (presentation.kind == CapturePresentation::Kind::held)
+        return heldCaptureText(*presentation.failure);
     switch (status.runtime.kind) {
     case CaptureRuntimeState::Kind::paused:
         if (status.runtime.until) {

@@ -2,6 +2,7 @@
 
 #include "app/AbandonableTask.h"
 #include "app/AppPreferences.h"
+#include "app/CapturePresentation.h"
 #include "app/HistoryDeletion.h"
 #include "app/RetentionCleanup.h"
 #include "app/TimedPauseOption.h"
@@ -90,6 +91,11 @@ public:
         std::shared_ptr<CapturePauseStoring> pauseStore;
         std::shared_ptr<BrowserDomainProviding> browserContext; // optional: no reader
         std::shared_ptr<AppPreferences> preferences;            // default: the user defaults
+        // Puts something in front of the store capture saves into (a test's failing store);
+        // default: capture saves into the store itself.
+        std::function<std::shared_ptr<ActivitySegmentRepository>(
+            std::shared_ptr<ActivitySegmentRepository>)>
+            captureRepository;
     };
 
     static constexpr double kStoreRetryDelay = 0.25;
@@ -170,6 +176,10 @@ public:
     void resumeCapture();
     // The one-line capture status of the menus and the tray icon.
     QString menuBarStatusText() const;
+    // What capture has recorded and the store has not accepted yet (nothing without capture).
+    UnsavedCapture unsavedCapture() const;
+    // What a Quit chosen by the user must ask first, if anything (see quitWarning()).
+    std::optional<QuitWarning> quitWarning() const;
     static QString statusText(const CaptureStatus& status);
 
     // The store-problem text of a failure: the store's own sentence, else the fixed one.

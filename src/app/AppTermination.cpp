@@ -2,10 +2,12 @@
 
 #include "app/AppEnvironment.h"
 #include "app/BoundedShutdown.h"
+#include "app/CapturePresentation.h"
 #include "app/StoreInstanceLock.h"
 #include "capture/CaptureCoordinator.h"
 #include "domain/Loggers.h"
 
+#include <QEvent>
 #include <QPointer>
 
 namespace marrowby {
@@ -22,11 +24,13 @@ void AppTermination::requestTermination() {
     if (m_isTerminating)
         return;
     QPointer<AppEnvironment> environment = AppEnvironment::current();
+    m_isTerminating = true;
     if (!environment) {
+        m_letsQuit = true;
         m_terminate();
         return;
     }
-    m_isTerminating = true;
+    logActivityAtRisk(*environment);
     auto flush = [environment]() -> QCoro::Task<CaptureShutdownOutcome> {
         std::shared_ptr<CaptureCoordinator> coordinator =
             environment ? environment->coordinator() : nullptr;
@@ -40,6 +44,7 @@ void AppTermination::requestTermination() {
         if (!self)
             co_return;
         self->m_deadlineExpired = expired;
+        self->m_letsQuit = true;
         self->m_terminate();
         emit self->terminationFinished();
     };
@@ -54,6 +59,40 @@ AppTermination::flushAndLog(double deadline, std::shared_ptr<ContinuousClockSlee
                                                               std::move(flush));
     logOutcome(outcome.completed);
     co_return outcome.isDeadlineExpired();
+}
+
+void AppTermination::logActivityAtRisk(const AppEnvironment& environment) {
+    const std::optional<CaptureSaveFailure> failure = environment.captureStatus().saveFailure;
+    const UnsavedCapture unsaved = environment.unsavedCapture();
+    if (!failure || unsaved.segmentCount <= 0)
+        return;
+    // Whoever asked (a signal, the session's end, a confirmed Quit), the log says what is at
+    // stake before the flush tries one last time.
+    qCCritical(persistenceLog(), "Quitting while the store cannot be written (%s): %s may be lost",
+               qUtf8Printable(saveFailureReason(*failure)),
+               qUtf8Printable(unsavedCaptureAmount(unsaved, QLocale::c())));
+}
+
+bool AppTermination::eventFilter(QObject* watched, QEvent* event) {
+    // A quit that did not come through here (the session manager's end of the session, the
+    // platform's own termination) is turned into the ordered one; only the quit the ordered
+    // one makes at its end passes.
+    // Until the flush is decided no other quit gets through.
+    if (event->type() == QEvent::Quit && !m_letsQuit) {
+        if (!m_isTerminating) {
+            qCInfo(appLog(), "Quit requested by the desktop; saving what capture holds first");
+            requestTermination();
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppTermination::sessionEnding() {
+    if (m_isTerminating)
+        return;
+    qCInfo(appLog(), "The desktop session is ending; saving what capture holds first");
+    requestTermination();
 }
 
 void AppTermination::logOutcome(const std::optional<CaptureShutdownOutcome>& outcome) {

@@ -10,6 +10,8 @@
 
 namespace marrowby {
 
+class AppEnvironment;
+
 // The one way the application quits (menus, tray, Ctrl+Q, signals, session end): capture
 // closes and saves what it holds, raced against a 3 s deadline on the continuous clock; the
 // outcome is logged and then the process is let go. Quitting never hangs on a slow store.
@@ -25,6 +27,9 @@ public:
     // Quits now without an environment; otherwise flushes capture first. Requests made while
     // a flush runs are ignored.
     void requestTermination();
+
+    // The desktop's session is ending (the session manager asks us to save): quit in order.
+    void sessionEnding();
 
     bool isTerminating() const { return m_isTerminating; }
     // The deadline decided the last flush (capture may still be writing; don't wait for it).
@@ -43,12 +48,19 @@ public:
 signals:
     void terminationFinished();
 
+public:
+    // Installed on the application: a Quit event that does not come from a termination under
+    // way starts one instead (and is dropped).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    static void logActivityAtRisk(const AppEnvironment& environment);
     static void logOutcome(const std::optional<CaptureShutdownOutcome>& outcome);
 
     std::shared_ptr<ContinuousClockSleeping> m_sleeper;
     std::function<void()> m_terminate;
     bool m_isTerminating = false;
+    bool m_letsQuit = false; // the flush is decided: the process may end
     bool m_deadlineExpired = false;
 };
 

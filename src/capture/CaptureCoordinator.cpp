@@ -3,6 +3,7 @@
 #include "domain/CaptureText.h"
 #include "domain/Loggers.h"
 #include "domain/RawEnum.h"
+#include "store/SaveFailureKind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,7 +226,7 @@ Instant CaptureCoordinator::flooredAtHorizon(Instant instant) const {
 }
 
 void CaptureCoordinator::publishStatus() {
-    m_currentStatus = CaptureStatus{m_runtime, m_permission};
+    m_currentStatus = CaptureStatus{m_runtime, m_permission, m_saveFailure};
     m_statusContinuation.yield(m_currentStatus);
 }
 
@@ -500,22 +501,51 @@ QCoro::Task<> CaptureCoordinator::persistPending() {
         co_return;
     const QList<ActivitySegment> batch = m_pendingSegments;
     QString failure;
+    CaptureSaveFailure failureKind = CaptureSaveFailure::other;
     bool saved = false;
     try {
         co_await m_deps.repository->saveSegments(batch);
         saved = true;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
+        failureKind = saveFailureKind(error);
     } catch (...) {
         failure = QStringLiteral("unknown error");
     }
     if (saved) {
         // Segments appended while the save was awaited stay pending.
         m_pendingSegments.remove(0, std::min(batch.size(), m_pendingSegments.size()));
+        setSaveFailure(std::nullopt);
         co_return;
     }
     qCCritical(persistenceLog(), "Deferred %ld segment(s) after a store error: %s",
                long(batch.size()), failure.toUtf8().constData());
+    setSaveFailure(failureKind);
+}
+
+void CaptureCoordinator::setSaveFailure(std::optional<CaptureSaveFailure> failure) {
+    if (m_saveFailure == failure)
+        return;
+    m_saveFailure = failure;
+    if (failure)
+        qCWarning(captureLog(), "Recording held in memory: the store cannot be written");
+    else
+        qCInfo(captureLog(), "The store accepts segments again; recording is no longer held");
+    publishStatus();
+}
+
+CaptureCoordinator::UnsavedActivity CaptureCoordinator::unsavedActivity() const {
+    UnsavedActivity unsaved;
+    for (const ActivitySegment& segment : m_pendingSegments) {
+        ++unsaved.segmentCount;
+        unsaved.seconds += std::max(0.0, segment.end - segment.start);
+    }
+    // The open segment closes at the stop and joins the same save.
+    if (m_builder.open()) {
+        ++unsaved.segmentCount;
+        unsaved.seconds += std::max(0.0, m_deps.timeSource->now() - m_builder.open()->start);
+    }
+    return unsaved;
 }
 
 bool CaptureCoordinator::holdsUnsavedEvidence(const std::optional<DateInterval>& interval) const {

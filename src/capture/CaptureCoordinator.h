@@ -135,6 +135,14 @@ public:
     std::optional<Instant> evidenceHorizon() const;
     const ShutdownRetryPolicy& shutdownRetryPolicy() const { return m_shutdownRetryPolicy; }
 
+    // What a stop now would have to save: the pending segments and the open one.
+    struct UnsavedActivity {
+        long segmentCount = 0;
+        double seconds = 0;
+        bool operator==(const UnsavedActivity&) const = default;
+    };
+    UnsavedActivity unsavedActivity() const;
+
 private:
     CaptureCoordinator(Dependencies dependencies, CalendarContext calendarContext,
                        bool retainsTitleContext, bool browserContextEnabled);
@@ -173,6 +181,8 @@ private:
 
     // Persistence, the barrier and the final flush.
     QCoro::Task<> persistPending();
+    // Publishes a change of the save failure; the next accepted save clears it.
+    void setSaveFailure(std::optional<CaptureSaveFailure> failure);
     QCoro::Task<CaptureWriterBarrierOutcome> handleResolveForDeletion();
     QCoro::Task<> handleReleaseAfterDeletion();
     QCoro::Task<CaptureShutdownOutcome> flushWithRetries();
@@ -251,6 +261,7 @@ private:
     LastResume m_lastResume;
     std::optional<Instant> m_accountedThrough;
     QList<ActivitySegment> m_pendingSegments;
+    std::optional<CaptureSaveFailure> m_saveFailure;
     AsyncStream<PipelineInput> m_inputStream;
     std::optional<AsyncStreamContinuation<PipelineInput>> m_inputContinuation;
     AsyncStream<CaptureStatus> m_statusStream;

@@ -29,16 +29,27 @@ inline size_t qHash(const CaptureRuntimeState& state, size_t seed = 0) {
 enum class CapturePermissionState { notGranted, awaitingUserAction, granted, revoked };
 MARROWBY_RAW_TEXTS(CapturePermissionState, "notGranted", "awaitingUserAction", "granted", "revoked")
 
+// Why the store did not accept the last save of captured segments: the disk (or the user's
+// quota) is full, the store or its folder cannot be written, or anything else.
+enum class CaptureSaveFailure { diskFull, readOnly, other };
+
+inline size_t qHash(CaptureSaveFailure failure, size_t seed = 0) {
+    return qHash(int(failure), seed);
+}
+
 struct CaptureStatus {
     CaptureRuntimeState runtime = CaptureRuntimeState::stopped();
     CapturePermissionState permission = CapturePermissionState::notGranted;
+    // Present while saves fail: recording is held in memory until the store accepts it again.
+    std::optional<CaptureSaveFailure> saveFailure = std::nullopt;
 
     static CaptureStatus initial() { return {}; }
     bool operator==(const CaptureStatus&) const = default;
 };
 
 inline size_t qHash(const CaptureStatus& status, size_t seed = 0) {
-    return qHashMulti(seed, status.runtime, status.permission);
+    seed = qHashMulti(seed, status.runtime, status.permission);
+    return qHashOptional(status.saveFailure, seed);
 }
 
 struct CaptureShutdownOutcome {

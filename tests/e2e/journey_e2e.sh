@@ -16,7 +16,8 @@ app=$(realpath "$1")
 seed=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
-e2e_require Xvfb openbox xdotool xprop xclip sqlite3 pdftotext python3 dbus-run-session timeout
+e2e_require Xvfb openbox xdotool xprop xclip sqlite3 pdftotext python3 dbus-run-session timeout \
+    import identify
 if [ ! -x "$app" ] || [ ! -x "$seed" ]; then
     echo "FAIL: $app or $seed is not a program"
     exit 1
@@ -153,8 +154,25 @@ local_date() { echo "date($1 + 978307200, 'unixepoch', 'localtime')"; }
 
 # --- 1. first-run setup --------------------------------------------------------------------
 
+# The distinct colours of a window as drawn on the display.
+colours_of() {
+    timeout 10 import -window "$1" "$work/window.png" 2>/dev/null &&
+        identify -format '%k' "$work/window.png" 2>/dev/null
+}
+# A window that paints itself draws its texts and buttons; an unpainted one is one flat colour.
+painted() {
+    local colours
+    colours=$(colours_of "$1")
+    [ "${colours:-0}" -gt 8 ]
+}
+
 step "first-run setup on an empty store"
 launch "$work/first-store"
+# Before anything raises or activates it, the setup window paints itself within 5 s of
+# appearing; it must not stay black until something exposes it.
+e2e_wait 30 "the setup window did not appear on the first launch" has_window_named '^Setup'
+e2e_wait 5 "the setup window stayed one flat colour after it appeared" \
+    painted "$(windows_named '^Setup' | head -n 1)"
 await_window '^Setup' "the setup window did not appear on the first launch"
 shot setup
 # Welcome, privacy and window titles: Return is each page's primary button.

@@ -1,5 +1,7 @@
 #include "support/CaptureHarness.h"
 
+#include <sqlite3.h>
+
 using namespace marrowby;
 using marrowby::test::awaitTask;
 using marrowby::test::CaptureHarness;
@@ -165,6 +167,57 @@ TEST_F(CaptureCoordinatorTest, StoreRefusalKeepsSegmentsPendingUntilTheNextInput
     ASSERT_EQ(repository->saved.size(), 2);
     EXPECT_NE(repository->saved[0].id, repository->saved[1].id);
     EXPECT_EQ(repository->saved[0].end, repository->saved[1].start);
+}
+
+TEST_F(CaptureCoordinatorTest, FailingSavesHoldRecordingWithTheirReasonUntilASaveSucceeds) {
+    struct Case {
+        std::optional<int> databaseCode;
+        CaptureSaveFailure failure;
+    };
+    const Case cases[] = {
+        {SQLITE_FULL, CaptureSaveFailure::diskFull},
+        {SQLITE_IOERR_WRITE, CaptureSaveFailure::other},
+        {SQLITE_READONLY, CaptureSaveFailure::readOnly},
+        {SQLITE_READONLY_DBMOVED, CaptureSaveFailure::readOnly},
+        {std::nullopt, CaptureSaveFailure::other}, // no engine code at all
+    };
+    start();
+    // The save failures the published statuses went through, from `from` on.
+    auto published = [this](qsizetype from) {
+        QList<std::optional<CaptureSaveFailure>> changes;
+        for (qsizetype i = from; i < statuses.size(); ++i)
+            if (i == 0 || statuses[i].saveFailure != statuses[i - 1].saveFailure)
+                changes.append(statuses[i].saveFailure);
+        return changes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.databaseCode.value_or(-1));
+        repository->failAlways = true;
+        repository->databaseCode = c.databaseCode;
+        const qsizetype before = statuses.size();
+        advance(60);
+        bringToFront(terminal, kTerminalPid);
+        advance(30);
+        bringToFront(editor, kEditorPid); // fails again: nothing new to say
+        EXPECT_EQ(published(before), (QList<std::optional<CaptureSaveFailure>>{c.failure}));
+        EXPECT_EQ(statuses.last().runtime, CaptureRuntimeState::active());
+        EXPECT_EQ(coordinator->currentStatus().saveFailure, c.failure);
+        // Two closed segments wait, and the open one would join them at a stop.
+        advance(15);
+        EXPECT_EQ(coordinator->unsavedActivity(), (CaptureCoordinator::UnsavedActivity{3, 105}));
+
+        // The store accepts again: the next save takes everything and the hold clears.
+        repository->failAlways = false;
+        bringToFront(terminal, kTerminalPid);
+        EXPECT_EQ(published(before),
+                  (QList<std::optional<CaptureSaveFailure>>{c.failure, std::nullopt}));
+        EXPECT_TRUE(coordinator->pendingSegments().isEmpty());
+        EXPECT_EQ(coordinator->unsavedActivity().segmentCount, 1); // only the open one
+        advance(5);
+        bringToFront(editor, kEditorPid); // the next case starts in the editor again
+    }
+    EXPECT_TRUE(captureLines().contains(
+        QStringLiteral("Recording held in memory: the store cannot be written")));
 }
 
 TEST_F(CaptureCoordinatorTest, ShutdownClosesTheOpenSegmentAtTheStopAndReportsPersisted) {

@@ -4,6 +4,7 @@
 #include "store/StoreError.h"
 
 #include <functional>
+#include <optional>
 
 namespace marrowby::test {
 
@@ -13,6 +14,9 @@ class FakeSegmentRepository final : public ActivitySegmentRepository {
 public:
     int failuresRemaining = 0;
     bool failAlways = false;
+    // The engine's code a refusal carries (SQLITE_FULL, SQLITE_READONLY…); none: a plain
+    // store error.
+    std::optional<int> databaseCode;
     QList<QList<ActivitySegment>> attempts;
     QList<ActivitySegment> saved;
     // Called at each attempt (e.g. to note the clock).
@@ -25,6 +29,9 @@ public:
         if (failAlways || failuresRemaining > 0) {
             if (failuresRemaining > 0)
                 --failuresRemaining;
+            if (databaseCode)
+                throw DatabaseError(QStringLiteral("The disk is full."), *databaseCode,
+                                    *databaseCode);
             throw StoreError(QStringLiteral("The disk is full."));
         }
         saved.append(segments);

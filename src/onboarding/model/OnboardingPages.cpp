@@ -86,6 +86,8 @@ QString captureWord(const CapturePresentation& presentation) {
     case CapturePresentation::Kind::active:
     case CapturePresentation::Kind::limited:
         return QStringLiteral("On");
+    case CapturePresentation::Kind::held:
+        return QStringLiteral("Held");
     case CapturePresentation::Kind::stopped:
         break;
     }

@@ -103,11 +103,13 @@ QString unescapeDesktopString(const QString& value) {
     return out;
 }
 
-std::optional<QString> desktopExecForProgram(const QString& absolutePath) {
-    if (absolutePath.isEmpty() || !QDir::isAbsolutePath(absolutePath))
-        return std::nullopt;
+namespace {
+
+// One Exec argument in double quotes: ", `, $ and \ escaped, % doubled. Nothing for text that
+// cannot stand in an entry (control characters).
+std::optional<QString> quotedExecArgument(const QString& value) {
     QString quoted = QStringLiteral("\"");
-    for (QChar c : absolutePath) {
+    for (QChar c : value) {
         if (c.category() == QChar::Other_Control)
             return std::nullopt;
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
@@ -121,28 +123,79 @@ std::optional<QString> desktopExecForProgram(const QString& absolutePath) {
     return quoted;
 }
 
-std::optional<QString> desktopExecProgram(const QString& exec) {
-    const QString text = exec.trimmed();
-    if (text.isEmpty())
+// GLib checks that an entry's program exists before it runs anything, taking the program from
+// Exec as it stands, "%%" included; so a path with a "%" never loads there although it follows
+// the Desktop Entry rules. Such a path is handed to the system shell as its $0, which the fixed
+// script runs: the path is an argument, never part of the script.
+const QString kLauncherShell = QStringLiteral("/bin/sh");
+const QString kLauncherScript = QStringLiteral("exec \"$0\"");
+
+} // namespace
+
+std::optional<QString> desktopExecForProgram(const QString& absolutePath) {
+    if (absolutePath.isEmpty() || !QDir::isAbsolutePath(absolutePath))
         return std::nullopt;
-    QString program;
-    const bool quoted = text[0] == QLatin1Char('"');
-    qsizetype i = quoted ? 1 : 0;
-    for (; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (quoted && c == QLatin1Char('"'))
-            return program;
-        if (!quoted && c.isSpace())
-            return program;
-        if (quoted && c == QLatin1Char('\\') && i + 1 < text.size())
-            c = text[++i];
-        else if (c == QLatin1Char('%') && i + 1 < text.size() && text[i + 1] == QLatin1Char('%'))
+    const std::optional<QString> program = quotedExecArgument(absolutePath);
+    if (!program)
+        return std::nullopt;
+    if (!absolutePath.contains(QLatin1Char('%')))
+        return program;
+    return kLauncherShell + QStringLiteral(" -c ") + *quotedExecArgument(kLauncherScript) +
+           QLatin1Char(' ') + *program;
+}
+
+std::optional<QStringList> desktopExecArguments(const QString& exec) {
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        QChar c = exec[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                quoted = false;
+                continue;
+            }
+            if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
+                const QChar next = exec[i + 1];
+                if (next == QLatin1Char('"') || next == QLatin1Char('`') ||
+                    next == QLatin1Char('$') || next == QLatin1Char('\\')) {
+                    c = next;
+                    ++i;
+                }
+            }
+        } else if (c == QLatin1Char(' ')) {
+            if (inArgument)
+                arguments.append(std::exchange(current, QString()));
+            inArgument = false;
+            continue;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            inArgument = true;
+            continue;
+        }
+        if (c == QLatin1Char('%') && i + 1 < exec.size() && exec[i + 1] == QLatin1Char('%'))
             ++i;
-        program += c;
+        current += c;
+        inArgument = true;
     }
     if (quoted)
         return std::nullopt; // unterminated quote
-    return program;
+    if (inArgument)
+        arguments.append(current);
+    if (arguments.isEmpty())
+        return std::nullopt;
+    return arguments;
+}
+
+std::optional<QString> desktopExecProgram(const QString& exec) {
+    const std::optional<QStringList> arguments = desktopExecArguments(exec.trimmed());
+    if (!arguments)
+        return std::nullopt;
+    if (arguments->size() == 4 && arguments->at(0) == kLauncherShell &&
+        arguments->at(1) == QStringLiteral("-c") && arguments->at(2) == kLauncherScript)
+        return arguments->at(3);
+    return arguments->first();
 }
 
 XdgAutostartLaunchAtLogin::XdgAutostartLaunchAtLogin(QString autostartDirectory, QString binaryPath)

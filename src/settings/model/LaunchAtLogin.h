@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -47,9 +48,14 @@ private:
 };
 
 // The Exec value for one program path: the path in double quotes with ", `, $ and \ escaped,
-// and % doubled. Nothing for a path that cannot be quoted (empty, relative, control characters).
+// and % doubled; a path with a % is run by /bin/sh as its $0 (GLib would refuse the entry).
+// Nothing for a path that cannot be quoted (empty, relative, control characters).
 std::optional<QString> desktopExecForProgram(const QString& absolutePath);
-// The program (first argument) of an Exec value, unquoted; nothing when it does not parse.
+// The arguments of an Exec value by the Desktop Entry quoting rules, "%%" read as "%";
+// nothing when it does not parse.
+std::optional<QStringList> desktopExecArguments(const QString& exec);
+// The program an Exec value runs, unquoted (behind our /bin/sh launcher, the path it runs);
+// nothing when it does not parse.
 std::optional<QString> desktopExecProgram(const QString& exec);
 // Desktop Entry string escapes: "\" as "\\" and line breaks and tabs as \n, \t, \r.
 QString escapeDesktopString(const QString& value);

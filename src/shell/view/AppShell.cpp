@@ -36,7 +36,7 @@ AppShell::AppShell(MainWindow& window, AppEnvironment& environment, AppNavigatio
     showStoreProblem();
     if (window.isVisible()) {
         refreshBadge();
-        presentSetupIfNeeded();
+        presentSetupSoon();
     }
 }
 
@@ -48,9 +48,17 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
     // Each time the window comes on screen the badge counts afresh.
     if (watched == &m_window && event->type() == QEvent::Show) {
         refreshBadge();
-        presentSetupIfNeeded();
+        presentSetupSoon();
     }
     return false;
+}
+
+void AppShell::presentSetupSoon() {
+    // The Show event comes before the main window is on screen. The setup window stands above
+    // the main window as its dialog, and a window manager learns that only for a dialog mapped
+    // after its main window: shown from in here it would come first, be taken for a window of
+    // its own, and the main window, once raised, would cover it. So it waits for the loop.
+    QMetaObject::invokeMethod(this, &AppShell::presentSetupIfNeeded, Qt::QueuedConnection);
 }
 
 void AppShell::showStoreProblem() {

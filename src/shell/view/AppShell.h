@@ -40,6 +40,7 @@ protected:
 private:
     void showStoreProblem();
     void refreshBadge();
+    void presentSetupSoon();
     void presentSetupIfNeeded();
 
     MainWindow& m_window;

@@ -1,6 +1,7 @@
 #include "shell/view/ApplicationMenus.h"
 
 #include "app/AppEnvironment.h"
+#include "app/CapturePresentation.h"
 #include "review/model/ReviewWorkspace.h"
 #include "shell/model/ReviewMenuCommands.h"
 
@@ -61,6 +62,10 @@ void ApplicationMenus::fill(QMenu* menu, const QList<ApplicationMenuEntry>& entr
         m_actions.insert(*entry.command, action);
         if (*entry.command == ApplicationCommand::captureStatusLine) {
             action->setEnabled(false); // a line of text, not a command
+            const CapturePresentation presentation =
+                CapturePresentation::of(m_environment.captureStatus());
+            if (presentation.failure)
+                action->setToolTip(heldCaptureExplanation(*presentation.failure));
             continue;
         }
         QList<QKeySequence> keys;

@@ -44,11 +44,13 @@ SidebarCaptureLine::SidebarCaptureLine(AppEnvironment& environment, AppNavigatio
 
 void SidebarCaptureLine::refresh() {
     const CaptureStatus status = m_environment.captureStatus();
+    const CapturePresentation presentation = CapturePresentation::of(status);
     m_text = sidebarCaptureText(status);
-    m_symbol = CapturePresentation::of(status).symbol();
+    m_symbol = presentation.symbol();
     setText(m_text);
-    setToolTip(m_text);
+    setToolTip(presentation.failure ? heldCaptureExplanation(*presentation.failure) : m_text);
     setAccessibleName(m_text);
+    updateGeometry();
     rebuildMenu();
     update();
 }

@@ -1,6 +1,7 @@
 #include "shell/view/TrayMenu.h"
 
 #include "app/AppEnvironment.h"
+#include "app/CapturePresentation.h"
 #include "capture/CaptureCoordinator.h"
 #include "design/SymbolCatalog.h"
 #include "shell/model/MenuBarState.h"
@@ -106,7 +107,9 @@ void TrayMenu::updateIcon() {
     const bool paused =
         m_environment.captureStatus().runtime.kind == CaptureRuntimeState::Kind::paused;
     m_tray->setIcon(paused ? pausedIcon(normalIcon()) : normalIcon());
-    m_tray->setToolTip(m_environment.menuBarStatusText());
+    const CapturePresentation presentation = CapturePresentation::of(m_environment.captureStatus());
+    m_tray->setToolTip(presentation.failure ? heldCaptureExplanation(*presentation.failure)
+                                            : m_environment.menuBarStatusText());
 }
 
 QIcon TrayMenu::normalIcon() {

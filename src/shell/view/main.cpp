@@ -28,11 +28,13 @@
 #include "shell/view/ApplicationMenus.h"
 #include "shell/view/HiddenTrayIconBar.h"
 #include "shell/view/MainWindow.h"
+#include "shell/view/QuitConfirmation.h"
 #include "shell/view/Screens.h"
 #include "shell/view/TrayMenu.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <cstdio>
 #include <unistd.h>
 
@@ -119,6 +121,10 @@ int runApplication(QApplication& app) {
     QObject::connect(&signalsToQuit, &TerminationSignals::received, &termination,
                      &AppTermination::requestTermination);
     app.setQuitOnLastWindowClosed(AppTermination::quitsAfterLastWindowClosed());
+    // The session's end, however the desktop says it, quits in the same order.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &termination,
+                     [&termination](QSessionManager&) { termination.sessionEnding(); });
+    app.installEventFilter(&termination);
 
     AppNavigation navigation;
     // One day review for the whole process: the screen, the menus and the tray share it.
@@ -143,7 +149,12 @@ int runApplication(QApplication& app) {
         window.raise();
         window.activateWindow();
     };
-    auto quit = [&termination] { termination.requestTermination(); };
+    // Quit chosen by the user asks first when it would lose what the store has not accepted.
+    QuitConfirmation quitConfirmation(
+        {[&environment] { return environment.quitWarning(); },
+         [&termination] { termination.requestTermination(); },
+         [&window]() -> QWidget* { return window.isVisible() ? &window : nullptr; }});
+    auto quit = [&quitConfirmation] { quitConfirmation.request(); };
     ApplicationMenus menus(
         window, environment,
         [&](ApplicationCommand command, std::optional<TimedPauseOption>) {
@@ -195,8 +206,11 @@ int runApplication(QApplication& app) {
     QPointer<OnboardingWindow> setupWindow;
     auto openSetup = [&] {
         if (!setupWindow) {
+            // A dialog of the main window: the window manager keeps it above the main window,
+            // which otherwise may come up over it or be raised over it and leave it covered.
             setupWindow =
-                new OnboardingWindow(environment, navigation, launchAtLogin, bringForward);
+                new OnboardingWindow(environment, navigation, launchAtLogin, bringForward, &window);
+            setupWindow->setWindowFlags(Qt::Dialog);
             setupWindow->setAttribute(Qt::WA_DeleteOnClose);
         }
         setupWindow->show();

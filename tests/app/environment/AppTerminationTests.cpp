@@ -6,10 +6,12 @@
 #include "store/StoreContainer.h"
 #include "support/AwaitTask.h"
 #include "support/FakeEnvironmentServices.h"
+#include "support/FakeSegmentRepository.h"
 #include "support/TestCalendars.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace marrowby {
 namespace {
@@ -121,6 +123,125 @@ TEST_F(TerminationFixture, QuittingFlushesTheRunningCaptureOnce) {
     const auto saved = awaitTask(
         environment.repository()->segments(DateInterval{clock->now() - 3600, clock->now() + 60}));
     EXPECT_FALSE(saved.isEmpty());
+}
+
+// Capture over a store that refuses with a full disk until it is told to accept again.
+class HeldRecordingFixture : public TerminationFixture {
+protected:
+    FakeEnvironmentServices fakes{clock};
+    std::shared_ptr<FakeSegmentRepository> store = [] {
+        auto store = std::make_shared<FakeSegmentRepository>();
+        store->failAlways = true;
+        store->databaseCode = SQLITE_FULL;
+        return store;
+    }();
+    std::unique_ptr<AppEnvironment> environment;
+    const ApplicationIdentity editor{QStringLiteral("org.gnome.TextEditor"),
+                                     QStringLiteral("Text Editor")};
+    const ApplicationIdentity terminal{QStringLiteral("org.gnome.Terminal"),
+                                       QStringLiteral("Terminal")};
+
+    void SetUp() override {
+        fakes.frontmost->current = FrontmostApplicationSnapshot{editor, 100, {}};
+        AppEnvironment::Services services = fakes.services();
+        services.captureRepository = [this](std::shared_ptr<ActivitySegmentRepository>) {
+            return store;
+        };
+        environment = std::make_unique<AppEnvironment>(
+            AppEnvironment::Configuration{true, true, QLocale()}, services);
+        pumpEvents();
+    }
+    void TearDown() override {
+        store->failAlways = false;
+        if (environment && environment->coordinator())
+            awaitTask(environment->coordinator()->shutdown());
+    }
+    void switchTo(const ApplicationIdentity& application, std::int32_t pid, double after) {
+        clock->advance(after);
+        fakes.frontmost->activate(application, pid);
+        pumpEvents();
+        awaitTask(environment->coordinator()->coordinationPoint());
+        pumpEvents();
+    }
+};
+
+TEST_F(HeldRecordingFixture, FailingSavesShowAsHeldAndAQuitWarnsUntilASaveSucceeds) {
+    EXPECT_EQ(environment->menuBarStatusText(), "Capturing");
+    EXPECT_FALSE(environment->quitWarning());
+    switchTo(terminal, 200, 60);
+    EXPECT_EQ(environment->menuBarStatusText(),
+              "Recording held: store cannot be written (disk full)");
+    switchTo(editor, 100, 19);
+    clock->advance(10);
+    const UnsavedCapture unsaved = environment->unsavedCapture();
+    EXPECT_EQ(unsaved.segmentCount, 3);
+    EXPECT_DOUBLE_EQ(unsaved.seconds, 89);
+    const std::optional<QuitWarning> warning = environment->quitWarning();
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->text,
+              "Quitting now loses 3 segments, 1m 29s of activity that could not be saved.");
+
+    store->failAlways = false;
+    switchTo(terminal, 200, 0);
+    EXPECT_EQ(environment->menuBarStatusText(), "Capturing");
+    EXPECT_FALSE(environment->quitWarning());
+    EXPECT_EQ(store->saved.size(), 3);
+}
+
+TEST_F(HeldRecordingFixture, AQuitNobodyConfirmsLogsWhatIsAtRiskBeforeTheFlush) {
+    switchTo(terminal, 200, 60);
+    clock->advance(19);
+    int terminated = 0;
+    AppTermination termination(clock, [&] { ++terminated; });
+    termination.requestTermination();
+    for (int step = 0; step < 20 && terminated == 0; ++step) {
+        clock->advance(0.25);
+        pumpEvents();
+    }
+    EXPECT_EQ(terminated, 1);
+    const QStringList lines = persistenceLines();
+    const QString risk = QStringLiteral("Quitting while the store cannot be written (the disk is "
+                                        "full): 2 segments, 1m 19s of activity may be lost");
+    ASSERT_TRUE(lines.contains(risk)) << lines.join('\n').toStdString();
+    EXPECT_LT(lines.indexOf(risk),
+              lines.indexOf("Shutdown flush left 2 segment(s) unsaved; the store did not accept "
+                            "them"));
+}
+
+TEST_F(TerminationFixture, AQuitFromOutsideRunsTheOrderedTerminationAndOnlyItsOwnQuitPasses) {
+    FakeEnvironmentServices fakes(clock);
+    AppEnvironment environment({true, true, QLocale()}, fakes.services());
+    pumpEvents();
+    QObject application;
+    int terminated = 0;
+    AppTermination termination(clock, [&] {
+        ++terminated;
+        QEvent quit(QEvent::Quit);
+        // The ordered termination's own quit is let through.
+        EXPECT_FALSE(termination.eventFilter(&application, &quit));
+    });
+    application.installEventFilter(&termination);
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(&application, &quit); // the session manager says the session ends
+    EXPECT_TRUE(termination.isTerminating());
+    QCoreApplication::sendEvent(&application, &quit); // again, while the flush runs: held off
+    termination.sessionEnding();                      // and the same asked another way
+    QSignalSpy finished(&termination, &AppTermination::terminationFinished);
+    EXPECT_TRUE(finished.wait(10000));
+    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(logs.messages("dev.tamberwick.marrowby.app")
+                    .contains("Quit requested by the desktop; saving what capture holds first"));
+    QEvent other(QEvent::Timer);
+    EXPECT_FALSE(termination.eventFilter(&application, &other));
+}
+
+TEST_F(TerminationFixture, TheSessionEndingQuitsInOrder) {
+    int terminated = 0;
+    AppTermination termination(clock, [&] { ++terminated; });
+    termination.sessionEnding();
+    EXPECT_EQ(terminated, 1); // no environment: at once
+    termination.sessionEnding();
+    EXPECT_EQ(terminated, 1);
 }
 
 TEST(AppTermination, OnlyAHostedRunQuitsWithItsLastWindow) {

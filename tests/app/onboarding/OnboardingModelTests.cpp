@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace marrowby {
@@ -131,10 +134,11 @@ TEST(LaunchAtLoginTest, AutostartEntryRoundTripsQuotedPathsAndRespectsForeignFil
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
     entry.close();
-    EXPECT_TRUE(text.contains(
-        QStringLiteral("Exec=\"/opt/My \\\\\"Apps\\\\\"/\\\\$HOME\\\\`x\\\\`\\\\\\\\bin/100%% "
-                       "marrowby\"")))
+    // A "%" in the path puts the fixed shell launcher in front (see the gio test below).
+    EXPECT_TRUE(text.contains(QString::fromUtf8(
+        R"(Exec=/bin/sh -c "exec \\"\\$0\\"" "/opt/My \\"Apps\\"/\\$HOME\\`x\\`\\\\bin/100%% marrowby")")))
         << qPrintable(text);
+    EXPECT_EQ(registration->status(), XdgAutostartLaunchAtLogin::Status::enabled);
 
     model.setEnabled(false);
     EXPECT_FALSE(model.isEnabled());
@@ -157,6 +161,63 @@ TEST(LaunchAtLoginTest, AutostartEntryRoundTripsQuotedPathsAndRespectsForeignFil
 
     XdgAutostartLaunchAtLogin unknown(autostart, QString());
     EXPECT_EQ(unknown.status(), XdgAutostartLaunchAtLogin::Status::notFound);
+}
+
+TEST(LaunchAtLoginTest, TheWrittenEntryStartsTheBinaryThroughGio) {
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+    // Folder names a shell would act on, were the path ever read as a command.
+    const QString folders[] = {
+        QStringLiteral("plain folder"),
+        QStringLiteral("100% done"),
+        QStringLiteral("50%% \"q\" $(touch pwned) `touch pwned`; 'x' \\ %U"),
+    };
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        QTemporaryDir root;
+        const QDir bin(QDir(root.path()).filePath(folder));
+        ASSERT_TRUE(QDir().mkpath(bin.path()));
+        // The stand-in binary writes the path it was started by beside itself.
+        const QString binary = bin.filePath(QStringLiteral("marrowby"));
+        QFile script(binary);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$0\" > \"$(dirname \"$0\")/started\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        XdgAutostartLaunchAtLogin registration(QDir(root.path()).filePath("autostart"), binary);
+        registration.setEnabled(true);
+        EXPECT_EQ(registration.status(), XdgAutostartLaunchAtLogin::Status::enabled);
+
+        QProcess launch;
+        launch.setWorkingDirectory(root.path());
+        launch.start(gio, {QStringLiteral("launch"), registration.entryPath()});
+        ASSERT_TRUE(launch.waitForFinished(10000));
+        EXPECT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString();
+        QFile started(bin.filePath(QStringLiteral("started")));
+        for (int wait = 0; wait < 100 && !started.exists(); ++wait)
+            QThread::msleep(50);
+        ASSERT_TRUE(started.open(QIODevice::ReadOnly)) << "gio did not start the binary";
+        EXPECT_EQ(QString::fromUtf8(started.readAll()), binary);
+        EXPECT_FALSE(QFile::exists(QDir(root.path()).filePath("pwned")));
+        EXPECT_FALSE(QFile::exists(bin.filePath("pwned")));
+    }
+}
+
+TEST(LaunchAtLoginTest, ExecArgumentsFollowTheDesktopEntryQuoting) {
+    const std::pair<const char*, std::optional<QStringList>> cases[] = {
+        {R"(/usr/bin/marrowby)", QStringList{"/usr/bin/marrowby"}},
+        {R"("/a b/x" --flag  %U)", QStringList{"/a b/x", "--flag", "%U"}},
+        {R"("/a \"b\" \$c \`d\` \\e 5%%" 6%%)", QStringList{R"(/a "b" $c `d` \e 5%)", "6%"}},
+        {R"("unterminated)", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [exec, arguments] : cases)
+        EXPECT_EQ(desktopExecArguments(QString::fromUtf8(exec)), arguments) << exec;
+    // Only our own launcher form gives the path behind it; any other shell line is its shell.
+    EXPECT_EQ(desktopExecProgram(R"(/bin/sh -c "exec \"\$0\"" "/p/100%% x")"), "/p/100% x");
+    EXPECT_EQ(desktopExecProgram(R"(/bin/sh -c "rm -rf \"\$0\"" "/p/100%% x")"), "/bin/sh");
 }
 
 TEST(LaunchAtLoginTest, HiddenOrDisabledEntriesCountAsOff) {

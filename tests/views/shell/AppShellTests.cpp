@@ -184,6 +184,7 @@ TEST_F(AppShellTest, BadgeCountsWhenTheWindowComesOnScreenAndSetupOpensOnce) {
     EXPECT_EQ(setupOpenings, 1);
     window->hide();
     window->show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(setupOpenings, 1);
 
     // Completed setup never opens it.
@@ -191,6 +192,7 @@ TEST_F(AppShellTest, BadgeCountsWhenTheWindowComesOnScreenAndSetupOpensOnce) {
     environment->setHasPresentedOnboarding(false);
     window->hide();
     window->show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(setupOpenings, 1);
 }
 
