@@ -65,49 +65,6 @@ launch() {
     main_window=$e2e_window
 }
 
-windows_named() {
-    e2e_xdo search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null
-}
-has_window_named() { [ -n "$(windows_named "$1")" ]; }
-no_window_named() { [ -z "$(windows_named "$1")" ]; }
-
-# Waits for a window of the application whose title matches, and activates it.
-await_window() {
-    local pattern=$1 why=$2 seconds=${3:-30}
-    e2e_wait "$seconds" "$why" has_window_named "$pattern"
-    e2e_window=$(windows_named "$pattern" | head -n 1)
-    e2e_activate "$e2e_window" "$why: it never became the active window"
-}
-
-await_closed() {
-    e2e_wait "${3:-30}" "$2" no_window_named "$1"
-}
-
-key() {
-    e2e_xdo key --clearmodifiers --delay 80 "$@" || e2e_fail "xdotool could not send $*"
-    sleep 0.3
-}
-
-type_text() {
-    e2e_xdo type --clearmodifiers --delay 40 "$1" || e2e_fail "xdotool could not type $1"
-    sleep 0.3
-}
-
-# Sends the keys again every 5 s, for at most 40 s, until the check holds. A review still
-# loading its day, or still storing the last edit, leaves its commands disabled, so a key that
-# had no effect is sent again; only for keys whose repetition does nothing more once they have
-# taken effect (opening a sheet, marking a day ready).
-retry_keys() {
-    local check=$1 why=$2
-    shift 2
-    local deadline=$((SECONDS + 40)) again
-    until "$check"; do
-        [ "$SECONDS" -ge "$deadline" ] && e2e_fail "$why (waited 40 s)"
-        key "$@"
-        again=$((SECONDS + 5))
-        while [ "$SECONDS" -lt "$again" ] && ! "$check"; do sleep 0.2; done
-    done
-}
 
 # After an edit has reached the store the review reloads the day; its next command waits.
 settle() { sleep 1.5; }
