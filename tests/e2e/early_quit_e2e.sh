@@ -5,6 +5,7 @@
 # Usage: early_quit_e2e.sh <marrowby binary>
 set -u
 app=$1
+app_path=$(readlink -f "$app")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 e2e_require Xvfb openbox xdotool xprop sqlite3 dbus-run-session timeout
@@ -28,7 +29,11 @@ catches() {
 # holds the store's lock file, before the store and the windows exist).
 reached() {
     case $1 in
-    takeover) catches "$pid" "$number" ;;
+    # Only once the launch runs the application: the shell's child that is about to become it
+    # may catch SIGINT for a moment with the shell's own handler, and a signal sent then is
+    # gone before the application exists.
+    takeover) [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$app_path" ] &&
+        catches "$pid" "$number" ;;
     lock) [ -e "$BREVANTILE_STORE_DIRECTORY/Marrowby.store.lock" ] ;;
     esac
 }
