@@ -365,6 +365,8 @@ shot export-pdf
 press_export_until save_dialog_open "the export sheet's Export… did not open the save dialog (PDF)"
 save_as "$out/day.pdf" PDF
 await_closed '^Export' "the export sheet did not close after the PDF was saved"
+# Kept beside the screenshots, to be looked at as a user would.
+[ -n "${E2E_ARTIFACTS:-}" ] && cp "$out/day.pdf" "$out/day.csv" "$E2E_ARTIFACTS/" 2>/dev/null
 pdf_text=$(pdftotext -layout "$out/day.pdf" - 2>&1) || e2e_fail "pdftotext could not read the PDF: $pdf_text"
 for expected in "Northwind Traders" "Webshop relaunch" "Adatum Legal" "Contract review" \
     "Contoso Health" "Patient portal" "Fabrikam Studio" "Brand refresh" "6h 15m" "658.75"; do

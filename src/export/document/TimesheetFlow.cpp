@@ -9,6 +9,9 @@ namespace {
 // Free-standing texts (title, subtitle, headers, notes, footers) sit on lines 1.35 × their size.
 constexpr double kFreeLineHeightFactor = 1.35;
 constexpr double kMinimumFlexibleWidth = 80;
+// Left-aligned text wraps this much short of its column's edge when another column follows, so
+// a full line never runs into the next column's text.
+constexpr double kColumnGutter = 8;
 constexpr double kAfterTitle = 2;
 constexpr double kAfterSubtitleBlock = 2;
 constexpr double kAfterRunningHeader = 8;
@@ -131,9 +134,14 @@ QList<ColumnGeometry::Cell> ColumnGeometry::cells(const TimesheetRowData& row, b
                 box += widths.at(next);
         }
         const TimesheetFontSpec cellFont{font.weight, column.tabular, font.size};
-        const QStringList lines = isFigureCell(column.cell)
-                                      ? QStringList{texts.at(i)}
-                                      : wrapTimesheetText(texts.at(i), cellFont, box, measurer);
+        double wrapWidth = box;
+        if (column.align == TimesheetAlign::left &&
+            origins.at(i) + box < origins.last() + widths.last())
+            wrapWidth = std::max(box - kColumnGutter, box / 2);
+        const QStringList lines =
+            isFigureCell(column.cell)
+                ? QStringList{texts.at(i)}
+                : wrapTimesheetText(texts.at(i), cellFont, wrapWidth, measurer);
         placed.append(Cell{i, lines, box});
     }
     return placed;

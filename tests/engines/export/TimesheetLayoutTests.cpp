@@ -349,7 +349,7 @@ TEST_F(TimesheetLayoutTest, RowTextsSitInTheirColumnsAndRightAlignedTextsEndAtTh
 
 TEST_F(TimesheetLayoutTest, LongDescriptionWrapsAndOnlyItsRowGrows) {
     QList<ExportLine> lines = twoClients();
-    // 30 characters fit on a line of the 151.28-point description column.
+    // 28 characters fit on a line of the 151.28-point description column, less its gutter.
     lines[0].description = QStringLiteral("Homepage layout with a new grid, responsive images "
                                           "and a reworked footer");
     const TimesheetLayout result = layout(docs.document(lines, TimesheetDocuments::allFields()));
@@ -368,10 +368,10 @@ TEST_F(TimesheetLayoutTest, LongDescriptionWrapsAndOnlyItsRowGrows) {
     QStringList wrapped;
     for (const TimesheetTextLine& line : description->lines) {
         wrapped.append(line.string);
-        EXPECT_LE(line.string.size(), 30);
+        EXPECT_LE(line.string.size(), 28);
     }
-    EXPECT_EQ(wrapped, (QStringList{"Homepage layout with a new", "grid, responsive images and a",
-                                    "reworked footer"}));
+    EXPECT_EQ(wrapped, (QStringList{"Homepage layout with a new", "grid, responsive images and",
+                                    "a reworked footer"}));
     // The row's other texts are short and stay on one line.
     for (const TimesheetText& text : page.texts) {
         if (text.top == rows[0].top + 2 && &text != description)
@@ -538,7 +538,7 @@ QList<Extent> extentsOf(const TimesheetText& text, const TimesheetTextMeasuring&
 } // namespace
 
 // Long client, project and description texts in every column plan: within each row and total,
-// no text reaches into the horizontal extent of another, and every line stays inside its box.
+// texts keep at least a gutter apart, and every line stays inside its box.
 TEST_F(TimesheetLayoutTest, NoTwoTextsOfARowOverlapInAnyColumnPlan) {
     const QString longClient = QStringLiteral("Northwind Traders International");
     const QString longProject = QStringLiteral("Webshop relaunch and catalogue migration");
@@ -588,8 +588,10 @@ TEST_F(TimesheetLayoutTest, NoTwoTextsOfARowOverlapInAnyColumnPlan) {
                         for (qsizetype b = a + 1; b < texts.size(); ++b) {
                             for (const Extent& x : texts[a]) {
                                 for (const Extent& y : texts[b]) {
-                                    EXPECT_TRUE(x.right <= y.left + 1e-9 ||
-                                                y.right <= x.left + 1e-9)
+                                    // Apart by a gutter, never touching: a full line of
+                                    // one column reads on into the next otherwise.
+                                    EXPECT_TRUE(x.right + 8 <= y.left + 1e-9 ||
+                                                y.right + 8 <= x.left + 1e-9)
                                         << "overlap in " << block.label.toStdString();
                                 }
                             }
