@@ -143,8 +143,9 @@ QString fileDigest(const QString& path) {
 void exportWithTheApp(Years& store, const QString& path) {
     const test::FixedTimeSource clock(kExportedAt);
     ActivityDataExport::ExportFile file(path);
+    ActivityDataExport::Progress none;
     awaitTask(ActivityDataExport::writeExportData(&store.segments, &store.review, &store.review,
-                                                  clock, file.device()));
+                                                  clock, file.device(), std::move(none)));
     file.commit();
 }
 

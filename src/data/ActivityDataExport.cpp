@@ -734,7 +734,8 @@ QCoro::Task<QByteArray> makeExportData(ActivitySegmentRepository* segments,
     QByteArray document;
     QBuffer buffer(&document);
     buffer.open(QIODevice::WriteOnly);
-    co_await writeExportData(segments, reviewStore, billingStore, clock, buffer);
+    Progress none;
+    co_await writeExportData(segments, reviewStore, billingStore, clock, buffer, std::move(none));
     co_return document;
 }
 

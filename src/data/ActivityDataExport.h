@@ -83,10 +83,12 @@ void requireStores(ActivitySegmentRepository* segments, PersistentReviewStore* r
 // `clock` before the first read, since it comes before the lists in the document. Fails with
 // ActivityDataExportProblem naming the first missing store (before reading anything) or
 // telling a failed write, with a read's own error unchanged, or with Cancelled.
+// Pass `progress` as a named object (moved or copied), never a temporary made in the call:
+// GCC 12 destroys such a temporary while the coroutine's copy still shares its state.
 QCoro::Task<void> writeExportData(ActivitySegmentRepository* segments,
                                   PersistentReviewStore* reviewStore,
                                   BillingRepository* billingStore, const TimeSource& clock,
-                                  QIODevice& out, Progress progress = {});
+                                  QIODevice& out, Progress progress);
 
 // The whole document as bytes, written as writeExportData writes it.
 QCoro::Task<QByteArray> makeExportData(ActivitySegmentRepository* segments,

@@ -36,20 +36,50 @@ StoreWorker::StoreWorker(std::unique_ptr<SQLite::Database> connection, const QSt
 }
 
 StoreWorker::~StoreWorker() {
-    // Queued behind every job already started, so those still run to their end.
+    // Who tidies up: this destructor when the thread ends in time, else the thread itself once
+    // its stuck job has ended.
+    struct Ending {
+        std::mutex mutex;
+        bool finished = false;
+        bool leftBehind = false;
+    };
+    auto ending = std::make_shared<Ending>();
     QThread* thread = m_thread;
+    QObject* context = m_context;
+    SQLite::Database* connection = m_connection.get();
+    QObject::connect(
+        thread, &QThread::finished, context,
+        [ending, thread, context, connection] {
+            std::lock_guard lock(ending->mutex);
+            ending->finished = true;
+            if (!ending->leftBehind)
+                return;
+            // On the worker's thread, after its last job: nothing else uses these now.
+            delete connection;
+            delete context;
+            thread->deleteLater();
+        },
+        Qt::DirectConnection);
+    // Queued behind every job already started, so those still run to their end.
     post([thread] { thread->quit(); });
     if (!m_thread->wait(QDeadlineTimer(m_shutdownDeadline))) {
-        // A job is stuck in the store. Deleting the thread, its object or the connection
-        // under it would crash; keeping them costs a thread and a connection for the rest of
-        // a process that is most likely ending.
-        qCWarning(persistenceLog()).noquote()
-            << QStringLiteral("The store worker \"%1\" did not finish its jobs within %2 ms; it "
-                              "is left running and its connection stays open.")
-                   .arg(m_thread->objectName())
-                   .arg(m_shutdownDeadline.count());
-        (void)m_connection.release();
-        return;
+        std::unique_lock lock(ending->mutex);
+        if (!ending->finished) {
+            // A job is stuck in the store. Deleting the thread, its object or the connection
+            // under it would crash; they are let go of when the job ends, and until then cost
+            // a thread and a connection in a process that is most likely ending.
+            ending->leftBehind = true;
+            qCWarning(persistenceLog()).noquote()
+                << QStringLiteral("The store worker \"%1\" did not finish its jobs within %2 ms; "
+                                  "it is left running and its connection stays open.")
+                       .arg(m_thread->objectName())
+                       .arg(m_shutdownDeadline.count());
+            (void)m_connection.release();
+            return;
+        }
+        // It ended just after the deadline: as if in time.
+        lock.unlock();
+        m_thread->wait();
     }
     // The thread has ended, so nothing else can touch its object any more.
     delete m_context;
