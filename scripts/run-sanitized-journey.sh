@@ -9,7 +9,7 @@
 # longer than CTest's limit for it, so outside CTest).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/run-sanitized-tests.sh" -R '^e2e_' "$@"
+env -u LONG_SESSION_ROUNDS "$root/scripts/run-sanitized-tests.sh" -R '^e2e_' "$@"
 if [ "${LONG_SESSION_ROUNDS:-1}" -gt 1 ]; then
     source "$root/scripts/sanitizer-env.sh"
     "$root/tests/e2e/long_session_e2e.sh" "$root/build-sanitize/marrowby" \
