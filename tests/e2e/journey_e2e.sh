@@ -320,10 +320,20 @@ save_as() {
     e2e_note "  $path is written"
 }
 
-step "exporting the day as CSV through the save dialog"
+step "exporting the day as CSV through the save dialog, cancelled once, then saved"
 open_export_sheet ""
 shot export-csv
 press_export_until save_dialog_open "the export sheet's Export… did not open the save dialog (CSV)"
+await_window '^Save As' "the save dialog for CSV did not come forward"
+key Escape
+await_closed '^Save As' "the save dialog did not close on Escape"
+# Cancelled, the sheet says so and stays open; its next export goes through.
+await_window 'canceled' "cancelling the save dialog gave no alert"
+key Return
+await_closed 'canceled' "the cancelled export's alert did not close on Return"
+has_window_named '^Export' || e2e_fail "the export sheet closed with its cancelled save dialog"
+e2e_activate "$sheet_window" "the export sheet did not take the focus back after the cancel"
+press_export_until save_dialog_open "the export sheet's second Export… did not open the save dialog"
 save_as "$out/day.csv" CSV
 await_closed '^Export' "the export sheet did not close after the CSV was saved"
 python3 - "$out/day.csv" "$day" <<'PY' || e2e_fail "the CSV export is not the reviewed day"

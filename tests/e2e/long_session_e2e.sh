@@ -153,7 +153,9 @@ tour() {
     step "review: the export sheet, its save dialog cancelled twice, the sheet cancelled"
     focus_main
     key ctrl+1
-    key ctrl+bracketleft # the seeded day
+    # The seeded day is the day before today; a later round starts where the last one left.
+    key ctrl+t
+    key ctrl+bracketleft
     # Only a day ready to bill exports: its two unassigned blocks are ignored first.
     if ! day_approved; then
         retry_keys one_ignored "Next Unresolved and Delete ignored no block" ctrl+j Delete
@@ -275,6 +277,8 @@ tour() {
     local settings=$e2e_window
     key ctrl+Tab # Capture
     key Tab Tab Tab # titles, browser context, Add Application…
+    # From the second round on, the list of excluded applications holds one and takes a Tab.
+    [ "$(sql "SELECT COUNT(*) FROM ExclusionRuleEntity")" -gt 0 ] && key Tab
     key space
     await_window '^Choose the applications' "Add Application… opened no file dialog"
     key ctrl+a
