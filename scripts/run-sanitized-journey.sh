@@ -5,8 +5,8 @@
 # A memory fault, leak or undefined behaviour in the app ends it with a non-zero status or a
 # crash, which fails the step it happens in; the test's output then shows the app's log with
 # the report. Extra arguments go to ctest (e.g. --repeat until-fail:3).
-# LONG_SESSION_ROUNDS=10 then also runs the long session for about twenty minutes (ten rounds,
-# longer than CTest's limit for it, so outside CTest).
+# LONG_SESSION_ROUNDS=N then also runs the long session for N rounds outside CTest, whose limit
+# fits one (a round takes about 45 s under the sanitizers: 30 make about twenty minutes).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 env -u LONG_SESSION_ROUNDS "$root/scripts/run-sanitized-tests.sh" -R '^e2e_' "$@"

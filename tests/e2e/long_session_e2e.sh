@@ -11,8 +11,8 @@
 #   dialog cancelled, the history deletion sheet cancelled (and, in the last round, used);
 # and at the end SIGTERM: the process must exit with status 0 after its final flush, with the
 # segment it was recording in the store. Every step is checked in the store.
-# LONG_SESSION_ROUNDS repeats the rounds (default 1, about two minutes; 10 make a session of
-# about twenty minutes). Set E2E_ARTIFACTS to a folder to keep screenshots.
+# LONG_SESSION_ROUNDS repeats the rounds (default 1; a round takes about 45 s, a little more
+# under the sanitizers). Set E2E_ARTIFACTS to a folder to keep screenshots.
 # Usage: long_session_e2e.sh <marrowby binary> <marrowby-seed-store binary>
 set -u
 app=$(realpath "$1")
