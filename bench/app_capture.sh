@@ -7,7 +7,10 @@
 # For each phase it prints, against its goal:
 #   - CPU: the process's CPU time (utime + stime from /proc/<pid>/stat) over the phase, as a
 #     share of one core; process time, not wall time, so other load on the machine skews it
-#     little (it still moves with cache and frequency effects: repeat with ROUNDS);
+#     little (it still moves with cache and frequency effects: repeat with ROUNDS). The kernel
+#     reports it in clock ticks (10 ms, 0.017 % of a 60 s phase), so the scheduler's own runtime
+#     of the threads alive at both ends (/proc/<pid>/task/*/schedstat, in ns) is printed beside
+#     it; a thread that ends within the phase takes its share out of that second figure;
 #   - wakeups per second of the main thread: the bench reads its voluntary context switches
 #     (/proc/<pid>/task/<pid>/status) every 0.1 s and counts the tenths in which it ran, so a
 #     timer tick with its X round trip and store hops counts once (preemptions under load are
@@ -86,6 +89,12 @@ xdotool windowactivate "$alpha_window" 2>/dev/null || true
 
 ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+# "tid runtime-ns" of every live thread.
+thread_runtimes() {
+    for task in /proc/"$app_pid"/task/*; do
+        printf '%s %s\n' "${task##*/}" "$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)"
+    done
+}
 switches_of() { awk '/^voluntary_ctxt_switches/ {n += $2} END {print n + 0}' "$@" 2>/dev/null; }
 main_switches() { switches_of "/proc/$app_pid/task/$app_pid/status"; }
 all_switches() { switches_of /proc/"$app_pid"/task/*/status; }
@@ -131,6 +140,7 @@ measure() {
     segments0=$(segments)
     frames0=$(wal_frames)
     cpu0=$(cpu_ticks)
+    thread_runtimes >"$work/runtimes0"
     main0=$(main_switches)
     all0=$(all_switches)
     : >"$work/wakeups"
@@ -153,6 +163,11 @@ measure() {
     local woke
     woke=$(wc -l <"$work/wakeups")
     cpu=$(($(cpu_ticks) - cpu0))
+    thread_runtimes >"$work/runtimes1"
+    local scheduled # ns run by the threads alive at both ends
+    scheduled=$(awk 'NR == FNR {start[$1] = $2; next}
+                     ($1 in start) && $2 != "" {sum += $2 - start[$1]} END {print sum + 0}' \
+        "$work/runtimes0" "$work/runtimes1")
     main=$(($(main_switches) - main0))
     all=$(($(all_switches) - all0))
     frames=$(($(wal_frames) - frames0))
@@ -170,6 +185,8 @@ measure() {
     printf '%s (%s s, %d switches)\n' "$label" "${elapsed%.*}" "$turn"
     printf '  CPU            %7s %% of one core   goal <= %s %%   %s\n' "$share" "$cpu_goal" \
         "$(verdict "$share" "$cpu_goal")"
+    printf '  CPU (scheduler) %6s %% of one core, threads alive throughout\n' \
+        "$(calc "100 * $scheduled / 1e9 / $elapsed" 4)"
     if [ "$switching" -eq 0 ]; then
         printf '  wakeups        %7s /s               goal <= %s /s  %s\n' "$wake_main" \
             "$allowed" "$(verdict "$wake_main" "$allowed")"

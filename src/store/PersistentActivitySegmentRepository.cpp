@@ -72,13 +72,19 @@ PersistentActivitySegmentRepository::saveSegments(QList<ActivitySegment> segment
     // A named job, not a temporary inside the co_await expression: GCC 12 destroys such
     // temporaries twice when they own memory.
     auto job = [segments](SQLite::Database& connection) {
+        // Capture saves a segment at every switch: the statements are prepared once.
+        static const QString upsertSegment = upsertStatement(ActivitySegmentEntity::description());
+        static const QString upsertDomain =
+            upsertStatement(SegmentBrowserDomainEntity::description());
+        static const QString deleteDomain =
+            QStringLiteral("DELETE FROM \"SegmentBrowserDomainEntity\" WHERE \"segmentID\" = ?");
         writeTransaction(connection, [&] {
-            SQLite::Statement insertSegment(
-                connection, sql(upsertStatement(ActivitySegmentEntity::description())));
-            SQLite::Statement insertDomain(
-                connection, sql(upsertStatement(SegmentBrowserDomainEntity::description())));
-            SQLite::Statement removeDomain(
-                connection, "DELETE FROM \"SegmentBrowserDomainEntity\" WHERE \"segmentID\" = ?");
+            const auto segmentStatement = StoreWorker::cachedStatement(connection, upsertSegment);
+            const auto domainStatement = StoreWorker::cachedStatement(connection, upsertDomain);
+            const auto removalStatement = StoreWorker::cachedStatement(connection, deleteDomain);
+            SQLite::Statement& insertSegment = *segmentStatement;
+            SQLite::Statement& insertDomain = *domainStatement;
+            SQLite::Statement& removeDomain = *removalStatement;
             for (const auto& segment : segments) {
                 ActivitySegmentEntity(segment).bind(insertSegment);
                 insertSegment.exec();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <mutex>
 #include <unordered_set>
 
@@ -25,14 +26,30 @@ PendingResumers& pendingResumers() {
 
 } // namespace
 
+struct StoreWorker::StatementCache {
+    SQLite::Database* connection = nullptr;
+    QHash<QString, std::shared_ptr<SQLite::Statement>> statements;
+};
+
+namespace {
+
+// The cache of the worker whose thread this is; set once as that thread starts.
+thread_local void* t_statementCache = nullptr;
+
+} // namespace
+
 StoreWorker::StoreWorker(std::unique_ptr<SQLite::Database> connection, const QString& threadName,
                          std::chrono::milliseconds shutdownDeadline)
     : m_connection(std::move(connection)), m_shutdownDeadline(shutdownDeadline),
       m_thread(new QThread) {
     m_thread->setObjectName(threadName);
+    m_statements = std::make_unique<StatementCache>();
+    m_statements->connection = m_connection.get();
     m_context = new QObject;
     m_context->moveToThread(m_thread);
     m_thread->start();
+    // The first job of all, so every later job finds the cache.
+    post([cache = m_statements.get()] { t_statementCache = cache; });
 }
 
 StoreWorker::~StoreWorker() {
@@ -47,14 +64,17 @@ StoreWorker::~StoreWorker() {
     QThread* thread = m_thread;
     QObject* context = m_context;
     SQLite::Database* connection = m_connection.get();
+    StatementCache* statements = m_statements.get();
     QObject::connect(
         thread, &QThread::finished, context,
-        [ending, thread, context, connection] {
+        [ending, thread, context, connection, statements] {
             std::lock_guard lock(ending->mutex);
             ending->finished = true;
             if (!ending->leftBehind)
                 return;
-            // On the worker's thread, after its last job: nothing else uses these now.
+            // On the worker's thread, after its last job: nothing else uses these now. The
+            // statements go before their connection.
+            delete statements;
             delete connection;
             delete context;
             thread->deleteLater();
@@ -74,6 +94,7 @@ StoreWorker::~StoreWorker() {
                                   "it is left running and its connection stays open.")
                        .arg(m_thread->objectName())
                        .arg(m_shutdownDeadline.count());
+            (void)m_statements.release();
             (void)m_connection.release();
             return;
         }
@@ -84,6 +105,7 @@ StoreWorker::~StoreWorker() {
     // The thread has ended, so nothing else can touch its object any more.
     delete m_context;
     delete m_thread;
+    m_statements.reset(); // statements go before their connection
     m_connection.reset();
 }
 
@@ -140,6 +162,21 @@ bool StoreWorker::deliverPendingAnswers(int timeoutMilliseconds) {
         // The jobs are still running on their workers.
         QThread::msleep(2);
     }
+}
+
+std::shared_ptr<SQLite::Statement> StoreWorker::cachedStatement(SQLite::Database& connection,
+                                                                const QString& text) {
+    auto* cache = static_cast<StatementCache*>(t_statementCache);
+    if (!cache || cache->connection != &connection)
+        return std::make_shared<SQLite::Statement>(connection, text.toStdString());
+    std::shared_ptr<SQLite::Statement>& statement = cache->statements[text];
+    if (!statement) {
+        statement = std::make_shared<SQLite::Statement>(connection, text.toStdString());
+    } else {
+        // A run that failed may have left it mid-way; its error was reported then.
+        (void)statement->tryReset();
+    }
+    return statement;
 }
 
 DatabaseError StoreWorker::translate(const SQLite::Exception& error) {

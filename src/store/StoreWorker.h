@@ -6,6 +6,7 @@
 #include <QThread>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
 #include <chrono>
 #include <coroutine>
 #include <exception>
@@ -53,7 +54,17 @@ public:
     // True when none is left waiting.
     static bool deliverPendingAnswers(int timeoutMilliseconds);
 
+    // For a job of a worker: `text` prepared on the job's connection, reset and ready to bind.
+    // The first job that asks prepares it; later jobs of the same worker get the same
+    // statement again, since preparing a wide statement costs more than running it. Bind every
+    // parameter: the bindings of the last run are kept. Outside a worker's job it is prepared
+    // afresh each time.
+    static std::shared_ptr<SQLite::Statement> cachedStatement(SQLite::Database& connection,
+                                                              const QString& text);
+
 private:
+    struct StatementCache;
+
     template <typename Result> class Awaitable {
     public:
         Awaitable(StoreWorker* worker, std::function<Result(SQLite::Database&)> job)
@@ -118,6 +129,8 @@ private:
     void post(std::function<void()> job);
 
     std::unique_ptr<SQLite::Database> m_connection;
+    // Used on m_thread only; finalised after the thread has ended, before the connection closes.
+    std::unique_ptr<StatementCache> m_statements;
     std::chrono::milliseconds m_shutdownDeadline;
     // Owned, but let go of (never deleted) when shutdown gives up on a running job.
     QThread* m_thread = nullptr;

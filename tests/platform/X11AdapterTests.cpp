@@ -171,6 +171,103 @@ TEST_F(X11AdapterTest, WindowsWithoutALocalProcessIdGiveTheirTitlesToTheirOwnApp
     EXPECT_EQ(read(reader, *namelessApp), FocusedWindowReading::unavailable());
 }
 
+TEST_F(X11AdapterTest, OneExchangeReadsEveryFactOfAWindowAndOfTheActiveWindow) {
+    auto connection = X11Connection::open(server->name());
+    ASSERT_TRUE(connection);
+    const xcb_atom_t utf8 = desktop->atom(X11Connection::Atom::utf8String);
+    const auto editor = desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Notes");
+    const auto remote = desktop->createApplicationWindow(4242, "tool", "RemoteTool", "Remote log");
+    desktop->setText(remote, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, "elsewhere.example.org");
+    const auto classic = desktop->createWindow();
+    desktop->setText(classic, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                     QByteArray("xmessage\0Xmessage\0", 18));
+    desktop->setText(classic, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, QByteArray("Caf\xe9"));
+    const auto dock = desktop->createApplicationWindow(99, "panel", "Panel", "");
+    desktop->setCardinals(dock, desktop->atom(X11Connection::Atom::netWmWindowType), XCB_ATOM_ATOM,
+                          {desktop->atom(X11Connection::Atom::netWmWindowTypeDock)});
+    desktop->setText(dock, desktop->atom(X11Connection::Atom::gtkApplicationId), utf8,
+                     "org.example.Panel");
+    desktop->setText(dock, desktop->atom(X11Connection::Atom::kdeNetWmDesktopFile), utf8,
+                     "org.example.panel");
+    const auto gone = desktop->createWindow();
+    xcb_destroy_window(desktop->x().raw(), gone);
+    desktop->sync();
+
+    const auto hints = [](QString instance, QString windowClass,
+                          std::optional<QString> gtk = std::nullopt,
+                          std::optional<QString> kde = std::nullopt) {
+        WindowApplicationHints made;
+        made.wmClassInstance = instance;
+        made.wmClassClass = windowClass;
+        made.gtkApplicationId = gtk;
+        made.kdeDesktopFile = kde;
+        return made;
+    };
+    struct Case {
+        const char* name;
+        xcb_window_t window;
+        X11Connection::Status status;
+        WindowApplicationHints hints;
+        std::optional<std::uint32_t> pid;
+        bool isBackgroundOnly;
+        std::optional<QString> title;
+    };
+    const Case cases[] = {
+        {"local client", editor, X11Connection::Status::ok,
+         hints("editor", "ExampleEditor"), 4242, false, "Notes"},
+        {"another host's client", remote, X11Connection::Status::ok,
+         hints("tool", "RemoteTool"), std::nullopt, false, "Remote log"},
+        {"classic client", classic, X11Connection::Status::ok,
+         hints("xmessage", "Xmessage"), std::nullopt, false, "Café"},
+        {"dock", dock, X11Connection::Status::ok,
+         hints("panel", "Panel", "org.example.Panel", "org.example.panel"), 99, true, ""},
+        {"destroyed window", gone, X11Connection::Status::failed, {}, std::nullopt, false,
+         std::nullopt},
+    };
+    const QDeadlineTimer deadline(2000);
+    for (const Case& c : cases) {
+        const auto facts = connection->windowFacts(c.window, deadline);
+        const auto application = connection->windowApplication(c.window, deadline);
+        const auto title = connection->windowTitle(c.window, deadline);
+        EXPECT_EQ(facts.application.status, c.status) << c.name;
+        EXPECT_EQ(facts.title.status, c.status) << c.name;
+        EXPECT_EQ(application.status, c.status) << c.name;
+        EXPECT_EQ(title.status, c.status) << c.name;
+        if (c.status != X11Connection::Status::ok)
+            continue;
+        for (const auto& read : {facts.application.value, application.value}) {
+            EXPECT_EQ(read.hints, c.hints) << c.name;
+            EXPECT_EQ(read.processIdentifier, c.pid) << c.name;
+            EXPECT_EQ(read.isBackgroundOnly, c.isBackgroundOnly) << c.name;
+        }
+        EXPECT_EQ(connection->windowProcessIdentifier(c.window, deadline).value, c.pid) << c.name;
+        EXPECT_EQ(facts.title.value, c.title) << c.name;
+        EXPECT_EQ(title.value, c.title) << c.name;
+    }
+
+    const auto state = [&] { return connection->activeWindowState(QDeadlineTimer(2000)); };
+    desktop->activate(editor);
+    EXPECT_TRUE(state().ok());
+    EXPECT_TRUE(state().value.isPublished);
+    EXPECT_EQ(state().value.window, editor);
+    desktop->activate(XCB_WINDOW_NONE);
+    EXPECT_EQ(state().value.window, xcb_window_t(XCB_WINDOW_NONE));
+    desktop->advertiseActiveWindow(false);
+    EXPECT_FALSE(state().value.isPublished);
+    desktop->advertiseActiveWindow(true);
+
+    // Replies that come after the deadline are dropped: the next exchange reads its own.
+    desktop->grabServer();
+    const auto late = connection->windowFacts(editor, QDeadlineTimer(200));
+    EXPECT_EQ(late.application.status, X11Connection::Status::timedOut);
+    EXPECT_EQ(late.title.status, X11Connection::Status::timedOut);
+    desktop->ungrabServer();
+    const auto next = connection->windowFacts(classic, QDeadlineTimer(2000));
+    ASSERT_TRUE(next.application.ok());
+    EXPECT_EQ(next.application.value.hints.wmClassClass, "Xmessage");
+    EXPECT_EQ(next.title.value, "Café");
+}
+
 TEST(X11ClientMachine, NamesThisComputerOnlyForItsOwnNames) {
     struct Case {
         const char* clientMachine;

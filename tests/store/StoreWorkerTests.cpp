@@ -71,3 +71,42 @@ TEST(StoreWorkerTests, ShutdownFinishesTheJobsAlreadyStartedWhenTheyEndInTime) {
     EXPECT_EQ(result, 42);
     EXPECT_TRUE(log.messages("dev.tamberwick.marrowby.persistence").isEmpty());
 }
+
+// The jobs of one worker share a statement prepared once; a run that failed leaves it usable for
+// the next job, and outside a worker's job every call prepares its own.
+TEST(StoreWorkerTests, JobsOfAWorkerReuseOneStatementEvenAfterAFailedRun) {
+    auto worker = std::make_unique<StoreWorker>(memoryConnection(), QStringLiteral("Cache store"));
+    const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?)");
+    const auto run = [&](int key, const char* text) {
+        auto job = [insert, key, text](SQLite::Database& connection) {
+            connection.exec("CREATE TABLE IF NOT EXISTS t (a INTEGER PRIMARY KEY, b TEXT)");
+            const auto statement = StoreWorker::cachedStatement(connection, insert);
+            statement->bind(1, key);
+            statement->bind(2, text);
+            const auto address = quintptr(statement.get());
+            statement->exec();
+            statement->reset();
+            return address;
+        };
+        auto running = [&worker](auto job) -> QCoro::Task<quintptr> {
+            co_return co_await worker->run(std::move(job));
+        };
+        return test::awaitTask(running(std::move(job)));
+    };
+    const quintptr first = run(1, "a");
+    EXPECT_EQ(run(2, "b"), first);
+    EXPECT_THROW(run(2, "again"), DatabaseError) << "a key taken twice";
+    EXPECT_EQ(run(3, "c"), first) << "the statement that failed serves the next job";
+    auto stored = [&worker]() -> QCoro::Task<std::string> {
+        auto job = [](SQLite::Database& connection) {
+            return connection.execAndGet("SELECT group_concat(b, '') FROM t").getString();
+        };
+        co_return co_await worker->run(std::move(job));
+    };
+    EXPECT_EQ(test::awaitTask(stored()), "abc");
+
+    const auto outside = memoryConnection();
+    EXPECT_NE(StoreWorker::cachedStatement(*outside, QStringLiteral("SELECT 1")),
+              StoreWorker::cachedStatement(*outside, QStringLiteral("SELECT 1")));
+    worker.reset(); // its statements end before its connection closes
+}

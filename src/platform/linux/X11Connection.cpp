@@ -129,20 +129,45 @@ X11Connection::Status X11Connection::waitForReply(unsigned int sequence, QDeadli
 
 X11Connection::Result<X11Connection::Property>
 X11Connection::property(xcb_window_t window, xcb_atom_t name, QDeadlineTimer deadline) {
-    const auto cookie =
-        xcb_get_property(m_connection, 0, window, name, XCB_ATOM_ANY, 0, kMaximumPropertyLongs);
-    void* raw = nullptr;
-    const Status status = waitForReply(cookie.sequence, deadline, &raw);
-    if (status != Status::ok)
-        return {status, {}};
-    auto* reply = static_cast<xcb_get_property_reply_t*>(raw);
-    Property property;
-    property.type = reply->type;
-    property.format = reply->format;
-    property.value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                                xcb_get_property_value_length(reply));
-    std::free(reply);
-    return {Status::ok, property};
+    return properties(window, {name}, deadline).front();
+}
+
+QList<X11Connection::Result<X11Connection::Property>>
+X11Connection::properties(xcb_window_t window, std::initializer_list<xcb_atom_t> names,
+                          QDeadlineTimer deadline) {
+    QList<unsigned int> sequences;
+    sequences.reserve(qsizetype(names.size()));
+    for (xcb_atom_t name : names)
+        sequences.append(
+            xcb_get_property(m_connection, 0, window, name, XCB_ATOM_ANY, 0, kMaximumPropertyLongs)
+                .sequence);
+    QList<Result<Property>> results;
+    results.reserve(sequences.size());
+    bool timedOut = false;
+    for (unsigned int sequence : sequences) {
+        // Past the deadline the remaining replies are not waited for, and xcb drops them.
+        if (timedOut) {
+            xcb_discard_reply(m_connection, sequence);
+            results.append({Status::timedOut, {}});
+            continue;
+        }
+        void* raw = nullptr;
+        const Status status = waitForReply(sequence, deadline, &raw);
+        if (status != Status::ok) {
+            timedOut = status == Status::timedOut;
+            results.append({status, {}});
+            continue;
+        }
+        auto* reply = static_cast<xcb_get_property_reply_t*>(raw);
+        Property property;
+        property.type = reply->type;
+        property.format = reply->format;
+        property.value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                    xcb_get_property_value_length(reply));
+        std::free(reply);
+        results.append({Status::ok, property});
+    }
+    return results;
 }
 
 X11Connection::Result<bool> X11Connection::supportsActiveWindow(QDeadlineTimer deadline) {
@@ -160,16 +185,37 @@ X11Connection::Result<xcb_window_t> X11Connection::activeWindow(QDeadlineTimer d
     return {Status::ok, values.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : values.front()};
 }
 
+X11Connection::Result<X11Connection::ActiveWindowState>
+X11Connection::activeWindowState(QDeadlineTimer deadline) {
+    const auto read =
+        properties(m_root, {atom(Atom::netSupported), atom(Atom::netActiveWindow)}, deadline);
+    for (const auto& result : read) {
+        if (!result.ok())
+            return {result.status, {}};
+    }
+    ActiveWindowState state;
+    state.isPublished = cardinals(read[0].value).contains(atom(Atom::netActiveWindow));
+    const auto active = cardinals(read[1].value);
+    state.window = active.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : active.front();
+    return {Status::ok, state};
+}
+
 X11Connection::Result<std::optional<std::uint32_t>>
 X11Connection::windowProcessIdentifier(xcb_window_t window, QDeadlineTimer deadline) {
-    const auto pid = property(window, atom(Atom::netWmPid), deadline);
+    const auto read =
+        properties(window, {atom(Atom::netWmPid), XCB_ATOM_WM_CLIENT_MACHINE}, deadline);
+    return processIdentifierOf(read[0], read[1]);
+}
+
+X11Connection::Result<std::optional<std::uint32_t>>
+X11Connection::processIdentifierOf(const Result<Property>& pid,
+                                   const Result<Property>& machine) const {
     if (!pid.ok())
         return {pid.status, std::nullopt};
     const auto values = cardinals(pid.value);
     if (values.isEmpty() || values.front() == 0)
         return {Status::ok, std::nullopt};
     // A client on another computer (an ssh-forwarded window) names a process there.
-    const auto machine = property(window, XCB_ATOM_WM_CLIENT_MACHINE, deadline);
     if (!machine.ok())
         return {machine.status, std::nullopt};
     const auto machineName = text(machine.value, atom(Atom::utf8String), atom(Atom::compoundText));
@@ -206,14 +252,18 @@ const QString& X11Connection::localHostName() {
 
 X11Connection::Result<std::optional<QString>> X11Connection::windowTitle(xcb_window_t window,
                                                                          QDeadlineTimer deadline) {
+    const auto read = properties(window, {atom(Atom::netWmName), XCB_ATOM_WM_NAME}, deadline);
+    return titleOf(read[0], read[1]);
+}
+
+X11Connection::Result<std::optional<QString>>
+X11Connection::titleOf(const Result<Property>& netName, const Result<Property>& name) const {
     const xcb_atom_t utf8 = atom(Atom::utf8String);
     const xcb_atom_t compound = atom(Atom::compoundText);
-    const auto netName = property(window, atom(Atom::netWmName), deadline);
     if (!netName.ok())
         return {netName.status, std::nullopt};
     if (auto title = text(netName.value, utf8, compound))
         return {Status::ok, title};
-    const auto name = property(window, XCB_ATOM_WM_NAME, deadline);
     if (!name.ok())
         return {name.status, std::nullopt};
     return {Status::ok, text(name.value, utf8, compound)};
@@ -221,11 +271,34 @@ X11Connection::Result<std::optional<QString>> X11Connection::windowTitle(xcb_win
 
 X11Connection::Result<X11Connection::WindowApplication>
 X11Connection::windowApplication(xcb_window_t window, QDeadlineTimer deadline) {
+    const auto read = properties(window,
+                                 {XCB_ATOM_WM_CLASS, atom(Atom::gtkApplicationId),
+                                  atom(Atom::kdeNetWmDesktopFile), atom(Atom::netWmPid),
+                                  XCB_ATOM_WM_CLIENT_MACHINE, atom(Atom::netWmWindowType)},
+                                 deadline);
+    return applicationOf(read);
+}
+
+X11Connection::WindowFacts X11Connection::windowFacts(xcb_window_t window,
+                                                      QDeadlineTimer deadline) {
+    const auto read = properties(window,
+                                 {XCB_ATOM_WM_CLASS, atom(Atom::gtkApplicationId),
+                                  atom(Atom::kdeNetWmDesktopFile), atom(Atom::netWmPid),
+                                  XCB_ATOM_WM_CLIENT_MACHINE, atom(Atom::netWmWindowType),
+                                  atom(Atom::netWmName), XCB_ATOM_WM_NAME},
+                                 deadline);
+    return {applicationOf(read), titleOf(read[6], read[7])};
+}
+
+// `read`: WM_CLASS, _GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE, _NET_WM_PID,
+// WM_CLIENT_MACHINE, _NET_WM_WINDOW_TYPE, in that order.
+X11Connection::Result<X11Connection::WindowApplication>
+X11Connection::applicationOf(const QList<Result<Property>>& read) const {
     const xcb_atom_t utf8 = atom(Atom::utf8String);
     const xcb_atom_t compound = atom(Atom::compoundText);
     WindowApplication application;
 
-    const auto windowClass = property(window, XCB_ATOM_WM_CLASS, deadline);
+    const auto& windowClass = read[0];
     if (!windowClass.ok())
         return {windowClass.status, {}};
     if (windowClass.value.format == 8) {
@@ -234,21 +307,21 @@ X11Connection::windowApplication(xcb_window_t window, QDeadlineTimer deadline) {
         application.hints.wmClassInstance = QString::fromLatin1(parts.value(0));
         application.hints.wmClassClass = QString::fromLatin1(parts.value(1));
     }
-    const auto gtk = property(window, atom(Atom::gtkApplicationId), deadline);
+    const auto& gtk = read[1];
     if (!gtk.ok())
         return {gtk.status, {}};
     application.hints.gtkApplicationId = text(gtk.value, utf8, compound);
-    const auto kde = property(window, atom(Atom::kdeNetWmDesktopFile), deadline);
+    const auto& kde = read[2];
     if (!kde.ok())
         return {kde.status, {}};
     application.hints.kdeDesktopFile = text(kde.value, utf8, compound);
 
-    const auto pid = windowProcessIdentifier(window, deadline);
+    const auto pid = processIdentifierOf(read[3], read[4]);
     if (!pid.ok())
         return {pid.status, {}};
     application.processIdentifier = pid.value;
 
-    const auto types = property(window, atom(Atom::netWmWindowType), deadline);
+    const auto& types = read[5];
     if (!types.ok())
         return {types.status, {}};
     for (std::uint32_t type : cardinals(types.value)) {

@@ -7,8 +7,11 @@
 #include <QString>
 #include <xcb/xcb.h>
 
+#include <QList>
+
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -51,6 +54,20 @@ public:
         bool isBackgroundOnly = false;                  // the desktop itself, a panel or dock
     };
 
+    // The root window's answer to "which window is active": whether the window manager
+    // publishes it at all (_NET_ACTIVE_WINDOW in _NET_SUPPORTED), and the window
+    // (XCB_WINDOW_NONE when there is none).
+    struct ActiveWindowState {
+        bool isPublished = false;
+        xcb_window_t window = XCB_WINDOW_NONE;
+    };
+
+    // What one window says about its application and its title, read in one exchange.
+    struct WindowFacts {
+        Result<WindowApplication> application;
+        Result<std::optional<QString>> title; // _NET_WM_NAME, else WM_NAME
+    };
+
     // Nothing when no X server answers on `displayName` (empty: $DISPLAY) before `deadline`.
     static std::unique_ptr<X11Connection> open(const QString& displayName = {},
                                                QDeadlineTimer deadline = QDeadlineTimer(2000));
@@ -67,6 +84,8 @@ public:
     Result<bool> supportsActiveWindow(QDeadlineTimer deadline);
     // The active window; XCB_WINDOW_NONE when there is none.
     Result<xcb_window_t> activeWindow(QDeadlineTimer deadline);
+    // Both of the above in one round trip.
+    Result<ActiveWindowState> activeWindowState(QDeadlineTimer deadline);
     Result<WindowApplication> windowApplication(xcb_window_t window, QDeadlineTimer deadline);
     // _NET_WM_PID, when the window's client runs on this computer: a WM_CLIENT_MACHINE that
     // names another host makes the id no process of ours, so there is none.
@@ -74,6 +93,8 @@ public:
                                                                  QDeadlineTimer deadline);
     // _NET_WM_NAME, else WM_NAME; absent when the window has neither.
     Result<std::optional<QString>> windowTitle(xcb_window_t window, QDeadlineTimer deadline);
+    // windowApplication and windowTitle together, in one round trip.
+    WindowFacts windowFacts(xcb_window_t window, QDeadlineTimer deadline);
 
     // Whether a WM_CLIENT_MACHINE value names the computer called `hostName`: the same name
     // ignoring case (and the domain when only one side gives it), "localhost", or nothing.
@@ -87,6 +108,11 @@ public:
         QByteArray value;
     };
     Result<Property> property(xcb_window_t window, xcb_atom_t name, QDeadlineTimer deadline);
+    // Several properties of one window: every request is sent before any reply is awaited, so
+    // the set costs one round trip to the server instead of one per property. The results come
+    // in the order of `names`.
+    QList<Result<Property>> properties(xcb_window_t window, std::initializer_list<xcb_atom_t> names,
+                                       QDeadlineTimer deadline);
 
     // Waits for the reply to request `sequence`. On time-out the late reply is discarded.
     // The caller frees `*reply`.
@@ -94,6 +120,12 @@ public:
 
 private:
     X11Connection(xcb_connection_t* connection, xcb_window_t root);
+
+    Result<std::optional<std::uint32_t>> processIdentifierOf(const Result<Property>& pid,
+                                                             const Result<Property>& machine) const;
+    Result<std::optional<QString>> titleOf(const Result<Property>& netName,
+                                           const Result<Property>& name) const;
+    Result<WindowApplication> applicationOf(const QList<Result<Property>>& read) const;
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root;

@@ -38,36 +38,33 @@ FocusedWindowReading X11WindowTitleReader::readNow(const FrontmostApplicationSna
         }
     }
 
-    // Without an X11 window manager that publishes the active window there is no access.
-    const auto supported = m_connection->supportsActiveWindow(deadline);
-    if (supported.status == Status::timedOut)
-        return FocusedWindowReading::cannotComplete();
-    if (!supported.ok())
-        return FocusedWindowReading::unavailable();
-    if (!supported.value)
-        return FocusedWindowReading::apiDisabled();
-
-    const auto active = m_connection->activeWindow(deadline);
+    // Without an X11 window manager that publishes the active window there is no access. Asked
+    // together with the active window itself: one round trip to the server.
+    const auto active = m_connection->activeWindowState(deadline);
     if (active.status == Status::timedOut)
         return FocusedWindowReading::cannotComplete();
-    if (!active.ok() || active.value == XCB_WINDOW_NONE)
+    if (!active.ok())
+        return FocusedWindowReading::unavailable();
+    if (!active.value.isPublished)
+        return FocusedWindowReading::apiDisabled();
+    if (active.value.window == XCB_WINDOW_NONE)
         return FocusedWindowReading::unavailable();
 
+    // Who owns the window and its title, read in a second and last round trip.
+    const X11Connection::WindowFacts facts =
+        m_connection->windowFacts(active.value.window, deadline);
+    const auto& window = facts.application;
+    if (window.status == Status::timedOut)
+        return FocusedWindowReading::cannotComplete();
     if (application.processIdentifier != 0) {
-        const auto owner = m_connection->windowProcessIdentifier(active.value, deadline);
-        if (owner.status == Status::timedOut)
-            return FocusedWindowReading::cannotComplete();
         // The active window of another process (or of an unknown one) is not this process's
         // focused window.
-        if (!owner.ok() || !owner.value ||
-            std::int64_t(*owner.value) != application.processIdentifier)
+        if (!window.ok() || !window.value.processIdentifier ||
+            std::int64_t(*window.value.processIdentifier) != application.processIdentifier)
             return FocusedWindowReading::unavailable();
     } else {
         // An application without a process id: the active window must have none either and
         // still be that application.
-        const auto window = m_connection->windowApplication(active.value, deadline);
-        if (window.status == Status::timedOut)
-            return FocusedWindowReading::cannotComplete();
         if (!window.ok() || window.value.processIdentifier)
             return FocusedWindowReading::unavailable();
         const ResolvedApplication resolved = m_resolver->resolve(window.value.hints);
@@ -79,7 +76,7 @@ FocusedWindowReading X11WindowTitleReader::readNow(const FrontmostApplicationSna
     }
 
     // A failed title read counts as an absent title.
-    const auto title = m_connection->windowTitle(active.value, deadline);
+    const auto& title = facts.title;
     return FocusedWindowReading::window(title.ok() ? title.value : std::nullopt, std::nullopt);
 }
 
