@@ -9,6 +9,8 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMARROWBY_BUILD_T
 cmake --build build-bench
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 for bench in build-bench/bench/bench_*; do
+  # Only the executables (the build keeps generated-source folders beside them).
+  [ -f "$bench" ] && [ -x "$bench" ] || continue
   name=$(basename "$bench")
   if [ $# -gt 0 ] && [ "bench_$1" != "$name" ]; then continue; fi
   echo "== ${name#bench_}"

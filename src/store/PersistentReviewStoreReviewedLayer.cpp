@@ -187,7 +187,11 @@ QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateIn
             if (rows.isEmpty())
                 return QList<ReviewedWorkItem>{};
 
-            // The slices of exactly the fetched items, in one statement.
+            // The slices of exactly the fetched items, in one statement, each read straight
+            // into its item's list: a year holds hundreds of thousands of them. Nothing stands
+            // for an item with an unreadable slice.
+            QList<std::optional<QList<ReviewedSourceSlice>>> slices(rows.size(),
+                                                                    QList<ReviewedSourceSlice>{});
             SQLite::Statement selectSlices(
                 connection,
                 sql(QStringLiteral("SELECT \"segmentID\", \"start\", \"end\", \"item\" FROM "
@@ -195,18 +199,37 @@ QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateIn
                                    "\"id\" FROM \"ReviewedWorkItemEntity\" WHERE %1)")
                         .arg(overlapCondition())));
             bindInterval(selectSlices, interval);
+            QByteArray ownerText;
+            qsizetype owner = -1;
             while (selectSlices.executeStep()) {
-                const auto owner = rowIndex.constFind(textValue(selectSlices.getColumn(3)));
-                if (owner != rowIndex.constEnd())
-                    rows[*owner].slices.append(ReviewedSourceSliceEntity::fromRow(selectSlices));
+                // An item's rows mostly come together: its identifier is looked up once per run.
+                const SQLite::Column item = selectSlices.getColumn(3);
+                const QByteArrayView itemText(item.getText(""), item.getBytes());
+                if (owner < 0 || itemText != ownerText) {
+                    ownerText = itemText.toByteArray();
+                    owner = rowIndex.value(QString::fromUtf8(ownerText), -1);
+                    if (owner < 0)
+                        continue;
+                }
+                std::optional<QList<ReviewedSourceSlice>>& list = slices[owner];
+                if (!list)
+                    continue;
+                if (const auto slice = ReviewedSourceSliceEntity::sliceFromRow(selectSlices))
+                    list->append(*slice);
+                else
+                    list.reset();
             }
 
             QList<ReviewedWorkItem> items;
             items.reserve(rows.size());
-            for (const auto& row : rows) {
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const auto& row = rows[i];
                 const auto id = uuidFromText(row.id);
-                items.append(row.toDomain(id ? stored.value(*id, ReviewedItemDisposition::included)
-                                             : ReviewedItemDisposition::included));
+                items.append(
+                    row.toDomain(id ? stored.value(*id, ReviewedItemDisposition::included)
+                                    : ReviewedItemDisposition::included,
+                                 std::move(slices[i])));
+                slices[i].reset();
             }
             std::sort(items.begin(), items.end(), timedAccessorsLess<ReviewedWorkItem>);
             return items;

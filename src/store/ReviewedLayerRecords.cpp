@@ -31,6 +31,17 @@ ReviewedSourceSliceEntity ReviewedSourceSliceEntity::fromRow(const SQLite::State
     return row;
 }
 
+std::optional<ReviewedSourceSlice>
+ReviewedSourceSliceEntity::sliceFromRow(const SQLite::Statement& statement, int firstColumn) {
+    const SQLite::Column segment = statement.getColumn(firstColumn);
+    const std::optional<QUuid> segmentID =
+        uuidFromUtf8(std::string_view(segment.getText(""), std::size_t(segment.getBytes())));
+    if (!segmentID)
+        return std::nullopt;
+    return ReviewedSourceSlice{*segmentID, Instant(statement.getColumn(firstColumn + 1).getDouble()),
+                               Instant(statement.getColumn(firstColumn + 2).getDouble())};
+}
+
 void ReviewedSourceSliceEntity::bind(SQLite::Statement& statement, const QString& itemID) const {
     bindText(statement, 1, segmentID);
     statement.bind(2, start);
@@ -88,6 +99,21 @@ void ReviewedWorkItemEntity::bind(SQLite::Statement& statement) const {
 }
 
 ReviewedWorkItem ReviewedWorkItemEntity::toDomain(ReviewedItemDisposition disposition) const {
+    QList<ReviewedSourceSlice> sourceSlices;
+    sourceSlices.reserve(slices.size());
+    for (const auto& slice : slices) {
+        const auto segmentID = uuidFromText(slice.segmentID);
+        if (!segmentID)
+            return toDomain(disposition, std::nullopt);
+        sourceSlices.append(
+            ReviewedSourceSlice{*segmentID, Instant(slice.start), Instant(slice.end)});
+    }
+    return toDomain(disposition, std::move(sourceSlices));
+}
+
+ReviewedWorkItem
+ReviewedWorkItemEntity::toDomain(ReviewedItemDisposition disposition,
+                                 std::optional<QList<ReviewedSourceSlice>> readSlices) const {
     const auto itemID = uuidFromText(id);
     if (!itemID)
         throw PersistenceError::unreadableRecord(QUuid(), QStringLiteral("id"));
@@ -102,15 +128,9 @@ ReviewedWorkItem ReviewedWorkItemEntity::toDomain(ReviewedItemDisposition dispos
     if (!isKnownTimeZoneIdentifier(zoneID))
         throw unreadable(QStringLiteral("reviewedItem.dayTimeZone"));
 
-    QList<ReviewedSourceSlice> sourceSlices;
-    sourceSlices.reserve(slices.size());
-    for (const auto& slice : slices) {
-        const auto segmentID = uuidFromText(slice.segmentID);
-        if (!segmentID)
-            throw unreadable(QStringLiteral("reviewedItem.slices"));
-        sourceSlices.append(
-            ReviewedSourceSlice{*segmentID, Instant(slice.start), Instant(slice.end)});
-    }
+    if (!readSlices)
+        throw unreadable(QStringLiteral("reviewedItem.slices"));
+    QList<ReviewedSourceSlice> sourceSlices = std::move(*readSlices);
     std::stable_sort(sourceSlices.begin(), sourceSlices.end(), sliceOrderLess);
 
     const auto client = uuidFromText(clientID);

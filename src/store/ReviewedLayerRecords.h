@@ -35,6 +35,12 @@ struct ReviewedSourceSliceEntity {
                                              int firstColumn = 0);
     // Binds the three attributes to parameters 1 to 3 and the owning item's identifier to 4.
     void bind(SQLite::Statement& statement, const QString& itemID) const;
+
+    // The slice of the row's `segmentID`, `start`, `end` from `firstColumn` on, read straight
+    // from the cells without a row in between (a long period holds hundreds of thousands of
+    // slices); nothing when the segment identifier is unreadable.
+    static std::optional<ReviewedSourceSlice> sliceFromRow(const SQLite::Statement& statement,
+                                                           int firstColumn = 0);
 };
 
 struct ReviewedWorkItemEntity {
@@ -65,6 +71,10 @@ struct ReviewedWorkItemEntity {
     // own time zone. Throws PersistenceError at the first failing check: "reviewedItem.origin",
     // "reviewedItem.dayTimeZone", then "reviewedItem." followed by the item problem's name.
     ReviewedWorkItem toDomain(ReviewedItemDisposition disposition) const;
+    // The same from slices already read (`sliceFromRow`) instead of `slices`; nothing stands
+    // for a slice that was unreadable, which fails where an unreadable slice row fails.
+    ReviewedWorkItem toDomain(ReviewedItemDisposition disposition,
+                              std::optional<QList<ReviewedSourceSlice>> readSlices) const;
 };
 
 struct ReviewedDispositionEntity {

@@ -382,8 +382,19 @@ TEST_F(DayReadingTest, APeriodReadStretchByStretchReadsAsOneCall) {
                 if (s.start < end && s.end > days.first().start)
                     segments.append(s);
             }
-            appendDayReadings(
-                result, dayReadingOfStretch(inputs, days, segments, calendar(), std::nullopt));
+            // And the reviewed work overlapping the stretch's items interval, as the store
+            // gives it: enough for the readings, though not the period's.
+            const std::optional<DateInterval> itemsInterval =
+                reviewedItemsIntervalOfStretch(days, segments, calendar());
+            ASSERT_TRUE(itemsInterval);
+            DayReadingInputs stretchInputs = inputs;
+            stretchInputs.reviewedItems.clear();
+            for (const ReviewedWorkItem& item : std::as_const(inputs.reviewedItems)) {
+                if (item.start() < itemsInterval->end && item.end() > itemsInterval->start)
+                    stretchInputs.reviewedItems.append(item);
+            }
+            appendDayReadings(result, dayReadingOfStretch(stretchInputs, days, segments,
+                                                          calendar(), std::nullopt));
         }
         EXPECT_EQ(result, whole);
     }

@@ -131,6 +131,44 @@ TEST_F(ReviewStoreReviewedLayer, SlicesComeBackInSliceOrderWhateverTheirStoredOr
         EXPECT_EQ(read[0].slices()[i].segmentID, segments[i]);
 }
 
+TEST_F(ReviewStoreReviewedLayer, EachItemReadsExactlyItsOwnSlicesWhereverTheirRowsLie) {
+    // Two items' slice rows stored alternately, one segment identifier in lower case, and the
+    // slices of an item outside the read interval among them.
+    const QVariantMap observedRow{{QStringLiteral("originRaw"), QStringLiteral("observed-reviewed")}};
+    const QUuid first = insertItem(observedRow);
+    QVariantMap laterRow = observedRow;
+    laterRow.insert(QStringLiteral("start"), at("10:00:00").secondsSinceReferenceDate);
+    laterRow.insert(QStringLiteral("end"), at("11:00:00").secondsSinceReferenceDate);
+    const QUuid second = insertItem(laterRow);
+    QVariantMap outsideRow = observedRow;
+    outsideRow.insert(QStringLiteral("start"), at("20:00:00").secondsSinceReferenceDate);
+    outsideRow.insert(QStringLiteral("end"), at("21:00:00").secondsSinceReferenceDate);
+    const QUuid outside = insertItem(outsideRow);
+    QList<QUuid> segments;
+    for (int i = 0; i < 5; ++i)
+        segments.append(QUuid::createUuid());
+    insertSlice(second, segments[3], "10:30:00", "11:00:00");
+    insertSlice(outside, segments[4], "20:00:00", "21:00:00");
+    insertSlice(first, segments[1], "09:30:00", "10:00:00");
+    insertSlice(second, segments[2], "10:00:00", "10:30:00");
+    raw.insert(QStringLiteral("ReviewedSourceSliceEntity"),
+               {{QStringLiteral("segmentID"), uuidText(segments[0]).toLower()},
+                {QStringLiteral("start"), at("09:00:00").secondsSinceReferenceDate},
+                {QStringLiteral("end"), at("09:30:00").secondsSinceReferenceDate},
+                {QStringLiteral("item"), uuidText(first)}});
+
+    const auto read = items(at("08:00:00"), at("12:00:00"));
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].id(), first);
+    EXPECT_EQ(read[1].id(), second);
+    const QList<ReviewedSourceSlice> expectedFirst = {
+        {segments[0], at("09:00:00"), at("09:30:00")}, {segments[1], at("09:30:00"), at("10:00:00")}};
+    const QList<ReviewedSourceSlice> expectedSecond = {
+        {segments[2], at("10:00:00"), at("10:30:00")}, {segments[3], at("10:30:00"), at("11:00:00")}};
+    EXPECT_EQ(read[0].slices(), expectedFirst);
+    EXPECT_EQ(read[1].slices(), expectedSecond);
+}
+
 TEST_F(ReviewStoreReviewedLayer, UnreadableItemRowsNameTheirFirstFailingCheck) {
     const double nextDay = dayOf("2026-03-11").start.secondsSinceReferenceDate;
     struct Case {
@@ -138,6 +176,7 @@ TEST_F(ReviewStoreReviewedLayer, UnreadableItemRowsNameTheirFirstFailingCheck) {
         QVariantMap overrides;
         QList<std::pair<const char*, const char*>> slices;
         const char* field;
+        const char* segmentText = nullptr; // replaces the slices' segment identifiers
     };
     const QList<Case> cases = {
         {"origin before zone",
@@ -179,6 +218,17 @@ TEST_F(ReviewStoreReviewedLayer, UnreadableItemRowsNameTheirFirstFailingCheck) {
          {{QStringLiteral("originRaw"), QStringLiteral("observed-reviewed")}},
          {{"09:00:00", "09:20:00"}, {"09:30:00", "10:00:00"}},
          "reviewedItem.slicesNotContiguous"},
+        {"unreadable segment identifier before a gap",
+         {{QStringLiteral("originRaw"), QStringLiteral("observed-reviewed")}},
+         {{"09:00:00", "09:20:00"}, {"09:30:00", "10:00:00"}},
+         "reviewedItem.slices",
+         "not an identifier"},
+        {"zone before an unreadable segment identifier",
+         {{QStringLiteral("originRaw"), QStringLiteral("observed-reviewed")},
+          {QStringLiteral("dayTimeZoneIdentifier"), QStringLiteral("Mars/Olympus")}},
+         {{"09:00:00", "10:00:00"}},
+         "reviewedItem.dayTimeZone",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +236,9 @@ TEST_F(ReviewStoreReviewedLayer, UnreadableItemRowsNameTheirFirstFailingCheck) {
         const QUuid id = insertItem(c.overrides);
         for (const auto& [from, to] : c.slices)
             insertSlice(id, QUuid::createUuid(), from, to);
+        if (c.segmentText)
+            raw.execute(QStringLiteral("UPDATE ReviewedSourceSliceEntity SET segmentID = '%1'")
+                            .arg(QString::fromUtf8(c.segmentText)));
         EXPECT_EQ(
             errorOf<PersistenceError>([&] { items(at("00:00:00"), Instant(nextDay + 3600)); }),
             PersistenceError::unreadableRecord(id, QString::fromLatin1(c.field)));

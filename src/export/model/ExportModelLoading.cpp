@@ -9,6 +9,11 @@
 
 namespace marrowby {
 
+namespace {
+// How many days of activity one read of a load covers.
+constexpr qsizetype kDaysPerRead = 7;
+} // namespace
+
 bool ExportModel::hasReviewStore() const {
     return m_stores.clients && m_stores.rules && m_stores.segmentReviews &&
            m_stores.reviewedRecords;
@@ -38,13 +43,10 @@ QCoro::Task<ExportModel::LoadOutcome> ExportModel::loadPeriod() {
     const DateInterval interval{earlier.start, Instant::fromDateTime(end)};
 
     DayReadingInputs read;
+    DayReadingResult readingResult;
     // One read after another; each awaited before the next. The lambdas live in this frame
     // until the last of them has ended.
     const std::function<QCoro::Task<void>()> reads[] = {
-        [&]() -> QCoro::Task<void> {
-            if (stores.segments)
-                read.segments = co_await stores.segments->segments(interval);
-        },
         [&]() -> QCoro::Task<void> { read.clients = co_await stores.clients->fetchClients(); },
         [&]() -> QCoro::Task<void> { read.projects = co_await stores.clients->fetchProjects(); },
         [&]() -> QCoro::Task<void> {
@@ -57,7 +59,9 @@ QCoro::Task<ExportModel::LoadOutcome> ExportModel::loadPeriod() {
             read.reviews = co_await stores.segmentReviews->fetchSegmentReviews();
         },
         [&]() -> QCoro::Task<void> {
-            read.reviewedItems = co_await stores.reviewedRecords->reviewedItems(interval);
+            // With activity to read, each week's reading below reads its own reviewed work.
+            if (!stores.segments)
+                read.reviewedItems = co_await stores.reviewedRecords->reviewedItems(interval);
         },
         [&]() -> QCoro::Task<void> {
             read.billingSettings = co_await stores.billing->billingSettings();
@@ -86,6 +90,37 @@ QCoro::Task<ExportModel::LoadOutcome> ExportModel::loadPeriod() {
             if (approval)
                 read.approvals.insert(day.id(), *approval);
         }
+        // The activity and the reviewed work are read a week at a time, each week with the
+        // reviewed work that can cover it, so a long range's segments are never all in memory
+        // at once; the readings are the same as from one read of the range.
+        if (stores.segments) {
+            for (qsizetype from = 0; from < read.days.size(); from += kDaysPerRead) {
+                const QList<LocalDay> days = read.days.mid(from, kDaysPerRead);
+                const QDate last = m_calendarContext.date(days.last().start);
+                const QDateTime stretchEnd =
+                    last.isValid() ? last.addDays(1).startOfDay(m_calendarContext.timeZone())
+                                   : QDateTime();
+                if (!stretchEnd.isValid())
+                    continue;
+                QList<ActivitySegment> segments = co_await stores.segments->segments(
+                    DateInterval{days.first().start, Instant::fromDateTime(stretchEnd)});
+                if (generation != m_loadGeneration)
+                    co_return LoadOutcome::overtaken;
+                DayReadingInputs stretch = read;
+                if (const std::optional<DateInterval> itemsInterval =
+                        reviewedItemsIntervalOfStretch(days, segments, m_calendarContext)) {
+                    stretch.reviewedItems =
+                        co_await stores.reviewedRecords->reviewedItems(*itemsInterval);
+                    if (generation != m_loadGeneration)
+                        co_return LoadOutcome::overtaken;
+                }
+                appendDayReadings(readingResult,
+                                  dayReadingOfStretch(stretch, days, std::move(segments),
+                                                      m_calendarContext));
+            }
+        } else {
+            readingResult = dayReading(read, m_calendarContext);
+        }
     } catch (...) {
         if (generation != m_loadGeneration)
             co_return LoadOutcome::overtaken;
@@ -93,7 +128,7 @@ QCoro::Task<ExportModel::LoadOutcome> ExportModel::loadPeriod() {
         co_return LoadOutcome::failed;
     }
 
-    const QList<ReviewedDayReading> readings = dayReading(read, m_calendarContext).readings;
+    const QList<ReviewedDayReading> readings = std::move(readingResult.readings);
 
     // Everything below lands together, without a suspension, so no view sees half a load.
     setClients(read.clients);

@@ -24,6 +24,8 @@ namespace {
 
 // How many days of activity one segment read of a load covers.
 constexpr qsizetype kDaysPerSegmentRead = 7;
+// How many such reads a load holds at once, waiting for the review store or in the engine.
+constexpr qsizetype kWeeksInFlight = 2;
 
 // The readings of one stretch of days, worked out on the thread pool so that the screen stays
 // responsive while a long period loads. The job holds its own copies of what it reads (Qt's
@@ -187,16 +189,35 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     // The activity is read a week at a time; once the review store's reads are in, each week's
     // days are read by the engine on the thread pool while the store reads the next week, so a
     // year's segments are never all in memory at once. The readings are the same as from one
-    // read of the whole period.
+    // read of the whole period. What is in memory at once stays bounded: each week comes with
+    // its own reviewed work, at most a few weeks wait for the review store's reads, at most a
+    // few are in the engine's hands, and each week's readings are folded in, in order, as soon
+    // as they are done.
+    DayReadingResult result;
     QList<QFuture<DayReadingResult>> stretches;
-    // Weeks read before the review store's reads are in, by their first day's index.
-    QList<std::pair<qsizetype, QList<ActivitySegment>>> waiting;
+    // Weeks read before the review store's reads are in: their first day's index, their
+    // activity and the reviewed work that can cover it.
+    struct Week {
+        qsizetype from;
+        QList<ActivitySegment> segments;
+        QList<ReviewedWorkItem> items;
+    };
+    QList<Week> waiting;
     auto startReadings = [&] {
-        for (auto& [from, segments] : waiting)
-            stretches.append(readStretchInBackground(reviewed->inputs,
-                                                     days.mid(from, kDaysPerSegmentRead),
-                                                     std::move(segments), calendar));
+        for (Week& week : waiting) {
+            DayReadingInputs inputs = reviewed->inputs;
+            inputs.reviewedItems = std::move(week.items);
+            stretches.append(readStretchInBackground(std::move(inputs),
+                                                     days.mid(week.from, kDaysPerSegmentRead),
+                                                     std::move(week.segments), calendar));
+        }
         waiting.clear();
+    };
+    auto fold = [&](DayReadingResult readings) {
+        // The screen uses each day's lines; the items (and their source slices) are not kept.
+        for (ReviewedDayReading& reading : readings.readings)
+            reading.items = {};
+        appendDayReadings(result, std::move(readings));
     };
     if (stores.segments && !days.isEmpty()) {
         const qsizetype dayCount = days.size();
@@ -210,17 +231,33 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             QList<ActivitySegment> segments = co_await pending;
             if (!current())
                 co_return;
-            waiting.append({from, std::move(segments)});
-            if (!reviewed && reviewedTask.isReady()) {
+            if (from + kDaysPerSegmentRead < dayCount)
+                pending = stores.segments->segments(stretch(from + kDaysPerSegmentRead));
+            // The week's reviewed work alone, not the period's: a year holds hundreds of
+            // thousands of source slices.
+            QList<ReviewedWorkItem> items;
+            if (const std::optional<DateInterval> itemsInterval = reviewedItemsIntervalOfStretch(
+                    days.mid(from, kDaysPerSegmentRead), segments, calendar)) {
+                items = co_await stores.reviewed->reviewedItems(*itemsInterval);
+                if (!current())
+                    co_return;
+            }
+            waiting.append({from, std::move(segments), std::move(items)});
+            if (!reviewed && (reviewedTask.isReady() || waiting.size() >= kWeeksInFlight)) {
                 reviewed = co_await reviewedTask;
                 if (!reviewed || !current())
                     co_return;
                 takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
             }
-            if (reviewed)
-                startReadings();
-            if (from + kDaysPerSegmentRead < dayCount)
-                pending = stores.segments->segments(stretch(from + kDaysPerSegmentRead));
+            if (!reviewed)
+                continue;
+            startReadings();
+            while (stretches.size() > kWeeksInFlight) {
+                DayReadingResult readings = co_await stretches.takeFirst();
+                if (!current())
+                    co_return;
+                fold(std::move(readings));
+            }
         }
     }
     if (!reviewed) {
@@ -232,15 +269,14 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     }
     const DayReadingInputs& inputs = reviewed->inputs;
 
-    DayReadingResult result;
     if (!stores.segments || days.isEmpty()) {
-        result = dayReading(inputs, calendar);
+        fold(dayReading(inputs, calendar));
     } else {
-        for (const QFuture<DayReadingResult>& future : std::as_const(stretches)) {
-            DayReadingResult readings = co_await future;
+        while (!stretches.isEmpty()) {
+            DayReadingResult readings = co_await stretches.takeFirst();
             if (!current())
                 co_return;
-            appendDayReadings(result, std::move(readings));
+            fold(std::move(readings));
         }
     }
     m_readings = readingsByDayKey(result.readings);
@@ -294,9 +330,12 @@ RecordsModel::readReviewed(RecordsStores stores, DateInterval interval, QList<Lo
     inputs.reviews = co_await stores.segmentReviews->fetchSegmentReviews();
     if (overtaken())
         co_return std::nullopt;
-    inputs.reviewedItems = co_await stores.reviewed->reviewedItems(interval);
-    if (overtaken())
-        co_return std::nullopt;
+    // With activity to read, each week's reading reads its own reviewed work.
+    if (!stores.segments) {
+        inputs.reviewedItems = co_await stores.reviewed->reviewedItems(interval);
+        if (overtaken())
+            co_return std::nullopt;
+    }
     inputs.billingSettings = co_await stores.billing->billingSettings();
     if (overtaken())
         co_return std::nullopt;

@@ -271,6 +271,28 @@ DayReadingResult dayReadingOfStretch(const DayReadingInputs& inputs, QList<Local
     return dayReading(stretch, calendar, std::move(ownBundleIdentifier));
 }
 
+std::optional<DateInterval> reviewedItemsIntervalOfStretch(const QList<LocalDay>& days,
+                                                           const QList<ActivitySegment>& segments,
+                                                           const CalendarContext& calendar) {
+    if (days.isEmpty())
+        return std::nullopt;
+    Instant first = days.first().start;
+    Instant last = days.first().start;
+    for (const LocalDay& day : days) {
+        first = std::min(first, day.start);
+        last = std::max(last, day.start);
+    }
+    const std::optional<Instant> end = dayEnd(last, calendar);
+    if (!end)
+        return std::nullopt;
+    DateInterval interval{first, *end};
+    for (const ActivitySegment& segment : segments) {
+        interval.start = std::min(interval.start, segment.start);
+        interval.end = std::max(interval.end, segment.end);
+    }
+    return DateInterval{interval.start - 1.0, interval.end + 1.0};
+}
+
 void appendDayReadings(DayReadingResult& result, DayReadingResult stretch) {
     result.readings.append(std::move(stretch.readings));
     result.latestExportByDay.insert(std::move(stretch.latestExportByDay));

@@ -7,6 +7,7 @@
 #include "domain/ActivitySegment.h"
 #include "domain/AttributionRule.h"
 #include "domain/Client.h"
+#include "domain/DateInterval.h"
 #include "domain/ExclusionRule.h"
 #include "domain/LocalDay.h"
 #include "domain/Project.h"
@@ -85,6 +86,15 @@ DayReadingResult
 dayReadingOfStretch(const DayReadingInputs& inputs, QList<LocalDay> days,
                     QList<ActivitySegment> segments, const CalendarContext& calendar,
                     std::optional<QString> ownBundleIdentifier = marrowby::ownBundleIdentifier());
+
+// The interval a store read of reviewed items (those overlapping it, strictly) must cover so that
+// it holds every item dayReadingOfStretch keeps for `days` and `segments`: from the earliest
+// day's start to the end of the latest, widened to the segments' span and by a second on each
+// side, so an item that only touches a segment is read too. Nothing without days or when the
+// calendar cannot end the latest day.
+std::optional<DateInterval> reviewedItemsIntervalOfStretch(const QList<LocalDay>& days,
+                                                           const QList<ActivitySegment>& segments,
+                                                           const CalendarContext& calendar);
 
 // Adds a later stretch's readings to `result`.
 void appendDayReadings(DayReadingResult& result, DayReadingResult stretch);

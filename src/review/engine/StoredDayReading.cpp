@@ -1,10 +1,14 @@
 #include "review/engine/StoredDayReading.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace marrowby {
 
 namespace {
+
+// How many days one read of a long period covers.
+constexpr qsizetype kDaysPerStretch = 7;
 
 // From the earliest day's start to the end of the latest day in the calendar's zone; nothing
 // without days or when the calendar cannot end the latest day.
@@ -38,15 +42,15 @@ QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QL
     inputs.days = std::move(days);
     inputs.revisions = revisions;
     if (repositories.segments) {
-        inputs.segments = co_await repositories.segments->segments(*period);
         if (repositories.segmentReviews)
             inputs.reviews = co_await repositories.segmentReviews->fetchSegmentReviews();
         if (repositories.rules) {
             inputs.attributionRules = co_await repositories.rules->fetchAttributionRules();
             inputs.exclusionRules = co_await repositories.rules->fetchExclusionRules();
         }
+    } else {
+        inputs.reviewedItems = co_await repositories.reviewedRecords->reviewedItems(*period);
     }
-    inputs.reviewedItems = co_await repositories.reviewedRecords->reviewedItems(*period);
     for (const ReviewedDayApproval& approval : co_await repositories.reviewedRecords->approvals()) {
         if (!inputs.approvals.contains(approval.day.id()))
             inputs.approvals.insert(approval.day.id(), approval);
@@ -59,7 +63,33 @@ QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QL
         inputs.projectBilling = co_await repositories.billing->projectBilling();
         inputs.exportSnapshots = co_await repositories.billing->exportSnapshots(*period);
     }
-    co_return dayReading(inputs, calendar);
+    if (!repositories.segments)
+        co_return dayReading(inputs, calendar);
+
+    // The activity and the reviewed work are read a week at a time and each week is read on its
+    // own, so a long period's segments and source slices are never all in memory at once; the
+    // readings are the same as from one read of the whole period.
+    QList<LocalDay> ordered = inputs.days;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const LocalDay& a, const LocalDay& b) { return a.start < b.start; });
+    DayReadingResult result;
+    for (qsizetype from = 0; from < ordered.size(); from += kDaysPerStretch) {
+        const QList<LocalDay> stretch = ordered.mid(from, kDaysPerStretch);
+        const std::optional<DateInterval> interval = periodOf(stretch, calendar);
+        if (!interval)
+            continue;
+        QList<ActivitySegment> segments = co_await repositories.segments->segments(*interval);
+        const std::optional<DateInterval> itemsInterval =
+            reviewedItemsIntervalOfStretch(stretch, segments, calendar);
+        if (!itemsInterval)
+            continue;
+        DayReadingInputs stretchInputs = inputs;
+        stretchInputs.reviewedItems =
+            co_await repositories.reviewedRecords->reviewedItems(*itemsInterval);
+        appendDayReadings(result, dayReadingOfStretch(stretchInputs, stretch, std::move(segments),
+                                                      calendar));
+    }
+    co_return result;
 }
 
 } // namespace marrowby

@@ -15,7 +15,6 @@ namespace marrowby {
 
 ExportProgressDialog::ExportProgressDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Export All Data"));
-    setFixedWidth(420);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
@@ -26,6 +25,9 @@ ExportProgressDialog::ExportProgressDialog(QWidget* parent) : QDialog(parent) {
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setAccessibleName(QStringLiteral("Export progress"));
+    // The sheet takes its layout's size: the bar gives it its width (420 with the margins), so
+    // the bar reads at a glance and the title fits the frame.
+    m_bar->setMinimumWidth(380);
     column->addWidget(m_bar);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

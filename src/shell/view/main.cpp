@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QSessionManager>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -237,6 +238,11 @@ int runApplication(QApplication& app) {
 
 int main(int argc, char** argv) {
     using namespace marrowby;
+    // Before any thread starts: glibc gives each new thread (store workers, the readings on the
+    // thread pool) an arena of its own, up to eight per core, and memory freed in one arena
+    // serves no other thread, so long readings leave tens of megabytes resident. Two arenas
+    // keep that bounded and still spare the main thread most contention.
+    mallopt(M_ARENA_MAX, 2);
     // Before anything else: a quit signal from now on ends the process in order, never by the
     // default action, however early it comes.
     TerminationSignals::takeOver();

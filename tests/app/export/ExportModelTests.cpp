@@ -228,7 +228,9 @@ TEST_F(ExportModelTest, ALoadOvertakenByANewerOneIsDropped) {
     model->attachStores(held);
 
     // The January load waits in its reads while the user picks 10 March, whose load ends first.
-    interposed.holdItemsBefore = tuesday.start;
+    // (Reads of reviewed work reach a little before their days: any instant between January
+    // and March tells the two loads apart.)
+    interposed.holdItemsBefore = data.day(2026, 2, 1).start;
     QCoro::Task<void> january = model->load();
     awaitTask(model->setPeriod(tuesday, tuesday));
     ASSERT_EQ(model->inputs().size(), 1);

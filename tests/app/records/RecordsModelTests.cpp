@@ -1,7 +1,9 @@
 #include "engines/ReviewTestData.h"
+#include "review/engine/MultiDayReadings.h"
 #include "support/ObservedReviewStore.h"
 #include "support/RecordsTesting.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace marrowby {
@@ -327,6 +329,104 @@ TEST_F(RecordsModelTest, AnOvertakenLoadStoresNothing) {
     awaitTask(std::move(year));
     EXPECT_EQ(listedDays(), QList<LocalDay>{march(10)});
     EXPECT_EQ(model.periodPreset(), RecordsPeriodPreset::thisMonth);
+}
+
+// The segment store, counting its period reads.
+class CountedSegments final : public ActivitySegmentRepository {
+public:
+    explicit CountedSegments(ActivitySegmentRepository& store) : m_store(store) {}
+    int reads = 0;
+    QCoro::Task<void> saveSegments(QList<ActivitySegment> segments) override {
+        co_await m_store.saveSegments(std::move(segments));
+    }
+    QCoro::Task<QList<ActivitySegment>> segments(DateInterval interval) override {
+        ++reads;
+        co_return co_await m_store.segments(interval);
+    }
+    QCoro::Task<QList<ObservedApplication>> observedApplications() override {
+        co_return co_await m_store.observedApplications();
+    }
+    QCoro::Task<std::optional<DateInterval>> recordedRange() override {
+        co_return co_await m_store.recordedRange();
+    }
+
+private:
+    ActivitySegmentRepository& m_store;
+};
+
+TEST_F(RecordsModelTest, AYearIsReadAFewWeeksAtATimeAndListsWhatOneReadOfItGives) {
+    // Observed work on a day of each week, partly reviewed, with a segment across the midnight
+    // where one week's read ends and the next begins (the reads start on 1 January, a Thursday)
+    // whose first half is reviewed on its own day.
+    const CalendarContext calendar = data.calendar();
+    const AttributionAssignment billable{acme.id, website.id, true};
+    QList<ActivitySegment> segments;
+    ReviewedLayerMutation mutation;
+    // A segment of `day` from `from` to `to` (on the next day when earlier), reviewed from its
+    // start to `reviewedUntil` ("24:00" is the day's end) unless that is null.
+    auto observe = [&](const LocalDay& day, const char* from, const char* to,
+                       const char* reviewedUntil) {
+        const bool endsNextDay = QByteArrayView(to) < QByteArrayView(from);
+        ActivitySegment segment = reviewtest::segment(
+            QUuid::createUuid(), data.at(day, from),
+            data.at(endsNextDay ? calendar.nextDay(day) : day, to), ActivityKind::work);
+        segment.application = reviewtest::app(QStringLiteral("org.example.editor"));
+        segment.evidence = ContextEvidence::applicationOnly;
+        segments.append(segment);
+        if (!reviewedUntil)
+            return;
+        const Instant end = QByteArrayView(reviewedUntil) == "24:00"
+                                ? calendar.nextDay(day).start
+                                : data.at(day, reviewedUntil);
+        mutation.upserts.append(ReviewedWorkItem(
+            QUuid::createUuid(), day, segment.start, end, ReviewedItemOrigin::observedReviewed,
+            billable, std::nullopt, {ReviewedSourceSlice{segment.id, segment.start, end}},
+            ReviewedItemDisposition::included, calendar));
+    };
+    for (int week = 0; week < 11; ++week) {
+        const LocalDay day = calendar.dayOfDate(QDate(2026, 1, 1).addDays(7 * week + week % 3));
+        observe(day, "09:00", "10:00", "10:00");
+        observe(day, "10:00", "10:30", nullptr);
+    }
+    observe(data.day(2026, 1, 7), "23:00", "01:00", "24:00");
+    awaitTask(memory.segments->saveSegments(segments));
+    awaitTask(review.applyReviewedLayerMutation(mutation));
+
+    CountedSegments counted(*memory.segments);
+    test::ObservedReviewStore observed(review);
+    auto shared = unowned(observed);
+    model.setStores({unowned(counted), shared, shared, shared, shared, unowned(review)});
+
+    // While the review store's reads wait, the activity is read no more than a few weeks ahead.
+    observed.held.insert(QStringLiteral("fetchClients"));
+    auto year = model.showThisYear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counted.reads >= 3; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(counted.reads, 3);
+    observed.gate.open();
+    awaitTask(std::move(year));
+    EXPECT_EQ(counted.reads, 53) << "365 days in reads of 7";
+
+    const DayReadingResult whole = awaitTask(
+        dayReading(DayReadingRepositories{memory.segments.get(), &review, &review, &review,
+                                          &review, &review},
+                   localDaysBetween(data.day(2026, 1, 1), data.day(2026, 12, 31), calendar), calendar));
+    ASSERT_EQ(whole.readings.size(), 13) << "11 days, 7 and 8 January";
+    QList<LocalDay> expectedDays;
+    for (const ReviewedDayReading& reading : whole.readings) {
+        SCOPED_TRACE(reading.day.id().toStdString());
+        expectedDays.append(reading.day);
+        const RecordsDay& day = listed(reading.day);
+        EXPECT_EQ(day.totals, combineDayLines(reading, std::nullopt, std::nullopt));
+        EXPECT_EQ(day.revision, reading.revision);
+        EXPECT_EQ(day.isReady, reading.isReady);
+    }
+    QList<LocalDay> shown = listedDays();
+    std::sort(shown.begin(), shown.end(),
+              [](const LocalDay& a, const LocalDay& b) { return a.start < b.start; });
+    EXPECT_EQ(shown, expectedDays);
+    // The day after the midnight segment lists its unreviewed hour.
+    EXPECT_EQ(listed(data.day(2026, 1, 8)).totals.billedSeconds, Decimal(3600));
 }
 
 TEST_F(RecordsModelTest, AFailedLoadKeepsTheListAndSaysWhy) {

@@ -451,6 +451,8 @@ TEST_F(SettingsWindowTest, ALongExportShowsItsProgressAndCancelStopsIt) {
     pane.exportButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(pane.exportProgress() && pane.exportProgress()->isVisible(), 5000);
     EXPECT_EQ(pane.exportProgress()->cancelButton()->text(), QStringLiteral("Cancel"));
+    // The sheet is as wide as designed, not squeezed to its title.
+    EXPECT_EQ(pane.exportProgress()->width(), 420);
     pane.exportProgress()->cancelButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!pane.exportProgress(), 5000);
     EXPECT_EQ(model.exportProblem(), std::nullopt);
