@@ -174,9 +174,15 @@ QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateIn
             // read of items, whichever items it belongs to.
             const auto stored = dispositions(connection);
 
+            // An item lies within its day, and no day is longer than two: the day start index
+            // narrows a short interval's read to its own days instead of every stored item.
+            const QString condition =
+                QStringLiteral("\"dayStart\" > :intervalStart - 172800 AND "
+                               "\"dayStart\" < :intervalEnd AND ") +
+                overlapCondition();
             SQLite::Statement selectItems(connection,
                                           selectAll(ReviewedWorkItemEntity::description(),
-                                                    QStringLiteral("WHERE ") + overlapCondition()));
+                                                    QStringLiteral("WHERE ") + condition));
             bindInterval(selectItems, interval);
             QList<ReviewedWorkItemEntity> rows;
             QHash<QString, qsizetype> rowIndex;
@@ -197,7 +203,7 @@ QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateIn
                 sql(QStringLiteral("SELECT \"segmentID\", \"start\", \"end\", \"item\" FROM "
                                    "\"ReviewedSourceSliceEntity\" WHERE \"item\" IN (SELECT "
                                    "\"id\" FROM \"ReviewedWorkItemEntity\" WHERE %1)")
-                        .arg(overlapCondition())));
+                        .arg(condition)));
             bindInterval(selectSlices, interval);
             QByteArray ownerText;
             qsizetype owner = -1;

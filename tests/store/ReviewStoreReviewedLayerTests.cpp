@@ -282,6 +282,22 @@ TEST_F(ReviewStoreReviewedLayer, StoredRowsReadBackInTheirOwnZonesCalendarWithCl
               QString(512, QLatin1Char('a')));
 }
 
+TEST_F(ReviewStoreReviewedLayer, AShortReadFindsTheLastHourOfALongDay) {
+    // The autumn change in Berlin gives a day of 25 hours; a read of a few minutes of its last
+    // hour starts more than a day after the day does.
+    const LocalDay longDay = dayOf("2026-10-25");
+    const double nextStart = dayOf("2026-10-26").start.secondsSinceReferenceDate;
+    ASSERT_EQ(nextStart - longDay.start.secondsSinceReferenceDate, 25 * 3600.0);
+    const QUuid id =
+        insertItem({{QStringLiteral("dayStart"), longDay.start.secondsSinceReferenceDate},
+                    {QStringLiteral("start"), nextStart - 1800},
+                    {QStringLiteral("end"), nextStart}});
+    const auto read = items(Instant(nextStart - 900), Instant(nextStart - 600));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].id(), id);
+    EXPECT_TRUE(items(Instant(nextStart), Instant(nextStart + 600)).isEmpty());
+}
+
 TEST_F(ReviewStoreReviewedLayer, AnUnreadableDispositionFailsEveryItemRead) {
     const auto item = manual("09:00:00", "10:00:00");
     upsert({item});
