@@ -271,9 +271,8 @@ DayReadingResult dayReadingOfStretch(const DayReadingInputs& inputs, QList<Local
     return dayReading(stretch, calendar, std::move(ownBundleIdentifier));
 }
 
-std::optional<DateInterval> reviewedItemsIntervalOfStretch(const QList<LocalDay>& days,
-                                                           const QList<ActivitySegment>& segments,
-                                                           const CalendarContext& calendar) {
+std::optional<DateInterval> periodOfDays(const QList<LocalDay>& days,
+                                         const CalendarContext& calendar) {
     if (days.isEmpty())
         return std::nullopt;
     Instant first = days.first().start;
@@ -285,7 +284,16 @@ std::optional<DateInterval> reviewedItemsIntervalOfStretch(const QList<LocalDay>
     const std::optional<Instant> end = dayEnd(last, calendar);
     if (!end)
         return std::nullopt;
-    DateInterval interval{first, *end};
+    return DateInterval{first, *end};
+}
+
+std::optional<DateInterval> reviewedItemsIntervalOfStretch(const QList<LocalDay>& days,
+                                                           const QList<ActivitySegment>& segments,
+                                                           const CalendarContext& calendar) {
+    std::optional<DateInterval> period = periodOfDays(days, calendar);
+    if (!period)
+        return std::nullopt;
+    DateInterval interval = *period;
     for (const ActivitySegment& segment : segments) {
         interval.start = std::min(interval.start, segment.start);
         interval.end = std::max(interval.end, segment.end);

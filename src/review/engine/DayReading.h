@@ -87,6 +87,11 @@ dayReadingOfStretch(const DayReadingInputs& inputs, QList<LocalDay> days,
                     QList<ActivitySegment> segments, const CalendarContext& calendar,
                     std::optional<QString> ownBundleIdentifier = marrowby::ownBundleIdentifier());
 
+// From the earliest day's start to the end of the latest day in the calendar's zone; nothing
+// without days or when the calendar cannot end the latest day.
+std::optional<DateInterval> periodOfDays(const QList<LocalDay>& days,
+                                         const CalendarContext& calendar);
+
 // The interval a store read of reviewed items (those overlapping it, strictly) must cover so that
 // it holds every item dayReadingOfStretch keeps for `days` and `segments`: from the earliest
 // day's start to the end of the latest, widened to the segments' span and by a second on each

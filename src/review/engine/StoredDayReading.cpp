@@ -10,31 +10,11 @@ namespace {
 // How many days one read of a long period covers.
 constexpr qsizetype kDaysPerStretch = 7;
 
-// From the earliest day's start to the end of the latest day in the calendar's zone; nothing
-// without days or when the calendar cannot end the latest day.
-std::optional<DateInterval> periodOf(const QList<LocalDay>& days, const CalendarContext& calendar) {
-    if (days.isEmpty())
-        return std::nullopt;
-    Instant first = days.first().start;
-    Instant last = days.first().start;
-    for (const LocalDay& day : days) {
-        first = std::min(first, day.start);
-        last = std::max(last, day.start);
-    }
-    const QDate lastDate = calendar.date(last);
-    if (!lastDate.isValid())
-        return std::nullopt;
-    const QDateTime end = lastDate.addDays(1).startOfDay(calendar.timeZone());
-    if (!end.isValid())
-        return std::nullopt;
-    return DateInterval{first, Instant::fromDateTime(end)};
-}
-
 } // namespace
 
 QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QList<LocalDay> days,
                                          CalendarContext calendar, DayRevisionNeed revisions) {
-    const std::optional<DateInterval> period = periodOf(days, calendar);
+    const std::optional<DateInterval> period = periodOfDays(days, calendar);
     if (!period)
         co_return DayReadingResult{};
 
@@ -75,7 +55,7 @@ QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QL
     DayReadingResult result;
     for (qsizetype from = 0; from < ordered.size(); from += kDaysPerStretch) {
         const QList<LocalDay> stretch = ordered.mid(from, kDaysPerStretch);
-        const std::optional<DateInterval> interval = periodOf(stretch, calendar);
+        const std::optional<DateInterval> interval = periodOfDays(stretch, calendar);
         if (!interval)
             continue;
         QList<ActivitySegment> segments = co_await repositories.segments->segments(*interval);
@@ -86,8 +66,8 @@ QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QL
         DayReadingInputs stretchInputs = inputs;
         stretchInputs.reviewedItems =
             co_await repositories.reviewedRecords->reviewedItems(*itemsInterval);
-        appendDayReadings(result, dayReadingOfStretch(stretchInputs, stretch, std::move(segments),
-                                                      calendar));
+        appendDayReadings(
+            result, dayReadingOfStretch(stretchInputs, stretch, std::move(segments), calendar));
     }
     co_return result;
 }
