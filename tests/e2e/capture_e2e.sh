@@ -99,10 +99,12 @@ rows=$(sqlite3 "$store" "SELECT bundleIdentifier || '|' || IFNULL(contextTitle, 
 echo "$rows" | sed 's/^/  segment: /'
 echo "$rows" | grep -q "^Alphanotes|Quarterly report draft$" || e2e_fail "no segment of the first application"
 echo "$rows" | grep -q "^Betaterm|Build log for release$" || e2e_fail "no segment of the second application"
-# The classic clients' segments, in order (a window that took the focus when it appeared may
-# add one at the front): they alternate, each with its own title.
+# The classic clients' segments, in order: they alternate, each with its own title. Each was
+# held for 1.5 s; a window that had the focus for a moment while the windows appeared (passed
+# on before its title could be read, so rightly without one) is not one of them.
 classic_rows=$(sqlite3 "$store" "SELECT bundleIdentifier || '|' || IFNULL(contextTitle, '')
-    FROM ActivitySegmentEntity WHERE bundleIdentifier IN ('Xmessage', 'Deltaclock') ORDER BY start;")
+    FROM ActivitySegmentEntity WHERE bundleIdentifier IN ('Xmessage', 'Deltaclock')
+    AND \"end\" - start >= 0.5 ORDER BY start;")
 previous=
 count=0
 while IFS= read -r row; do
