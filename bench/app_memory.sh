@@ -26,9 +26,7 @@ fi
 
 work=$(mktemp -d)
 trap e2e_cleanup EXIT
-export TZ=Europe/Berlin LANG=en_US.UTF-8
-unset LC_ALL LANGUAGE QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP
-export QT_QPA_PLATFORM=xcb
+e2e_fixed_locale
 
 if [ -n "${SEEDED_STORE:-}" ]; then
     # A store seeded as below, kept from an earlier run (the seeding takes a minute or two).

@@ -10,13 +10,7 @@ classic=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 e2e_require Xvfb openbox xdotool xprop xmessage sqlite3 dbus-run-session timeout
-if [ -z "${MARROWBY_E2E_INNER:-}" ]; then
-    # Run the rest inside a private session bus, so the hand-over uses its own bus name.
-    MARROWBY_E2E_INNER=1 exec dbus-run-session -- "$0" "$@"
-fi
-
-work=$(mktemp -d)
-trap e2e_cleanup EXIT
+e2e_begin_private_session "$@"
 e2e_start_display
 
 export BREVANTILE_STORE_DIRECTORY=$work/store

@@ -92,6 +92,24 @@ e2e_start_display() {
 # Points the application at a store folder and private configuration and data folders under
 # $work, with our desktop file installed as the build installs it, so our windows carry our
 # own identity.
+# Runs the calling script again inside a private session bus (the single-instance hand-over
+# must reach no other copy), then makes its work folder, removed at exit. Call it with "$@".
+e2e_begin_private_session() {
+    if [ -z "${MARROWBY_E2E_INNER:-}" ]; then
+        MARROWBY_E2E_INNER=1 exec dbus-run-session -- "$0" "$@"
+    fi
+    work=$(mktemp -d)
+    trap e2e_cleanup EXIT
+}
+
+# One known zone and locale, so seeded clock times, the keys that walk time fields and the
+# texts checked mean the same on every machine; Qt's own xcb platform and file dialog.
+e2e_fixed_locale() {
+    export TZ=Europe/Berlin LANG=en_US.UTF-8
+    unset LC_ALL LANGUAGE QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP
+    export QT_QPA_PLATFORM=xcb
+}
+
 e2e_private_environment() {
     local source_dir=$1
     export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data

@@ -9,12 +9,7 @@ app_path=$(readlink -f "$app")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 e2e_require Xvfb openbox xdotool xprop sqlite3 dbus-run-session timeout
-if [ -z "${MARROWBY_E2E_INNER:-}" ]; then
-    MARROWBY_E2E_INNER=1 exec dbus-run-session -- "$0" "$@"
-fi
-
-work=$(mktemp -d)
-trap e2e_cleanup EXIT
+e2e_begin_private_session "$@"
 e2e_start_display
 e2e_private_environment "$here/../.."
 

@@ -22,20 +22,10 @@ if [ ! -x "$app" ] || [ ! -x "$seed" ]; then
     echo "FAIL: $app or $seed is not a program"
     exit 1
 fi
-if [ -z "${MARROWBY_E2E_INNER:-}" ]; then
-    # A private session bus: the single-instance hand-over must not reach anyone else's copy.
-    MARROWBY_E2E_INNER=1 exec dbus-run-session -- "$0" "$@"
-fi
-
-work=$(mktemp -d)
-trap e2e_cleanup EXIT
+e2e_begin_private_session "$@"
 started=$SECONDS
 
-# One known zone and locale, so the seeded clock times, the keys that walk the time fields and
-# the texts checked below mean the same on every machine. Qt's own file dialog, not a portal's.
-export TZ=Europe/Berlin LANG=en_US.UTF-8
-unset LC_ALL LANGUAGE QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP
-export QT_QPA_PLATFORM=xcb
+e2e_fixed_locale
 e2e_start_display
 e2e_private_environment "$here/../.."
 out=$work/out
