@@ -149,6 +149,22 @@ template <typename T, typename Less> void sortBy(QList<T>& values, Less less) {
     std::stable_sort(values.begin(), values.end(), less);
 }
 
+// Clients and projects: by name, then by identifier text.
+constexpr auto nameThenIdentifier = [](const auto& a, const auto& b) {
+    if (a.name != b.name) {
+        if (nameLess(a.name, b.name))
+            return true;
+        if (nameLess(b.name, a.name))
+            return false;
+    }
+    return uuidTextLess(a.id, b.id);
+};
+
+// Rules: by priority, then by identifier text.
+constexpr auto priorityThenIdentifier = [](const auto& a, const auto& b) {
+    return a.priority != b.priority ? a.priority < b.priority : uuidTextLess(a.id, b.id);
+};
+
 template <typename Value>
 QList<std::pair<QUuid, Value>> byIdentifier(const QHash<QUuid, Value>& map) {
     QList<std::pair<QUuid, Value>> entries;
@@ -426,22 +442,10 @@ QByteArray buildDocument(StoreContents contents, const QString& appVersion, Inst
     sortBy(contents.dayApprovals, [](const ReviewedDayApproval& a, const ReviewedDayApproval& b) {
         return codePointLess(a.day.id(), b.day.id());
     });
-    const auto byName = [](const auto& a, const auto& b) {
-        if (a.name != b.name) {
-            if (nameLess(a.name, b.name))
-                return true;
-            if (nameLess(b.name, a.name))
-                return false;
-        }
-        return uuidTextLess(a.id, b.id);
-    };
-    sortBy(contents.clients, byName);
-    sortBy(contents.projects, byName);
-    const auto byPriority = [](const auto& a, const auto& b) {
-        return a.priority != b.priority ? a.priority < b.priority : uuidTextLess(a.id, b.id);
-    };
-    sortBy(contents.attributionRules, byPriority);
-    sortBy(contents.exclusionRules, byPriority);
+    sortBy(contents.clients, nameThenIdentifier);
+    sortBy(contents.projects, nameThenIdentifier);
+    sortBy(contents.attributionRules, priorityThenIdentifier);
+    sortBy(contents.exclusionRules, priorityThenIdentifier);
     const auto clientBilling = byIdentifier(contents.clientBilling);
     const auto projectBilling = byIdentifier(contents.projectBilling);
     sortBy(contents.exportSnapshots, [](const ExportSnapshot& a, const ExportSnapshot& b) {
@@ -592,22 +596,8 @@ QCoro::Task<void> writeExportData(ActivitySegmentRepository* segments,
             writeList(out, values, convert);
         });
     };
-    const auto byName = [](auto& values) {
-        sortBy(values, [](const auto& a, const auto& b) {
-            if (a.name != b.name) {
-                if (nameLess(a.name, b.name))
-                    return true;
-                if (nameLess(b.name, a.name))
-                    return false;
-            }
-            return uuidTextLess(a.id, b.id);
-        });
-    };
-    const auto byPriority = [](auto& values) {
-        sortBy(values, [](const auto& a, const auto& b) {
-            return a.priority != b.priority ? a.priority < b.priority : uuidTextLess(a.id, b.id);
-        });
-    };
+    const auto byName = [](auto& values) { sortBy(values, nameThenIdentifier); };
+    const auto byPriority = [](auto& values) { sortBy(values, priorityThenIdentifier); };
     const auto billingList = [&](const char* key, auto read, auto convert) {
         add(key, [&out, read, convert]() -> QCoro::Task<> {
             const auto entries = byIdentifier(co_await read());

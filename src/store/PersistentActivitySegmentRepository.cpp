@@ -51,6 +51,17 @@ void bind(SQLite::Database& connection, sqlite3_stmt* statement, const char* nam
         throw SQLite::Exception(connection.getHandle(), result);
 }
 
+// Appends every row the statement gives, read as `columnCount` segment columns.
+void readSegmentRows(SQLite::Database& connection, sqlite3_stmt* statement, int columnCount,
+                     QList<ActivitySegment>& segments) {
+    ActivitySegmentRowReader reader(columnCount);
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        reader.read(statement, segments.emplaceBack());
+    if (step != SQLITE_DONE)
+        throw SQLite::Exception(connection.getHandle(), step);
+}
+
 } // namespace
 
 PersistentActivitySegmentRepository::PersistentActivitySegmentRepository(
@@ -146,12 +157,7 @@ PersistentActivitySegmentRepository::segments(DateInterval interval) {
             bind(connection, select.get(), ":intervalEnd", interval.end);
             QList<ActivitySegment> segments;
             reserveLarge(segments, expected);
-            ActivitySegmentRowReader reader(int(columns.size()));
-            int step;
-            while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
-                reader.read(select.get(), segments.emplaceBack());
-            if (step != SQLITE_DONE)
-                throw SQLite::Exception(connection.getHandle(), step);
+            readSegmentRows(connection, select.get(), int(columns.size()), segments);
             // The rows come by start; only ties of start can still be out of order.
             if (!std::is_sorted(segments.begin(), segments.end(),
                                 timedMembersLess<ActivitySegment>))
@@ -197,12 +203,7 @@ PersistentActivitySegmentRepository::segmentsInStartOrder(std::optional<SegmentP
                              limit);
             QList<ActivitySegment> segments;
             segments.reserve(limit);
-            ActivitySegmentRowReader reader(int(columns.size()));
-            int step;
-            while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
-                reader.read(select.get(), segments.emplaceBack());
-            if (step != SQLITE_DONE)
-                throw SQLite::Exception(connection.getHandle(), step);
+            readSegmentRows(connection, select.get(), int(columns.size()), segments);
             return segments;
         });
     });
