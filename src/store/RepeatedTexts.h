@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,14 +12,23 @@ namespace marrowby {
 // One text column read over many rows, where most rows repeat a few values (raw kinds, zone
 // identifiers, application names, titles), often the previous row's: each distinct value is
 // decoded once and the rows share it, which spares a conversion and an allocation per cell.
-// The values are the same as QString::fromUtf8's; after `kLimit` distinct texts the rest are
-// decoded one by one.
+// The values are the same as QString::fromUtf8's. A column whose texts seldom come back (the
+// window titles of a day can all differ) costs a lookup and a kept copy per row for nothing:
+// once `kTrial` distinct texts have come and fewer than a quarter of the rows repeated one,
+// only the previous row's text is shared from then on. After `kLimit` distinct texts the rest are decoded one by
+// one.
 class RepeatedTexts {
 public:
     QString text(std::string_view bytes);
 
+    // Whether texts not seen before are still looked up and kept for later rows.
+    bool keepsTexts() const { return m_keeping; }
+
 private:
+    static constexpr std::size_t kTrial = 64;
     static constexpr std::size_t kLimit = 4096;
+
+    QString remembered(std::string_view bytes, QString text);
 
     struct Hash {
         using is_transparent = void;
@@ -29,8 +38,12 @@ private:
     };
     using Texts = std::unordered_map<std::string, QString, Hash, std::equal_to<>>;
     Texts m_texts;
-    // The latest text found or kept; a map's entries stay where they are as it grows.
-    const Texts::value_type* m_latest = nullptr;
+    std::size_t m_repeats = 0;
+    bool m_keeping = true;
+    // The previous row's text.
+    bool m_hasLatest = false;
+    std::string m_latestBytes;
+    QString m_latest;
 };
 
 } // namespace marrowby

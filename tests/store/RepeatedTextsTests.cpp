@@ -1,0 +1,70 @@
+#include "store/RepeatedTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using namespace marrowby;
+
+namespace {
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+struct Column {
+    const char* name;
+    QStringList texts;
+    // Whether lookups still run after the last row.
+    bool keepsTexts;
+};
+
+QStringList numbered(const QString& prefix, int count) {
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts.append(prefix + QString::number(i));
+    return texts;
+}
+
+// Every row reads its own text, whatever the column's repeats; a column of few values keeps
+// looking them up, one of ever new values stops after its trial and still reads right, also
+// when an early value comes back.
+TEST(RepeatedTexts, EveryRowReadsItsOwnTextWhetherTheColumnRepeatsOrNot) {
+    QStringList alternating;
+    for (int i = 0; i < 300; ++i)
+        alternating.append(i % 3 ? QStringLiteral("Inbox — Mail") : QStringLiteral("Ärger.txt"));
+    QStringList distinctThenBack = numbered(QStringLiteral("Window title number "), 200);
+    distinctThenBack << QStringLiteral("Window title number 3") << QString()
+                     << QStringLiteral("Window title number 3")
+                     << QStringLiteral("Window title number 199");
+    // Half the rows repeat the previous one: still worth keeping.
+    QStringList pairs;
+    for (const auto& text : numbered(QStringLiteral("Draft "), 100))
+        pairs << text << text;
+    const Column columns[] = {
+        {"alternating", alternating, true},
+        {"distinct, then an early text again", distinctThenBack, false},
+        {"each text twice in a row", pairs, true},
+        {"a few texts only", numbered(QStringLiteral("t"), 10), true},
+    };
+    for (const auto& column : columns) {
+        SCOPED_TRACE(column.name);
+        RepeatedTexts reader;
+        for (const auto& text : column.texts) {
+            const std::string bytes = utf8(text);
+            EXPECT_EQ(reader.text(bytes), QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        }
+        EXPECT_EQ(reader.keepsTexts(), column.keepsTexts);
+    }
+}
+
+// Repeats share one decoded text, the previous row's as well as one seen rows earlier.
+TEST(RepeatedTexts, RepeatsShareTheFirstDecodedText) {
+    RepeatedTexts reader;
+    const QString first = reader.text("Quarterly report.ods");
+    const QString other = reader.text("Inbox");
+    EXPECT_TRUE(reader.text("Inbox").isSharedWith(other));
+    EXPECT_TRUE(reader.text("Quarterly report.ods").isSharedWith(first));
+}
+
+} // namespace
