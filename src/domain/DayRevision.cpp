@@ -2,7 +2,7 @@
 
 #include "domain/TimedOrder.h"
 
-#include <openssl/sha.h>
+#include <QCryptographicHash>
 
 #include <algorithm>
 #include <bit>
@@ -141,11 +141,12 @@ QString ReviewedDayRevision::canonicalText(const QList<ReviewedInterval>& interv
 
 ReviewedDayRevision ReviewedDayRevision::fingerprint(const QList<ReviewedInterval>& intervals) {
     const std::string text = canonicalBytes(intervals);
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-    QString hex(2 * SHA256_DIGEST_LENGTH, Qt::Uninitialized);
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256);
+    QString hex(2 * digest.size(), Qt::Uninitialized);
     QChar* out = hex.data();
-    for (unsigned char byte : digest) {
+    for (char c : digest) {
+        const auto byte = static_cast<unsigned char>(c);
         *out++ = QLatin1Char(kHexDigits[byte >> 4]);
         *out++ = QLatin1Char(kHexDigits[byte & 0xF]);
     }
