@@ -1,8 +1,7 @@
 #include "domain/DayRevision.h"
 
+#include "domain/Sha256.h"
 #include "domain/TimedOrder.h"
-
-#include <QCryptographicHash>
 
 #include <algorithm>
 #include <bit>
@@ -141,12 +140,10 @@ QString ReviewedDayRevision::canonicalText(const QList<ReviewedInterval>& interv
 
 ReviewedDayRevision ReviewedDayRevision::fingerprint(const QList<ReviewedInterval>& intervals) {
     const std::string text = canonicalBytes(intervals);
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256);
+    const std::array<unsigned char, 32> digest = sha256(text);
     QString hex(2 * digest.size(), Qt::Uninitialized);
     QChar* out = hex.data();
-    for (char c : digest) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (unsigned char byte : digest) {
         *out++ = QLatin1Char(kHexDigits[byte >> 4]);
         *out++ = QLatin1Char(kHexDigits[byte & 0xF]);
     }
