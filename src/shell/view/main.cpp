@@ -243,12 +243,6 @@ int main(int argc, char** argv) {
     // serves no other thread, so long readings leave tens of megabytes resident. Two arenas
     // keep that bounded and still spare the main thread most contention.
     mallopt(M_ARENA_MAX, 2);
-    // Large blocks (a week's segments, a period's day lines) come from and go back to the
-    // system on their own. Left to itself glibc raises these thresholds to the largest block
-    // freed so far, and the next large blocks then stay in the arenas, holding their pages
-    // long after a screen's load has ended.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     // Before anything else: a quit signal from now on ends the process in order, never by the
     // default action, however early it comes.
     TerminationSignals::takeOver();
