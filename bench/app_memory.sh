@@ -40,6 +40,12 @@ fi
 
 e2e_start_display
 e2e_private_environment "$here/.."
+# A year of history belongs to a user who finished Setup long ago: its window is not part of
+# what they see. SETUP_PENDING=1 measures a first launch instead, with the Setup window open.
+if [ -z "${SETUP_PENDING:-}" ]; then
+    mkdir -p "$XDG_CONFIG_HOME/Marrowby"
+    echo '{"brevantile.onboarding.completed": true}' >"$XDG_CONFIG_HOME/Marrowby/preferences.json"
+fi
 export BREVANTILE_STORE_DIRECTORY=$work/store
 unset QT_LOGGING_RULES
 

@@ -9,7 +9,6 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxcb-dpms0-dev
   libwayland-dev wayland-protocols plasma-wayland-protocols qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev
-  libssl-dev
   xvfb xauth openbox xdotool xclip x11-utils imagemagick fonts-liberation2 poppler-utils dbus adwaita-icon-theme python3
   sway foot wtype kwin-wayland gnome-shell
   at-spi2-core libglib2.0-bin firefox-esr chromium sqlite3

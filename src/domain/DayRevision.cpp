@@ -1,8 +1,7 @@
 #include "domain/DayRevision.h"
 
+#include "domain/Sha256.h"
 #include "domain/TimedOrder.h"
-
-#include <openssl/sha.h>
 
 #include <algorithm>
 #include <bit>
@@ -141,9 +140,8 @@ QString ReviewedDayRevision::canonicalText(const QList<ReviewedInterval>& interv
 
 ReviewedDayRevision ReviewedDayRevision::fingerprint(const QList<ReviewedInterval>& intervals) {
     const std::string text = canonicalBytes(intervals);
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-    QString hex(2 * SHA256_DIGEST_LENGTH, Qt::Uninitialized);
+    const std::array<unsigned char, 32> digest = sha256(text);
+    QString hex(2 * digest.size(), Qt::Uninitialized);
     QChar* out = hex.data();
     for (unsigned char byte : digest) {
         *out++ = QLatin1Char(kHexDigits[byte >> 4]);

@@ -10,12 +10,17 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <SQLiteCpp/Exception.h>
+#include <string>
 
 namespace marrowby {
 
 namespace {
 
 constexpr int kBusyTimeoutMilliseconds = 5000;
+// Each connection's page cache, in KiB (SQLite's own default is about 2 MB). The long reads
+// (a week's activity, a period's reviewed work) pass through their pages once, so a larger
+// cache only holds what the next read does not need; a day's pages still fit.
+constexpr int kPageCacheKibibytes = 512;
 
 DatabaseError translated(const SQLite::Exception& error) {
     return DatabaseError(QString::fromUtf8(error.what()), error.getErrorCode(),
@@ -88,6 +93,7 @@ std::unique_ptr<SQLite::Database> StoreContainer::openConnection() const {
         auto connection = std::make_unique<SQLite::Database>(m_location.toStdString(), flags);
         connection->setBusyTimeout(kBusyTimeoutMilliseconds);
         connection->exec("PRAGMA foreign_keys = ON");
+        connection->exec("PRAGMA cache_size = -" + std::to_string(kPageCacheKibibytes));
         if (!m_inMemory)
             connection->execAndGet("PRAGMA journal_mode = WAL");
         return connection;

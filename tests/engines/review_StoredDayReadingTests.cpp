@@ -112,3 +112,43 @@ TEST_F(StoredDayReadingTest, WithoutSegmentOrBillingStoresReadsReviewedLinesOnly
     EXPECT_EQ(result.readings.first().currency, std::nullopt);
     EXPECT_TRUE(awaitTask(dayReading(clientsOnly, {}, calendar())).readings.isEmpty());
 }
+
+// A reading that lets go of the items gives the same days, lines, revisions and readiness as
+// one that keeps them: over two weeks (each read on its own) and without a segment store.
+TEST_F(StoredDayReadingTest, DroppingTheItemsLeavesEverythingElseOfTheReadings) {
+    for (const Client& client : catalog.clients)
+        awaitTask(review.saveClient(client));
+    for (const Project& project : catalog.projects)
+        awaitTask(review.saveProject(project));
+    const double nextWeek = 8 * 86400.0;
+    awaitTask(memory.segments->saveSegments(
+        {work(id(10), kEditor, 0, 1800), work(id(11), kEditor, nextWeek, nextWeek + 1800)}));
+    const AttributionAssignment assignment{catalog.c1, catalog.p1, true};
+    ReviewedLayerMutation mutation;
+    mutation.upserts = {reviewedItem(id(1), id(10), 0, 1800, assignment),
+                        reviewedItem(id(2), id(11), nextWeek, nextWeek + 1800, assignment)};
+    mutation.approval =
+        ReviewedDayApproval{day, ReviewedDayRevision{QStringLiteral("old")}, at(9000)};
+    awaitTask(review.applyReviewedLayerMutation(mutation));
+    QList<LocalDay> days;
+    for (int n = 0; n <= 8; ++n)
+        days.append(calendar().day(at(n * 86400.0)));
+
+    const DayReadingRepositories withoutSegments{nullptr, nullptr, nullptr,
+                                                 &review,  &review, nullptr};
+    for (const DayReadingRepositories& stores : {repositories(), withoutSegments}) {
+        for (DayRevisionNeed revisions :
+             {DayRevisionNeed::everyDay, DayRevisionNeed::comparedDaysOnly}) {
+            DayReadingResult expected = awaitTask(dayReading(stores, days, calendar(), revisions));
+            qsizetype keptItems = 0;
+            for (ReviewedDayReading& reading : expected.readings) {
+                keptItems += reading.items.size();
+                reading.items = {};
+            }
+            EXPECT_EQ(keptItems, 2);
+            const DayReadingResult dropped = awaitTask(
+                dayReading(stores, days, calendar(), revisions, DayReadingItems::dropped));
+            EXPECT_EQ(dropped, expected) << (stores.segments ? "with" : "without") << " segments";
+        }
+    }
+}

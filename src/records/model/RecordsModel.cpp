@@ -25,7 +25,7 @@ namespace {
 // How many days of activity one segment read of a load covers.
 constexpr qsizetype kDaysPerSegmentRead = 7;
 // How many such reads a load holds at once, waiting for the review store or in the engine.
-constexpr qsizetype kWeeksInFlight = 2;
+constexpr qsizetype kWeeksInFlight = 1;
 
 // The readings of one stretch of days, worked out on the thread pool so that the screen stays
 // responsive while a long period loads. The job holds its own copies of what it reads (Qt's
@@ -190,9 +190,9 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     // days are read by the engine on the thread pool while the store reads the next week, so a
     // year's segments are never all in memory at once. The readings are the same as from one
     // read of the whole period. What is in memory at once stays bounded: each week comes with
-    // its own reviewed work, at most a few weeks wait for the review store's reads, at most a
-    // few are in the engine's hands, and each week's readings are folded in, in order, as soon
-    // as they are done.
+    // its own reviewed work, one week at most waits for the review store's reads or is in the
+    // engine's hands while the store reads the next, and each week's readings are folded in,
+    // in order, as soon as they are done.
     DayReadingResult result;
     QList<QFuture<DayReadingResult>> stretches;
     // Weeks read before the review store's reads are in: their first day's index, their

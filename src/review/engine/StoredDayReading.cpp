@@ -10,10 +10,19 @@ namespace {
 // How many days one read of a long period covers.
 constexpr qsizetype kDaysPerStretch = 7;
 
+DayReadingResult keeping(DayReadingItems items, DayReadingResult result) {
+    if (items == DayReadingItems::dropped) {
+        for (ReviewedDayReading& reading : result.readings)
+            reading.items = {};
+    }
+    return result;
+}
+
 } // namespace
 
 QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QList<LocalDay> days,
-                                         CalendarContext calendar, DayRevisionNeed revisions) {
+                                         CalendarContext calendar, DayRevisionNeed revisions,
+                                         DayReadingItems items) {
     const std::optional<DateInterval> period = periodOfDays(days, calendar);
     if (!period)
         co_return DayReadingResult{};
@@ -44,7 +53,7 @@ QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QL
         inputs.exportSnapshots = co_await repositories.billing->exportSnapshots(*period);
     }
     if (!repositories.segments)
-        co_return dayReading(inputs, calendar);
+        co_return keeping(items, dayReading(inputs, calendar));
 
     // The activity and the reviewed work are read a week at a time and each week is read on its
     // own, so a long period's segments and source slices are never all in memory at once; the
@@ -66,8 +75,10 @@ QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QL
         DayReadingInputs stretchInputs = inputs;
         stretchInputs.reviewedItems =
             co_await repositories.reviewedRecords->reviewedItems(*itemsInterval);
-        appendDayReadings(
-            result, dayReadingOfStretch(stretchInputs, stretch, std::move(segments), calendar));
+        // Each week's items are let go of as soon as its days are read, when not kept.
+        appendDayReadings(result, keeping(items, dayReadingOfStretch(stretchInputs, stretch,
+                                                                     std::move(segments),
+                                                                     calendar)));
     }
     co_return result;
 }

@@ -25,11 +25,17 @@ struct DayReadingRepositories {
     BillingRepository* billing = nullptr;
 };
 
+// Whether the readings keep each day's reviewed items (with their source slices), or only what
+// is worked out from them: a caller that counts days by readiness or lines needs no items, and
+// ninety days of them hold megabytes of slices.
+enum class DayReadingItems { kept, dropped };
+
 // Loads what the given days need (segments, reviews and reviewed items of the period they
 // span, every approval, rule, client, project and billing entry, the snapshots touching the
 // period) and reads the days with the pure dayReading. Store failures propagate as StoreError.
 QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QList<LocalDay> days,
                                          CalendarContext calendar,
-                                         DayRevisionNeed revisions = DayRevisionNeed::everyDay);
+                                         DayRevisionNeed revisions = DayRevisionNeed::everyDay,
+                                         DayReadingItems items = DayReadingItems::kept);
 
 } // namespace marrowby

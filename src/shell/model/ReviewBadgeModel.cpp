@@ -49,9 +49,10 @@ QCoro::Task<> ReviewBadgeModel::refresh(std::shared_ptr<ActivitySegmentRepositor
         stores.rules = reviewStore.get();
         stores.reviewedRecords = reviewStore.get();
         stores.clients = reviewStore.get();
-        // The badge counts days by readiness alone, so only approved days need a revision.
+        // The badge counts days by readiness and lines alone: only approved days need a
+        // revision, and no day needs its items.
         result = co_await dayReading(stores, localDaysBetween(firstDay, today, calendar), calendar,
-                                     DayRevisionNeed::comparedDaysOnly);
+                                     DayRevisionNeed::comparedDaysOnly, DayReadingItems::dropped);
     } catch (const std::exception&) {
         // A failed read leaves the badge as it was; the screens report store problems.
         co_return;

@@ -400,9 +400,10 @@ TEST_F(RecordsModelTest, AYearIsReadAFewWeeksAtATimeAndListsWhatOneReadOfItGives
     // While the review store's reads wait, the activity is read no more than a few weeks ahead.
     observed.held.insert(QStringLiteral("fetchClients"));
     auto year = model.showThisYear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counted.reads >= 3; }, 5000));
+    // One week waits for them and the next is being read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counted.reads >= 2; }, 5000));
     QTest::qWait(200);
-    EXPECT_EQ(counted.reads, 3);
+    EXPECT_EQ(counted.reads, 2);
     observed.gate.open();
     awaitTask(std::move(year));
     EXPECT_EQ(counted.reads, 53) << "365 days in reads of 7";
