@@ -19,6 +19,10 @@
 #     here) plus at most one every 10 s beyond them. The raw voluntary switches per second of
 #     the main thread and of all threads are printed too;
 #   - WAL bytes per closed segment, from the frame count in the store's WAL index (-shm);
+#   - the floor: the scheduler's runtime over the phase of an empty Qt application (no window)
+#     on the same display, which wakes for the same root window changes as every Qt
+#     application does; what the machine charges any Qt process for a switch;
+#   - while switching: each thread's CPU (scheduler) and voluntary context switches per switch;
 # and the peak resident memory at the end.
 # Usage: bench/app_capture.sh [marrowby] [titled-window program] [seed-store program]
 # Environment: PHASE (seconds per phase, default 120), ROUNDS (default 1).
@@ -79,6 +83,9 @@ alpha=$!
 "$window" Betaterm "Build log for release" >/dev/null 2>&1 &
 pids+=($!)
 beta=$!
+"$window" --no-window >/dev/null 2>&1 &
+pids+=($!)
+floor_pid=$!
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
@@ -89,11 +96,20 @@ xdotool windowactivate "$alpha_window" 2>/dev/null || true
 
 ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
-# "tid runtime-ns" of every live thread.
+# "tid runtime-ns voluntary-switches name" of every live thread of process $1 (default: the app).
 thread_runtimes() {
-    for task in /proc/"$app_pid"/task/*; do
-        printf '%s %s\n' "${task##*/}" "$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)"
+    local task name switches
+    for task in /proc/"${1:-$app_pid}"/task/*; do
+        name=$(tr ' ' '_' <"$task/comm" 2>/dev/null)
+        switches=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null)
+        printf '%s %s %s %s\n' "${task##*/}" "$(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)" \
+            "${switches:-0}" "$name"
     done
+}
+# ns run over the phase by the threads alive at both ends: runtimes files before and after.
+scheduled_between() {
+    awk 'NR == FNR {start[$1] = $2; next}
+         ($1 in start) && $2 != "" {sum += $2 - start[$1]} END {print sum + 0}' "$1" "$2"
 }
 switches_of() { awk '/^voluntary_ctxt_switches/ {n += $2} END {print n + 0}' "$@" 2>/dev/null; }
 main_switches() { switches_of "/proc/$app_pid/task/$app_pid/status"; }
@@ -141,6 +157,7 @@ measure() {
     frames0=$(wal_frames)
     cpu0=$(cpu_ticks)
     thread_runtimes >"$work/runtimes0"
+    thread_runtimes "$floor_pid" >"$work/floor0"
     main0=$(main_switches)
     all0=$(all_switches)
     : >"$work/wakeups"
@@ -164,10 +181,10 @@ measure() {
     woke=$(wc -l <"$work/wakeups")
     cpu=$(($(cpu_ticks) - cpu0))
     thread_runtimes >"$work/runtimes1"
-    local scheduled # ns run by the threads alive at both ends
-    scheduled=$(awk 'NR == FNR {start[$1] = $2; next}
-                     ($1 in start) && $2 != "" {sum += $2 - start[$1]} END {print sum + 0}' \
-        "$work/runtimes0" "$work/runtimes1")
+    thread_runtimes "$floor_pid" >"$work/floor1"
+    local scheduled floor_scheduled # ns run by the threads alive at both ends
+    scheduled=$(scheduled_between "$work/runtimes0" "$work/runtimes1")
+    floor_scheduled=$(scheduled_between "$work/floor0" "$work/floor1")
     main=$(($(main_switches) - main0))
     all=$(($(all_switches) - all0))
     frames=$(($(wal_frames) - frames0))
@@ -187,6 +204,8 @@ measure() {
         "$(verdict "$share" "$cpu_goal")"
     printf '  CPU (scheduler) %6s %% of one core, threads alive throughout\n' \
         "$(calc "100 * $scheduled / 1e9 / $elapsed" 4)"
+    printf '  floor           %6s %% of one core: an empty Qt application on the same display\n' \
+        "$(calc "100 * $floor_scheduled / 1e9 / $elapsed" 4)"
     if [ "$switching" -eq 0 ]; then
         printf '  wakeups        %7s /s               goal <= %s /s  %s\n' "$wake_main" \
             "$allowed" "$(verdict "$wake_main" "$allowed")"
@@ -196,6 +215,14 @@ measure() {
     # A thread that ends (a pool thread let go after its idle time) takes its count with it.
     [ "$all" -lt 0 ] && wake_all="n/a (a thread ended)"
     printf '  switches       %7s /s main thread, %s /s all threads\n' "$switch_main" "$wake_all"
+    if [ "$switching" -eq 1 ] && [ "$turn" -gt 0 ]; then
+        # Per thread, per switch: what each thread of the app costs a window switch.
+        awk -v n="$turn" 'NR == FNR {run[$1] = $2; vol[$1] = $3; next}
+            ($1 in run) && ($2 - run[$1] > 0 || $3 > vol[$1]) {
+                printf "    %-26s %6.2f ms %6.2f wakeups per switch\n", $4,
+                    ($2 - run[$1]) / 1e6 / n, ($3 - vol[$1]) / n}' \
+            "$work/runtimes0" "$work/runtimes1"
+    fi
     if [ "$closed" -gt 0 ]; then
         wal_per_segment=$(( frames * ($(wal_page_size) + 24) / closed ))
         printf '  WAL            %7s bytes per closed segment (%d segments, %d frames)\n' \

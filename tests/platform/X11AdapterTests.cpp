@@ -268,6 +268,60 @@ TEST_F(X11AdapterTest, OneExchangeReadsEveryFactOfAWindowAndOfTheActiveWindow) {
     EXPECT_EQ(next.title.value, "Café");
 }
 
+TEST_F(X11AdapterTest, AnotherConnectionFollowsTheRootOnlyOnTheSameServerWithItsChangesSelected) {
+    auto own = X11Connection::open(server->name());
+    ASSERT_TRUE(own);
+    const auto selectRootChanges = [](X11Connection& connection) {
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection.raw(), connection.root(), XCB_CW_EVENT_MASK,
+                                     &mask);
+        xcb_flush(connection.raw());
+    };
+    auto selecting = X11Connection::open(server->name());
+    auto plain = X11Connection::open(server->name());
+    ASSERT_TRUE(selecting && plain);
+    selectRootChanges(*selecting);
+    XvfbDisplay otherServer;
+    auto elsewhere = otherServer.isRunning() ? X11Connection::open(otherServer.name()) : nullptr;
+    if (elsewhere)
+        selectRootChanges(*elsewhere);
+    const auto rootChildren = [&] {
+        auto* tree = xcb_query_tree_reply(own->raw(), xcb_query_tree(own->raw(), own->root()),
+                                          nullptr);
+        const int count = tree ? xcb_query_tree_children_length(tree) : -1;
+        std::free(tree);
+        return count;
+    };
+    const int childrenBefore = rootChildren();
+
+    struct Case {
+        const char* name;
+        xcb_connection_t* other;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"same server, root changes selected", selecting->raw(), true},
+        {"same server, nothing selected", plain->raw(), false},
+        {"another server with the same root", elsewhere ? elsewhere->raw() : nullptr, false},
+        {"no connection", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(own->otherSeesRootPropertyChanges(c.other, QDeadlineTimer(2000)), c.follows);
+    }
+    EXPECT_EQ(rootChildren(), childrenBefore) << "the probe window is gone again";
+
+    // A server that does not answer in time gives no, within the deadline.
+    desktop->grabServer();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(own->otherSeesRootPropertyChanges(selecting->raw(), QDeadlineTimer(200)));
+    EXPECT_LT(timer.elapsed(), 1500);
+    desktop->ungrabServer();
+    EXPECT_TRUE(own->otherSeesRootPropertyChanges(selecting->raw(), QDeadlineTimer(2000)));
+    EXPECT_EQ(rootChildren(), childrenBefore);
+}
+
 TEST(X11ClientMachine, NamesThisComputerOnlyForItsOwnNames) {
     struct Case {
         const char* clientMachine;

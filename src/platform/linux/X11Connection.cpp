@@ -127,6 +127,58 @@ X11Connection::Status X11Connection::waitForReply(unsigned int sequence, QDeadli
     }
 }
 
+bool X11Connection::otherSeesRootPropertyChanges(xcb_connection_t* other,
+                                                 QDeadlineTimer deadline) {
+    if (!other || xcb_connection_has_error(other) || hasError())
+        return false;
+    // An unmapped input-only window with a shape no one else would choose.
+    constexpr std::int16_t kX = -23, kY = -17;
+    constexpr std::uint16_t kWidth = 7, kHeight = 5;
+    const xcb_window_t probe = xcb_generate_id(m_connection);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, probe, m_root, kX, kY, kWidth, kHeight,
+                      0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    // Once this connection's own question is answered, the server has made the window.
+    void* own = nullptr;
+    const bool made =
+        waitForReply(xcb_get_geometry(m_connection, probe).sequence, deadline, &own) == Status::ok;
+    std::free(own);
+
+    bool sees = false;
+    if (made) {
+        const unsigned int geometry = xcb_get_geometry(other, probe).sequence;
+        const unsigned int attributes = xcb_get_window_attributes(other, m_root).sequence;
+        xcb_flush(other);
+        // The other connection's socket may be read by its own thread, so its replies are
+        // looked for, not waited on.
+        auto answer = [&](unsigned int sequence) -> void* {
+            while (true) {
+                void* reply = nullptr;
+                xcb_generic_error_t* error = nullptr;
+                if (xcb_poll_for_reply(other, sequence, &reply, &error)) {
+                    std::free(error);
+                    return reply;
+                }
+                if (xcb_connection_has_error(other) || deadline.hasExpired()) {
+                    xcb_discard_reply(other, sequence);
+                    return nullptr;
+                }
+                ::usleep(200);
+            }
+        };
+        auto* shape = static_cast<xcb_get_geometry_reply_t*>(answer(geometry));
+        auto* root = static_cast<xcb_get_window_attributes_reply_t*>(
+            shape ? answer(attributes) : (xcb_discard_reply(other, attributes), nullptr));
+        sees = shape && root && shape->root == m_root && shape->x == kX && shape->y == kY &&
+               shape->width == kWidth && shape->height == kHeight &&
+               (root->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0;
+        std::free(shape);
+        std::free(root);
+    }
+    xcb_destroy_window(m_connection, probe);
+    xcb_flush(m_connection);
+    return sees;
+}
+
 X11Connection::Result<X11Connection::Property>
 X11Connection::property(xcb_window_t window, xcb_atom_t name, QDeadlineTimer deadline) {
     return properties(window, {name}, deadline).front();

@@ -114,6 +114,13 @@ public:
     QList<Result<Property>> properties(xcb_window_t window, std::initializer_list<xcb_atom_t> names,
                                        QDeadlineTimer deadline);
 
+    // Whether `other`, a connection that another part of the process reads (its own thread may
+    // be reading it), talks to this same server and receives the property changes of this
+    // connection's root window, so its events can tell when the active window changes. Asks
+    // with a window of this connection that only the same server knows: a server answers for
+    // no other's windows. False when either side does not answer before `deadline`.
+    bool otherSeesRootPropertyChanges(xcb_connection_t* other, QDeadlineTimer deadline);
+
     // Waits for the reply to request `sequence`. On time-out the late reply is discarded.
     // The caller frees `*reply`.
     Status waitForReply(unsigned int sequence, QDeadlineTimer deadline, void** reply);

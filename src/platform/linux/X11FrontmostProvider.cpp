@@ -2,8 +2,12 @@
 
 #include "domain/Loggers.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <atomic>
 #include <cstdlib>
 
@@ -28,9 +32,15 @@ struct ApplicationKey {
     bool operator==(const ApplicationKey&) const = default;
 };
 
-// Follows _NET_ACTIVE_WINDOW on the root window over its own connection and yields a snapshot
-// whenever the frontmost application changes. Lives on the thread that asked for the stream.
-class ActivationWatcher final : public QObject {
+// Follows _NET_ACTIVE_WINDOW on the root window and yields a snapshot whenever the frontmost
+// application changes; reads go over its own connection. Lives on the thread that asked for the
+// stream.
+//
+// When the application's own X connection (Qt's) talks to the same server and already receives
+// the root window's property changes, the watcher learns of changes from that connection's
+// events instead of selecting them a second time on its own: every root property change then
+// wakes the process once, through Qt, rather than once through each connection.
+class ActivationWatcher final : public QObject, public QAbstractNativeEventFilter {
 public:
     ActivationWatcher(std::unique_ptr<X11Connection> connection,
                       std::shared_ptr<const DesktopEntryResolver> resolver,
@@ -38,12 +48,22 @@ public:
                       AsyncStreamContinuation<FrontmostApplicationSnapshot> continuation)
         : m_connection(std::move(connection)), m_resolver(std::move(resolver)),
           m_timeSource(std::move(timeSource)), m_continuation(std::move(continuation)) {
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(m_connection->raw(), m_connection->root(), XCB_CW_EVENT_MASK,
-                                     &mask);
-        xcb_flush(m_connection->raw());
+        xcb_connection_t* application = applicationConnection();
+        m_followsApplicationEvents =
+            application && m_connection->otherSeesRootPropertyChanges(
+                               application, QDeadlineTimer(kServerTimeoutMilliseconds));
+        if (!m_followsApplicationEvents) {
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(m_connection->raw(), m_connection->root(),
+                                         XCB_CW_EVENT_MASK, &mask);
+            xcb_flush(m_connection->raw());
+        }
         // Activations are reported from now on: the application in front now is the baseline.
         m_last = currentKey();
+        if (m_followsApplicationEvents) {
+            QCoreApplication::instance()->installNativeEventFilter(this);
+            return;
+        }
         m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection->raw()),
                                          QSocketNotifier::Read, this);
         QObject::connect(m_notifier, &QSocketNotifier::activated, this,
@@ -52,7 +72,42 @@ public:
         processEvents();
     }
 
+    // The application's events (only installed when following them): a change of the active
+    // window schedules one read, after the events that came with it.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        if (isActiveWindowChange(static_cast<xcb_generic_event_t*>(message)) && !m_readPending) {
+            m_readPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_readPending = false;
+                    readActiveApplication();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
 private:
+    // Qt's connection, when this thread is the GUI thread of an application on X11.
+    static xcb_connection_t* applicationConnection() {
+        auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (!application || QThread::currentThread() != application->thread())
+            return nullptr;
+        const auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 ? x11->connection() : nullptr;
+    }
+
+    bool isActiveWindowChange(const xcb_generic_event_t* event) const {
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        return notify->window == m_connection->root() &&
+               notify->atom == m_connection->atom(X11Connection::Atom::netActiveWindow);
+    }
+
     std::optional<ApplicationKey>
     currentKey(std::optional<FrontmostApplicationSnapshot>* out = {}) {
         const auto application = X11FrontmostProvider::activeApplication(
@@ -67,31 +122,47 @@ private:
         return ApplicationKey{snapshot->identity, snapshot->processIdentifier};
     }
 
+    // Reads the active window's application and yields it when it is another one. False when
+    // the display went away, which ends the activations.
+    bool readActiveApplication() {
+        if (m_ended)
+            return false;
+        std::optional<FrontmostApplicationSnapshot> snapshot;
+        const auto key = currentKey(&snapshot);
+        if (m_connection->hasError()) {
+            end();
+            return false;
+        }
+        if (key != m_last && snapshot)
+            m_continuation.yield(*snapshot);
+        m_last = key;
+        return true;
+    }
+
+    void end() {
+        m_ended = true;
+        if (m_notifier)
+            m_notifier->setEnabled(false);
+        if (m_followsApplicationEvents)
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+        m_continuation.finish();
+    }
+
+    // This connection's own events, when it selects them itself.
     void processEvents() {
         while (true) {
             bool activeWindowChanged = false;
             while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection->raw())) {
-                if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                    const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                    if (notify->window == m_connection->root() &&
-                        notify->atom == m_connection->atom(X11Connection::Atom::netActiveWindow))
-                        activeWindowChanged = true;
-                }
+                activeWindowChanged = activeWindowChanged || isActiveWindowChange(event);
                 std::free(event);
             }
             if (m_connection->hasError()) {
                 // The display went away: the activations end with it.
-                m_notifier->setEnabled(false);
-                m_continuation.finish();
+                end();
                 return;
             }
-            if (!activeWindowChanged)
+            if (!activeWindowChanged || !readActiveApplication())
                 return;
-            std::optional<FrontmostApplicationSnapshot> snapshot;
-            const auto key = currentKey(&snapshot);
-            if (key != m_last && snapshot)
-                m_continuation.yield(*snapshot);
-            m_last = key;
             // Reading the window may have queued further events; go round again.
         }
     }
@@ -100,6 +171,9 @@ private:
     std::shared_ptr<const DesktopEntryResolver> m_resolver;
     std::shared_ptr<const TimeSource> m_timeSource;
     AsyncStreamContinuation<FrontmostApplicationSnapshot> m_continuation;
+    bool m_followsApplicationEvents = false;
+    bool m_readPending = false;
+    bool m_ended = false;
     QSocketNotifier* m_notifier = nullptr;
     std::optional<ApplicationKey> m_last;
 };
