@@ -93,21 +93,29 @@ e2e_wait 15 "the pause from the tray is not in the store" paused_gap
 
 e2e_note "closing the window to the tray and opening it from there"
 # The first-run setup comes up over the main window; it is closed first, as a user may.
-# The window manager's close of the active window, by the keyboard as a user does it. (Keys
-# sent to a named window instead also take the main window down with the setup window; a
+# Closes the window $1 with the window manager's alt+F4, as a user does, until `$2` holds: the
+# key goes to the active window, and under load the keyboard focus may follow the activation
+# late, so an unanswered close is sent again (the window activated again), for at most 30 s.
+# (Keys sent to a named window instead also take the main window down with the setup window; a
 # bare Qt program does the same, so the test does not send them that way.)
-close_active() {
-    sleep 0.3
-    e2e_xdo key alt+F4 || e2e_fail "xdotool could not send alt+F4"
+close_with_keys() {
+    local window=$1 closed=$2 why=$3 deadline=$((SECONDS + 30)) again
+    until "$closed"; do
+        [ "$SECONDS" -ge "$deadline" ] && e2e_fail "$why (waited 30 s)"
+        e2e_activate "$window" "$why: it never became the active window"
+        sleep 0.3
+        e2e_xdo key alt+F4 || e2e_fail "xdotool could not send alt+F4"
+        again=$((SECONDS + 5))
+        while [ "$SECONDS" -lt "$again" ] && ! "$closed"; do sleep 0.2; done
+    done
 }
+setup_closed() { no_window_named '^Setup'; }
+no_window_left() { ! e2e_has_window "$app_pid"; }
 await_window '^Setup' "the first-run setup did not appear"
-close_active
-await_closed '^Setup' "the setup window did not close"
+close_with_keys "$e2e_window" setup_closed "the setup window did not close"
 main_window=$(e2e_window_of "$app_pid")
 [ -n "$main_window" ] || e2e_fail "the main window closed with the setup window"
-e2e_activate "$main_window" "the main window did not come to the front"
-close_active
-e2e_wait 10 "the window did not close to the tray" eval "! e2e_has_window $app_pid"
+close_with_keys "$main_window" no_window_left "the window did not close to the tray"
 kill -0 "$app_pid" 2>/dev/null || e2e_fail "closing the window ended the application"
 click "Open Review"
 e2e_await_window "$app_pid" "Open Review in the tray did not bring the window back"
