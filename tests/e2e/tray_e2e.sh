@@ -55,15 +55,21 @@ menu_items() {
         --method com.canonical.dbusmenu.GetLayout -- 0 -1 "@as []" |
         LC_ALL=C.UTF-8 python3 -c '
 import re, sys
-for number, label in re.findall(r"\((\d+), \{[^{}]*?'"'"'label'"'"': <'"'"'((?:[^'"'"'\\]|\\.)*)'"'"'>", sys.stdin.read()):
+# gdbus prints an item as (id, {..., label: <text>, ...}, [...]) with its texts in single
+# quotes (\x27).
+item = r"\((\d+), \{[^{}]*?\x27label\x27: <\x27((?:[^\x27\\]|\\.)*)\x27>"
+for number, label in re.findall(item, sys.stdin.read()):
     print(number + "\t" + label.replace("_", ""))'
 }
 
-# Opens the submenu holding `label` (if any) and clicks the item, as the tray does.
+menu_labels() { menu_items | cut -f2 | paste -sd '|'; }
+
+# Finds the item labelled $1 in the opened menu, submenus included, and clicks it as the tray
+# does.
 click() {
     local label=$1 id
     id=$(menu_items | awk -F '\t' -v label="$label" '$2 == label {print $1; exit}')
-    [ -n "$id" ] || e2e_fail "the tray menu has no \"$label\" (it holds: $(menu_items | cut -f2 | paste -sd '|'))"
+    [ -n "$id" ] || e2e_fail "the tray menu has no \"$label\" (it holds: $(menu_labels))"
     gdbus call --session --dest "$item" --object-path "$menu_path" \
         --method com.canonical.dbusmenu.Event "$id" clicked "<0>" 0 >/dev/null ||
         e2e_fail "the tray could not click \"$label\""
@@ -73,7 +79,7 @@ menu_has() { menu_items | cut -f2 | grep -qxF "$1"; }
 
 e2e_note "reading the icon and its menu"
 for label in "Open Review" "Pause" "15 Minutes" "Settings…" "Quit Marrowby"; do
-    menu_has "$label" || e2e_fail "the tray menu lacks \"$label\" (it holds: $(menu_items | cut -f2 | paste -sd '|'))"
+    menu_has "$label" || e2e_fail "the tray menu lacks \"$label\" (it holds: $(menu_labels))"
 done
 item_property ToolTip | grep -q "Capturing" || e2e_fail "the tray icon's tooltip does not say capture is on: $(item_property ToolTip)"
 
