@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QThreadPool>
 #include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
@@ -247,6 +248,11 @@ int main(int argc, char** argv) {
     // default action, however early it comes.
     TerminationSignals::takeOver();
     QApplication app(argc, argv);
+    // Qt's raster painting hands every large fill to the global thread pool, whose threads
+    // retire after 30 s without work; a window repainted less often than that (a refresh
+    // every 20 s or longer, a clock line once a minute) started and tore down its threads at
+    // nearly every repaint. Kept, an idle thread costs nothing but its stack.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     QApplication::setApplicationName(QStringLiteral("Marrowby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Marrowby"));
     QApplication::setApplicationVersion(QStringLiteral(MARROWBY_VERSION));
