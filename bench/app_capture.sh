@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The running application's own cost while it captures. Starts the real binary under Xvfb with
 # openbox on a seeded store (a few weeks of history and a day of work today), with two stand-in
-# applications, and measures four phases of PHASE seconds each (default 120):
+# applications, and, once the launch is over, measures four phases of PHASE seconds each
+# (default 120):
 #   window open on today's review: idle, then a window switch every 5 s;
 #   main window closed to the tray: idle, then a window switch every 5 s.
 # For each phase it prints, against its goal:
@@ -230,8 +231,21 @@ measure() {
     fi
 }
 
-# Start-up is not the steady state: measure from here on.
-sleep 5
+# Start-up is not the steady state: the launch, the stand-in window's activation and the
+# review's first refresh after it (20 s) are over once the app has used no CPU for 25 s in a row
+# (a CPU tick is 10 ms: an idle poll alone does not show). Measures begin then, or after 120 s.
+settle() {
+    local quiet=0 waited=0 before after
+    before=$(cpu_ticks)
+    while [ "$quiet" -lt 25 ] && [ "$waited" -lt 120 ]; do
+        sleep 1
+        waited=$((waited + 1))
+        after=$(cpu_ticks)
+        if [ "$after" = "$before" ]; then quiet=$((quiet + 1)); else quiet=0; fi
+        before=$after
+    done
+    echo "(settled after $waited s)"
+}
 for round in $(seq "$rounds"); do
     [ "$rounds" -gt 1 ] && echo "round $round"
     if [ "$round" -gt 1 ]; then
@@ -239,8 +253,8 @@ for round in $(seq "$rounds"); do
         "$app" >/dev/null 2>&1 || true
         xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Marrowby$' >/dev/null
         xdotool windowactivate "$alpha_window" 2>/dev/null || true
-        sleep 3
     fi
+    settle
     measure "window open on today's review, idle" 0 1
     measure "window open on today's review, a switch every ${switch_every} s" 1 1
     # Closed to the tray, with the window manager's close as a user would.
