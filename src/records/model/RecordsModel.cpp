@@ -24,8 +24,13 @@ namespace {
 
 // How many days of activity one segment read of a load covers.
 constexpr qsizetype kDaysPerSegmentRead = 7;
-// How many such reads a load holds at once, waiting for the review store or in the engine.
-constexpr qsizetype kWeeksInFlight = 1;
+
+// The screen uses each day's lines; the items (and their source slices) are not kept.
+DayReadingResult withoutItems(DayReadingResult readings) {
+    for (ReviewedDayReading& reading : readings.readings)
+        reading.items = {};
+    return readings;
+}
 
 // The readings of one stretch of days, worked out on the thread pool so that the screen stays
 // responsive while a long period loads. The job holds its own copies of what it reads (Qt's
@@ -38,8 +43,8 @@ QFuture<DayReadingResult> readStretchInBackground(DayReadingInputs inputs, QList
                               locale = calendar.locale(), own = ownBundleIdentifier()]() mutable {
         const QTimeZone ownZone(zone.id());
         const CalendarContext calendar(ownZone.isValid() ? ownZone : zone, locale);
-        return dayReadingOfStretch(inputs, std::move(days), std::move(segments), calendar,
-                                   std::move(own));
+        return withoutItems(dayReadingOfStretch(inputs, std::move(days), std::move(segments),
+                                                calendar, std::move(own)));
     });
 }
 
@@ -189,36 +194,16 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     // The activity is read a week at a time; once the review store's reads are in, each week's
     // days are read by the engine on the thread pool while the store reads the next week, so a
     // year's segments are never all in memory at once. The readings are the same as from one
-    // read of the whole period. What is in memory at once stays bounded: each week comes with
-    // its own reviewed work, one week at most waits for the review store's reads or is in the
-    // engine's hands while the store reads the next, and each week's readings are folded in,
-    // in order, as soon as they are done.
+    // read of the whole period. At most two weeks' activity is in memory at once: the store
+    // starts reading a week only when the week before it is the only one held (waiting for its
+    // reviewed work or the review store's reads, or in the engine's hands), and a week goes to
+    // the engine once the engine has handed back the one before, whose readings are folded in.
     DayReadingResult result;
-    QList<QFuture<DayReadingResult>> stretches;
-    // Weeks read before the review store's reads are in: their first day's index, their
-    // activity and the reviewed work that can cover it.
-    struct Week {
-        qsizetype from;
-        QList<ActivitySegment> segments;
-        QList<ReviewedWorkItem> items;
-    };
-    QList<Week> waiting;
-    auto startReadings = [&] {
-        for (Week& week : waiting) {
-            DayReadingInputs inputs = reviewed->inputs;
-            inputs.reviewedItems = std::move(week.items);
-            stretches.append(readStretchInBackground(std::move(inputs),
-                                                     days.mid(week.from, kDaysPerSegmentRead),
-                                                     std::move(week.segments), calendar));
-        }
-        waiting.clear();
-    };
-    auto fold = [&](DayReadingResult readings) {
-        // The screen uses each day's lines; the items (and their source slices) are not kept.
-        for (ReviewedDayReading& reading : readings.readings)
-            reading.items = {};
-        appendDayReadings(result, std::move(readings));
-    };
+    // The week the engine works on.
+    std::optional<QFuture<DayReadingResult>> inEngine;
+    auto fold = [&](DayReadingResult readings) { appendDayReadings(result, std::move(readings)); };
+    // The engine's week, to be awaited; the engine holds no week after it.
+    auto fromEngine = [&] { return *std::exchange(inEngine, std::nullopt); };
     if (stores.segments && !days.isEmpty()) {
         const qsizetype dayCount = days.size();
         auto stretch = [&](qsizetype from) {
@@ -231,8 +216,22 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             QList<ActivitySegment> segments = co_await pending;
             if (!current())
                 co_return;
-            if (from + kDaysPerSegmentRead < dayCount)
-                pending = stores.segments->segments(stretch(from + kDaysPerSegmentRead));
+            const qsizetype next = from + kDaysPerSegmentRead;
+            bool nextStarted = false;
+            auto startNextRead = [&] {
+                if (!nextStarted && next < dayCount)
+                    pending = stores.segments->segments(stretch(next));
+                nextStarted = true;
+            };
+            // A week the engine has already finished makes room for the next read at once.
+            if (inEngine && inEngine->isFinished()) {
+                DayReadingResult readings = co_await fromEngine();
+                if (!current())
+                    co_return;
+                fold(std::move(readings));
+            }
+            if (!inEngine)
+                startNextRead();
             // The week's reviewed work alone, not the period's: a year holds hundreds of
             // thousands of source slices.
             QList<ReviewedWorkItem> items;
@@ -242,22 +241,30 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
                 if (!current())
                     co_return;
             }
-            waiting.append({from, std::move(segments), std::move(items)});
-            if (!reviewed && (reviewedTask.isReady() || waiting.size() >= kWeeksInFlight)) {
+            if (!reviewed) {
                 reviewed = co_await reviewedTask;
                 if (!reviewed || !current())
                     co_return;
                 takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
             }
-            if (!reviewed)
-                continue;
-            startReadings();
-            while (stretches.size() > kWeeksInFlight) {
-                DayReadingResult readings = co_await stretches.takeFirst();
+            if (inEngine) {
+                DayReadingResult readings = co_await fromEngine();
                 if (!current())
                     co_return;
                 fold(std::move(readings));
             }
+            DayReadingInputs inputs = reviewed->inputs;
+            inputs.reviewedItems = std::move(items);
+            inEngine =
+                readStretchInBackground(std::move(inputs), days.mid(from, kDaysPerSegmentRead),
+                                        std::move(segments), calendar);
+            startNextRead();
+        }
+        if (inEngine) {
+            DayReadingResult readings = co_await fromEngine();
+            if (!current())
+                co_return;
+            fold(std::move(readings));
         }
     }
     if (!reviewed) {
@@ -265,20 +272,11 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
         if (!reviewed || !current())
             co_return;
         takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
-        startReadings();
     }
     const DayReadingInputs& inputs = reviewed->inputs;
 
-    if (!stores.segments || days.isEmpty()) {
-        fold(dayReading(inputs, calendar));
-    } else {
-        while (!stretches.isEmpty()) {
-            DayReadingResult readings = co_await stretches.takeFirst();
-            if (!current())
-                co_return;
-            fold(std::move(readings));
-        }
-    }
+    if (!stores.segments || days.isEmpty())
+        fold(withoutItems(dayReading(inputs, calendar)));
     m_readings = readingsByDayKey(result.readings);
     m_latestExportByDay = std::move(result.latestExportByDay);
 

@@ -3,7 +3,10 @@
 #include "support/ObservedReviewStore.h"
 #include "support/RecordsTesting.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace marrowby {
@@ -397,14 +400,33 @@ TEST_F(RecordsModelTest, AYearIsReadAFewWeeksAtATimeAndListsWhatOneReadOfItGives
     auto shared = unowned(observed);
     model.setStores({unowned(counted), shared, shared, shared, shared, unowned(review)});
 
-    // While the review store's reads wait, the activity is read no more than a few weeks ahead.
+    // No more than two weeks of activity are held at once. The engine's thread pool is kept
+    // busy, so a week handed to it stays there until the test lets it run.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int poolThreads = pool.maxThreadCount();
+    QSemaphore engineFree;
+    pool.setMaxThreadCount(1);
+    pool.start([&engineFree] { engineFree.acquire(); });
+    const auto freeEngine = qScopeGuard([&] {
+        engineFree.release();
+        pool.waitForDone();
+        pool.setMaxThreadCount(poolThreads);
+    });
     observed.held.insert(QStringLiteral("fetchClients"));
     auto year = model.showThisYear();
-    // One week waits for them and the next is being read.
+    // While the review store's reads wait, one week waits for them and the next is being read.
     ASSERT_TRUE(QTest::qWaitFor([&] { return counted.reads >= 2; }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(counted.reads, 2);
     observed.gate.open();
+    // The first week goes to the busy engine; the second, with its reviewed work read, waits
+    // for it, and the third is not read yet.
+    const auto itemReads = [&] { return observed.calls.count(QStringLiteral("reviewedItems")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemReads() >= 2; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(counted.reads, 2);
+    EXPECT_EQ(itemReads(), 2);
+    engineFree.release();
     awaitTask(std::move(year));
     EXPECT_EQ(counted.reads, 53) << "365 days in reads of 7";
 
