@@ -198,10 +198,19 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     // starts reading a week only when the week before it is the only one held (waiting for its
     // reviewed work or the review store's reads, or in the engine's hands), and a week goes to
     // the engine once the engine has handed back the one before, whose readings are folded in.
-    DayReadingResult result;
+    // The readings so far, in day order, their lines merged as soon as they come.
+    QList<RecordsReading> kept;
+    QHash<QString, ExportSnapshot> latestExportByDay;
     // The week the engine works on.
     std::optional<QFuture<DayReadingResult>> inEngine;
-    auto fold = [&](DayReadingResult readings) { appendDayReadings(result, std::move(readings)); };
+    auto fold = [&](DayReadingResult readings) {
+        for (const ReviewedDayReading& reading : std::as_const(readings.readings)) {
+            RecordsReading day{reading, mergedDayLines(reading.lines)};
+            day.reading.lines = {};
+            kept.append(std::move(day));
+        }
+        latestExportByDay.insert(std::move(readings.latestExportByDay));
+    };
     // The engine's week, to be awaited; the engine holds no week after it.
     auto fromEngine = [&] { return *std::exchange(inEngine, std::nullopt); };
     if (stores.segments && !days.isEmpty()) {
@@ -277,8 +286,16 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
 
     if (!stores.segments || days.isEmpty())
         fold(withoutItems(dayReading(inputs, calendar)));
-    m_readings = readingsByDayKey(result.readings);
-    m_latestExportByDay = std::move(result.latestExportByDay);
+    // Of two readings of one day, the first is kept.
+    m_readings.clear();
+    m_readings.reserve(kept.size());
+    for (RecordsReading& day : kept) {
+        const QString key = day.reading.day.id();
+        if (!m_readings.contains(key))
+            m_readings.insert(key, std::move(day));
+    }
+    kept.clear();
+    m_latestExportByDay = std::move(latestExportByDay);
 
     m_snapshotsByDay.clear();
     for (const ExportSnapshot& snapshot : std::as_const(inputs.exportSnapshots)) {
@@ -371,10 +388,10 @@ void RecordsModel::takeReviewed(const DayReadingInputs& inputs, bool hasAnyHisto
 
 // Filtering
 
-std::optional<RecordsDay> RecordsModel::makeDay(const ReviewedDayReading& reading,
-                                                bool hasFilter) const {
+std::optional<RecordsDay> RecordsModel::makeDay(const RecordsReading& kept, bool hasFilter) const {
+    const ReviewedDayReading& reading = kept.reading;
     RecordsDay day;
-    day.totals = combineDayLines(reading, m_clientFilterID, m_projectFilterID);
+    day.totals = combineDayLines(kept.lines, reading.currency, m_clientFilterID, m_projectFilterID);
     if (hasFilter && day.totals.lineCount == 0)
         return std::nullopt;
     const QString key = reading.day.id();
@@ -417,7 +434,8 @@ std::optional<RecordsDay> RecordsModel::makeDay(const ReviewedDayReading& readin
     QList<Group> groups;
     QHash<QString, qsizetype> groupIndex;
     Decimal notReviewedSeconds;
-    for (const ReviewedDayLine& line : reading.lines) {
+    for (const MergedDayLine& merged : kept.lines) {
+        const ReviewedDayLine& line = merged.line;
         if (!passes(line))
             continue;
         if (line.clientName && !day.clientNames.contains(*line.clientName))
@@ -470,7 +488,7 @@ void RecordsModel::applyFilters() {
 
     QList<RecordsDay> days;
     days.reserve(m_readings.size());
-    for (const ReviewedDayReading& reading : std::as_const(m_readings)) {
+    for (const RecordsReading& reading : std::as_const(m_readings)) {
         if (std::optional<RecordsDay> day = makeDay(reading, hasFilter))
             days.append(std::move(*day));
     }
