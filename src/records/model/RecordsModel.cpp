@@ -22,8 +22,9 @@ namespace marrowby {
 
 namespace {
 
-// How many days of activity one segment read of a load covers.
-constexpr qsizetype kDaysPerSegmentRead = 7;
+// How many days of activity one segment read of a load covers: a few, since two such stretches
+// of a busy history (a few MB each) are in memory at once during a long period's load.
+constexpr qsizetype kDaysPerSegmentRead = 4;
 
 // The screen uses each day's lines; the items (and their source slices) are not kept.
 DayReadingResult withoutItems(DayReadingResult readings) {
@@ -191,17 +192,18 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             co_return;
     }
 
-    // The activity is read a week at a time; once the review store's reads are in, each week's
-    // days are read by the engine on the thread pool while the store reads the next week, so a
-    // year's segments are never all in memory at once. The readings are the same as from one
-    // read of the whole period. At most two weeks' activity is in memory at once: the store
-    // starts reading a week only when the week before it is the only one held (waiting for its
-    // reviewed work or the review store's reads, or in the engine's hands), and a week goes to
-    // the engine once the engine has handed back the one before, whose readings are folded in.
+    // The activity is read a few days at a time; once the review store's reads are in, each
+    // stretch's days are read by the engine on the thread pool while the store reads the next
+    // stretch, so a year's segments are never all in memory at once. The readings are the same
+    // as from one read of the whole period. At most two stretches' activity is in memory at
+    // once: the store starts reading a stretch only when the one before it is the only one held
+    // (waiting for its reviewed work or the review store's reads, or in the engine's hands), and
+    // a stretch goes to the engine once the engine has handed back the one before, whose
+    // readings are folded in.
     // The readings so far, in day order, their lines merged as soon as they come.
     QList<RecordsReading> kept;
     QHash<QString, ExportSnapshot> latestExportByDay;
-    // The week the engine works on.
+    // The stretch the engine works on.
     std::optional<QFuture<DayReadingResult>> inEngine;
     auto fold = [&](DayReadingResult readings) {
         for (const ReviewedDayReading& reading : std::as_const(readings.readings)) {
@@ -211,7 +213,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
         }
         latestExportByDay.insert(std::move(readings.latestExportByDay));
     };
-    // The engine's week, to be awaited; the engine holds no week after it.
+    // The engine's stretch, to be awaited; the engine holds none after it.
     auto fromEngine = [&] { return *std::exchange(inEngine, std::nullopt); };
     if (stores.segments && !days.isEmpty()) {
         const qsizetype dayCount = days.size();
@@ -232,7 +234,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
                     pending = stores.segments->segments(stretch(next));
                 nextStarted = true;
             };
-            // A week the engine has already finished makes room for the next read at once.
+            // A stretch the engine has already finished makes room for the next read at once.
             if (inEngine && inEngine->isFinished()) {
                 DayReadingResult readings = co_await fromEngine();
                 if (!current())
@@ -241,7 +243,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             }
             if (!inEngine)
                 startNextRead();
-            // The week's reviewed work alone, not the period's: a year holds hundreds of
+            // The stretch's reviewed work alone, not the period's: a year holds hundreds of
             // thousands of source slices.
             QList<ReviewedWorkItem> items;
             if (const std::optional<DateInterval> itemsInterval = reviewedItemsIntervalOfStretch(
@@ -345,7 +347,7 @@ RecordsModel::readReviewed(RecordsStores stores, DateInterval interval, QList<Lo
     inputs.reviews = co_await stores.segmentReviews->fetchSegmentReviews();
     if (overtaken())
         co_return std::nullopt;
-    // With activity to read, each week's reading reads its own reviewed work.
+    // With activity to read, each stretch's reading reads its own reviewed work.
     if (!stores.segments) {
         inputs.reviewedItems = co_await stores.reviewed->reviewedItems(interval);
         if (overtaken())
