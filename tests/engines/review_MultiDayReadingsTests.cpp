@@ -137,3 +137,60 @@ TEST(ReadingsByDayKey, IndexesReadingsByTheirDayKey) {
     EXPECT_EQ(byKey.size(), 2);
     EXPECT_EQ(byKey.value(second.day.id()), second);
 }
+
+TEST(MergedDayLines, GiveTheLinesTotalsUnderEveryFilterAndCurrency) {
+    const QUuid a = id(0xC1), b = id(0xC2), p = id(0xA1), q = id(0xA2);
+    const QString precomposed = QString::fromUtf8("Caf\u00e9");
+    const QString decomposed = QString::fromUtf8("Cafe\u0301");
+    const Decimal third = dec("0.3333333333333333333333333333333333333");
+    const ReviewedDayLine block =
+        line(std::nullopt, std::nullopt, std::nullopt, std::nullopt, 300, false, false);
+    ReviewedDayReading reading;
+    reading.lines = {
+        line(a, QStringLiteral("A"), p, QStringLiteral("P"), 100, true, true, third),
+        block,
+        line(a, QStringLiteral("A"), p, QStringLiteral("P"), 200, true, true, dec("12.5")),
+        // Unpriced, not billable, not reviewed or named otherwise: each its own.
+        line(a, QStringLiteral("A"), p, QStringLiteral("P"), 400, true, true),
+        line(a, QStringLiteral("A"), p, QStringLiteral("P"), 800, false, true),
+        line(a, QStringLiteral("A"), p, QStringLiteral("P"), 1600, true, false),
+        line(a, precomposed, q, QStringLiteral("Q"), 60, true, true, third),
+        line(a, decomposed, q, QStringLiteral("Q"), 60, true, true, third),
+        line(b, QStringLiteral("B"), q, precomposed, 30, true, true, third),
+        line(a, QStringLiteral("A"), p, QStringLiteral("P"), 100, true, true, third),
+        line(a, QStringLiteral("A"), p, QStringLiteral("P"), 400, true, true),
+        block,
+        line(b, QStringLiteral("B"), q, precomposed, 30, true, true, third),
+    };
+    const QList<MergedDayLine> merged = mergedDayLines(reading.lines);
+    ASSERT_EQ(merged.size(), 8);
+    // In the order of their first lines, with their lines' sums.
+    EXPECT_EQ(merged[0].line.billedSeconds, Decimal(400));
+    EXPECT_EQ(merged[0].line.amount, third + dec("12.5") + third);
+    EXPECT_EQ(merged[0].lineCount, 3);
+    EXPECT_EQ(merged[1].line.trackedSeconds, Decimal(600));
+    EXPECT_EQ(merged[1].lineCount, 2);
+    EXPECT_EQ(merged[2].line.amount, std::nullopt);
+    EXPECT_EQ(merged[2].lineCount, 2);
+
+    const std::optional<QUuid> none, other = id(0xFF);
+    const std::pair<std::optional<QUuid>, std::optional<QUuid>> filters[] = {
+        {none, none}, {a, none}, {b, none}, {none, p},     {none, q},
+        {a, p},       {a, q},    {b, p},    {other, none},
+    };
+    for (const std::optional<BillingCurrency>& currency :
+         {std::optional<BillingCurrency>(euro()), std::optional<BillingCurrency>()}) {
+        reading.currency = currency;
+        for (const auto& [client, project] : filters) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2 %3")
+                    .arg(currency.has_value())
+                    .arg(client.value_or(QUuid()).toString(), project.value_or(QUuid()).toString())
+                    .toStdString());
+            EXPECT_EQ(combineDayLines(merged, currency, client, project),
+                      combineDayLines(reading, client, project));
+        }
+    }
+    EXPECT_EQ(combineDayLines(merged, euro(), none, none).lineCount, 13);
+    EXPECT_TRUE(mergedDayLines({}).isEmpty());
+}

@@ -22,10 +22,16 @@ namespace marrowby {
 
 namespace {
 
-// How many days of activity one segment read of a load covers.
-constexpr qsizetype kDaysPerSegmentRead = 7;
-// How many such reads a load holds at once, waiting for the review store or in the engine.
-constexpr qsizetype kWeeksInFlight = 1;
+// How many days of activity one segment read of a load covers: a few, since two such stretches
+// of a busy history (a few MB each) are in memory at once during a long period's load.
+constexpr qsizetype kDaysPerSegmentRead = 4;
+
+// The screen uses each day's lines; the items (and their source slices) are not kept.
+DayReadingResult withoutItems(DayReadingResult readings) {
+    for (ReviewedDayReading& reading : readings.readings)
+        reading.items = {};
+    return readings;
+}
 
 // The readings of one stretch of days, worked out on the thread pool so that the screen stays
 // responsive while a long period loads. The job holds its own copies of what it reads (Qt's
@@ -38,8 +44,8 @@ QFuture<DayReadingResult> readStretchInBackground(DayReadingInputs inputs, QList
                               locale = calendar.locale(), own = ownBundleIdentifier()]() mutable {
         const QTimeZone ownZone(zone.id());
         const CalendarContext calendar(ownZone.isValid() ? ownZone : zone, locale);
-        return dayReadingOfStretch(inputs, std::move(days), std::move(segments), calendar,
-                                   std::move(own));
+        return withoutItems(dayReadingOfStretch(inputs, std::move(days), std::move(segments),
+                                                calendar, std::move(own)));
     });
 }
 
@@ -186,39 +192,29 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             co_return;
     }
 
-    // The activity is read a week at a time; once the review store's reads are in, each week's
-    // days are read by the engine on the thread pool while the store reads the next week, so a
-    // year's segments are never all in memory at once. The readings are the same as from one
-    // read of the whole period. What is in memory at once stays bounded: each week comes with
-    // its own reviewed work, one week at most waits for the review store's reads or is in the
-    // engine's hands while the store reads the next, and each week's readings are folded in,
-    // in order, as soon as they are done.
-    DayReadingResult result;
-    QList<QFuture<DayReadingResult>> stretches;
-    // Weeks read before the review store's reads are in: their first day's index, their
-    // activity and the reviewed work that can cover it.
-    struct Week {
-        qsizetype from;
-        QList<ActivitySegment> segments;
-        QList<ReviewedWorkItem> items;
-    };
-    QList<Week> waiting;
-    auto startReadings = [&] {
-        for (Week& week : waiting) {
-            DayReadingInputs inputs = reviewed->inputs;
-            inputs.reviewedItems = std::move(week.items);
-            stretches.append(readStretchInBackground(std::move(inputs),
-                                                     days.mid(week.from, kDaysPerSegmentRead),
-                                                     std::move(week.segments), calendar));
-        }
-        waiting.clear();
-    };
+    // The activity is read a few days at a time; once the review store's reads are in, each
+    // stretch's days are read by the engine on the thread pool while the store reads the next
+    // stretch, so a year's segments are never all in memory at once. The readings are the same
+    // as from one read of the whole period. At most two stretches' activity is in memory at
+    // once: the store starts reading a stretch only when the one before it is the only one held
+    // (waiting for its reviewed work or the review store's reads, or in the engine's hands), and
+    // a stretch goes to the engine once the engine has handed back the one before, whose
+    // readings are folded in.
+    // The readings so far, in day order, their lines merged as soon as they come.
+    QList<RecordsReading> kept;
+    QHash<QString, ExportSnapshot> latestExportByDay;
+    // The stretch the engine works on.
+    std::optional<QFuture<DayReadingResult>> inEngine;
     auto fold = [&](DayReadingResult readings) {
-        // The screen uses each day's lines; the items (and their source slices) are not kept.
-        for (ReviewedDayReading& reading : readings.readings)
-            reading.items = {};
-        appendDayReadings(result, std::move(readings));
+        for (const ReviewedDayReading& reading : std::as_const(readings.readings)) {
+            RecordsReading day{reading, mergedDayLines(reading.lines)};
+            day.reading.lines = {};
+            kept.append(std::move(day));
+        }
+        latestExportByDay.insert(std::move(readings.latestExportByDay));
     };
+    // The engine's stretch, to be awaited; the engine holds none after it.
+    auto fromEngine = [&] { return *std::exchange(inEngine, std::nullopt); };
     if (stores.segments && !days.isEmpty()) {
         const qsizetype dayCount = days.size();
         auto stretch = [&](qsizetype from) {
@@ -231,9 +227,23 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             QList<ActivitySegment> segments = co_await pending;
             if (!current())
                 co_return;
-            if (from + kDaysPerSegmentRead < dayCount)
-                pending = stores.segments->segments(stretch(from + kDaysPerSegmentRead));
-            // The week's reviewed work alone, not the period's: a year holds hundreds of
+            const qsizetype next = from + kDaysPerSegmentRead;
+            bool nextStarted = false;
+            auto startNextRead = [&] {
+                if (!nextStarted && next < dayCount)
+                    pending = stores.segments->segments(stretch(next));
+                nextStarted = true;
+            };
+            // A stretch the engine has already finished makes room for the next read at once.
+            if (inEngine && inEngine->isFinished()) {
+                DayReadingResult readings = co_await fromEngine();
+                if (!current())
+                    co_return;
+                fold(std::move(readings));
+            }
+            if (!inEngine)
+                startNextRead();
+            // The stretch's reviewed work alone, not the period's: a year holds hundreds of
             // thousands of source slices.
             QList<ReviewedWorkItem> items;
             if (const std::optional<DateInterval> itemsInterval = reviewedItemsIntervalOfStretch(
@@ -242,22 +252,30 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
                 if (!current())
                     co_return;
             }
-            waiting.append({from, std::move(segments), std::move(items)});
-            if (!reviewed && (reviewedTask.isReady() || waiting.size() >= kWeeksInFlight)) {
+            if (!reviewed) {
                 reviewed = co_await reviewedTask;
                 if (!reviewed || !current())
                     co_return;
                 takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
             }
-            if (!reviewed)
-                continue;
-            startReadings();
-            while (stretches.size() > kWeeksInFlight) {
-                DayReadingResult readings = co_await stretches.takeFirst();
+            if (inEngine) {
+                DayReadingResult readings = co_await fromEngine();
                 if (!current())
                     co_return;
                 fold(std::move(readings));
             }
+            DayReadingInputs inputs = reviewed->inputs;
+            inputs.reviewedItems = std::move(items);
+            inEngine =
+                readStretchInBackground(std::move(inputs), days.mid(from, kDaysPerSegmentRead),
+                                        std::move(segments), calendar);
+            startNextRead();
+        }
+        if (inEngine) {
+            DayReadingResult readings = co_await fromEngine();
+            if (!current())
+                co_return;
+            fold(std::move(readings));
         }
     }
     if (!reviewed) {
@@ -265,22 +283,21 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
         if (!reviewed || !current())
             co_return;
         takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
-        startReadings();
     }
     const DayReadingInputs& inputs = reviewed->inputs;
 
-    if (!stores.segments || days.isEmpty()) {
-        fold(dayReading(inputs, calendar));
-    } else {
-        while (!stretches.isEmpty()) {
-            DayReadingResult readings = co_await stretches.takeFirst();
-            if (!current())
-                co_return;
-            fold(std::move(readings));
-        }
+    if (!stores.segments || days.isEmpty())
+        fold(withoutItems(dayReading(inputs, calendar)));
+    // Of two readings of one day, the first is kept.
+    m_readings.clear();
+    m_readings.reserve(kept.size());
+    for (RecordsReading& day : kept) {
+        const QString key = day.reading.day.id();
+        if (!m_readings.contains(key))
+            m_readings.insert(key, std::move(day));
     }
-    m_readings = readingsByDayKey(result.readings);
-    m_latestExportByDay = std::move(result.latestExportByDay);
+    kept.clear();
+    m_latestExportByDay = std::move(latestExportByDay);
 
     m_snapshotsByDay.clear();
     for (const ExportSnapshot& snapshot : std::as_const(inputs.exportSnapshots)) {
@@ -330,7 +347,7 @@ RecordsModel::readReviewed(RecordsStores stores, DateInterval interval, QList<Lo
     inputs.reviews = co_await stores.segmentReviews->fetchSegmentReviews();
     if (overtaken())
         co_return std::nullopt;
-    // With activity to read, each week's reading reads its own reviewed work.
+    // With activity to read, each stretch's reading reads its own reviewed work.
     if (!stores.segments) {
         inputs.reviewedItems = co_await stores.reviewed->reviewedItems(interval);
         if (overtaken())
@@ -373,10 +390,10 @@ void RecordsModel::takeReviewed(const DayReadingInputs& inputs, bool hasAnyHisto
 
 // Filtering
 
-std::optional<RecordsDay> RecordsModel::makeDay(const ReviewedDayReading& reading,
-                                                bool hasFilter) const {
+std::optional<RecordsDay> RecordsModel::makeDay(const RecordsReading& kept, bool hasFilter) const {
+    const ReviewedDayReading& reading = kept.reading;
     RecordsDay day;
-    day.totals = combineDayLines(reading, m_clientFilterID, m_projectFilterID);
+    day.totals = combineDayLines(kept.lines, reading.currency, m_clientFilterID, m_projectFilterID);
     if (hasFilter && day.totals.lineCount == 0)
         return std::nullopt;
     const QString key = reading.day.id();
@@ -419,7 +436,8 @@ std::optional<RecordsDay> RecordsModel::makeDay(const ReviewedDayReading& readin
     QList<Group> groups;
     QHash<QString, qsizetype> groupIndex;
     Decimal notReviewedSeconds;
-    for (const ReviewedDayLine& line : reading.lines) {
+    for (const MergedDayLine& merged : kept.lines) {
+        const ReviewedDayLine& line = merged.line;
         if (!passes(line))
             continue;
         if (line.clientName && !day.clientNames.contains(*line.clientName))
@@ -472,7 +490,7 @@ void RecordsModel::applyFilters() {
 
     QList<RecordsDay> days;
     days.reserve(m_readings.size());
-    for (const ReviewedDayReading& reading : std::as_const(m_readings)) {
+    for (const RecordsReading& reading : std::as_const(m_readings)) {
         if (std::optional<RecordsDay> day = makeDay(reading, hasFilter))
             days.append(std::move(*day));
     }

@@ -11,6 +11,7 @@
 #include "records/model/RecordsPeriodPreset.h"
 #include "records/model/RecordsTexts.h"
 #include "review/engine/DayReading.h"
+#include "review/engine/MultiDayReadings.h"
 #include "review/engine/ReviewedDayReading.h"
 
 #include <QCoroTask>
@@ -45,6 +46,13 @@ struct RecordsStores {
 };
 
 enum class RecordsContentState { noHistory, noMatches, list };
+
+// A loaded day as the screen keeps it for its filters: the reading without its items and
+// lines, and its lines merged (a year holds thousands of them).
+struct RecordsReading {
+    ReviewedDayReading reading;
+    QList<MergedDayLine> lines;
+};
 
 // The Records screen's model: the period, filters, search, sort order and selection, the day
 // readings of the period with their export history, and the listed days with their totals.
@@ -90,7 +98,7 @@ public:
     // Not observed.
     void setStores(RecordsStores stores) { m_stores = std::move(stores); }
     const CalendarContext& calendarContext() const { return m_calendar; }
-    const QHash<QString, ReviewedDayReading>& readings() const { return m_readings; }
+    const QHash<QString, RecordsReading>& readings() const { return m_readings; }
     const QHash<QString, ExportSnapshot>& latestExportByDay() const { return m_latestExportByDay; }
     const QHash<QString, QList<ExportSnapshot>>& snapshotsByDay() const { return m_snapshotsByDay; }
 
@@ -104,7 +112,7 @@ public:
     // listed again.
     void chooseClient(const std::optional<QUuid>& clientID);
     // The listed day for one reading under the current filters; none when filtered out.
-    std::optional<RecordsDay> makeDay(const ReviewedDayReading& reading, bool hasFilter) const;
+    std::optional<RecordsDay> makeDay(const RecordsReading& reading, bool hasFilter) const;
 
     std::optional<RecordsDay> selectedDay() const;
     bool showsAmountColumn() const;
@@ -207,7 +215,7 @@ private:
     QString m_searchText;
     bool m_hasAnyHistory = false;
     std::optional<QString> m_selectedDayID;
-    QHash<QString, ReviewedDayReading> m_readings;
+    QHash<QString, RecordsReading> m_readings;
     QHash<QString, ExportSnapshot> m_latestExportByDay;
     QHash<QString, QList<ExportSnapshot>> m_snapshotsByDay;
     quint64 m_loadGeneration = 0;

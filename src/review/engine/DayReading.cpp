@@ -213,7 +213,16 @@ DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContex
                 : ReviewedDayRevision{};
         const bool isReady = isApproved && approval->revision.value == revision.value;
 
+        // Sized once: a long period's readings keep their lines.
         QList<ReviewedDayLine> lines;
+        lines.reserve(std::count_if(items.cbegin(), items.cend(),
+                                    [](const ReviewedWorkItem& item) {
+                                        return item.disposition() ==
+                                               ReviewedItemDisposition::included;
+                                    }) +
+                      std::count_if(blocks.cbegin(), blocks.cend(), [](const WorkBlock& block) {
+                          return !block.review.isIgnored;
+                      }));
         for (const ReviewedWorkItem& item : std::as_const(items)) {
             if (item.disposition() != ReviewedItemDisposition::included)
                 continue;

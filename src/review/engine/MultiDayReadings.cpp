@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
+
 namespace marrowby {
 
 QList<LocalDay> localDaysBetween(const LocalDay& a, const LocalDay& b,
@@ -31,8 +33,13 @@ QList<LocalDay> localDaysBetween(const LocalDay& a, const LocalDay& b,
     return days;
 }
 
-ReviewedWorkTotals workTotals(const QList<ReviewedDayLine>& lines,
-                              const std::optional<BillingCurrency>& currency) {
+namespace {
+
+// The totals of `count` lines, the i-th given by `lineAt(i)` and standing for `linesAt(i)` lines
+// whose seconds and amounts it sums.
+template <typename LineAt, typename LinesAt>
+ReviewedWorkTotals totalsOf(qsizetype count, LineAt lineAt, LinesAt linesAt,
+                            const std::optional<BillingCurrency>& currency) {
     ReviewedWorkTotals totals;
     int billableReviewed = 0;
     int knownAmounts = 0;
@@ -50,18 +57,21 @@ ReviewedWorkTotals workTotals(const QList<ReviewedDayLine>& lines,
         totals.accountNames.append(*name);
     };
 
-    for (const ReviewedDayLine& line : lines) {
+    for (qsizetype i = 0; i < count; ++i) {
+        const ReviewedDayLine& line = lineAt(i);
+        const int lines = linesAt(i);
         totals.billedSeconds += line.billedSeconds;
         totals.trackedSeconds += line.trackedSeconds;
         if (line.isBillable && line.isReviewed) {
-            ++billableReviewed;
+            billableReviewed += lines;
             if (line.amount) {
-                ++knownAmounts;
+                knownAmounts += lines;
                 knownSum += *line.amount;
             }
         }
         addName(line.clientName);
         addName(line.projectName);
+        totals.lineCount += lines;
     }
 
     if (knownAmounts > 0)
@@ -69,8 +79,22 @@ ReviewedWorkTotals workTotals(const QList<ReviewedDayLine>& lines,
     if (currency && billableReviewed > 0 && knownAmounts == billableReviewed)
         totals.amount = knownSum;
     totals.unpricedBillableCount = billableReviewed - knownAmounts;
-    totals.lineCount = int(lines.size());
     return totals;
+}
+
+bool passesFilters(const ReviewedDayLine& line, const std::optional<QUuid>& clientFilter,
+                   const std::optional<QUuid>& projectFilter) {
+    return (!clientFilter || line.clientID == clientFilter) &&
+           (!projectFilter || line.projectID == projectFilter);
+}
+
+} // namespace
+
+ReviewedWorkTotals workTotals(const QList<ReviewedDayLine>& lines,
+                              const std::optional<BillingCurrency>& currency) {
+    return totalsOf(
+        lines.size(), [&](qsizetype i) -> const ReviewedDayLine& { return lines[i]; },
+        [](qsizetype) { return 1; }, currency);
 }
 
 ReviewedWorkTotals combineDayLines(const ReviewedDayReading& reading,
@@ -78,13 +102,47 @@ ReviewedWorkTotals combineDayLines(const ReviewedDayReading& reading,
                                    const std::optional<QUuid>& projectFilter) {
     QList<ReviewedDayLine> kept;
     for (const ReviewedDayLine& line : reading.lines) {
-        if (clientFilter && line.clientID != clientFilter)
-            continue;
-        if (projectFilter && line.projectID != projectFilter)
-            continue;
-        kept.append(line);
+        if (passesFilters(line, clientFilter, projectFilter))
+            kept.append(line);
     }
     return workTotals(kept, reading.currency);
+}
+
+QList<MergedDayLine> mergedDayLines(const QList<ReviewedDayLine>& lines) {
+    QList<MergedDayLine> merged;
+    for (const ReviewedDayLine& line : lines) {
+        const auto same = std::find_if(merged.begin(), merged.end(), [&](const MergedDayLine& m) {
+            return m.line.clientID == line.clientID && m.line.projectID == line.projectID &&
+                   m.line.clientName == line.clientName && m.line.projectName == line.projectName &&
+                   m.line.isBillable == line.isBillable && m.line.isReviewed == line.isReviewed &&
+                   m.line.amount.has_value() == line.amount.has_value();
+        });
+        if (same == merged.end()) {
+            merged.append(MergedDayLine{line, 1});
+            continue;
+        }
+        same->line.billedSeconds += line.billedSeconds;
+        same->line.trackedSeconds += line.trackedSeconds;
+        if (line.amount)
+            *same->line.amount += *line.amount;
+        ++same->lineCount;
+    }
+    merged.squeeze();
+    return merged;
+}
+
+ReviewedWorkTotals combineDayLines(const QList<MergedDayLine>& lines,
+                                   const std::optional<BillingCurrency>& currency,
+                                   const std::optional<QUuid>& clientFilter,
+                                   const std::optional<QUuid>& projectFilter) {
+    QList<qsizetype> kept;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (passesFilters(lines[i].line, clientFilter, projectFilter))
+            kept.append(i);
+    }
+    return totalsOf(
+        kept.size(), [&](qsizetype i) -> const ReviewedDayLine& { return lines[kept[i]].line; },
+        [&](qsizetype i) { return lines[kept[i]].lineCount; }, currency);
 }
 
 QHash<QString, ReviewedDayReading> readingsByDayKey(const QList<ReviewedDayReading>& readings) {

@@ -32,6 +32,25 @@ ReviewedWorkTotals combineDayLines(const ReviewedDayReading& reading,
                                    const std::optional<QUuid>& clientFilter,
                                    const std::optional<QUuid>& projectFilter);
 
+// Lines of one day that no totals tell apart, as one: same client and project (identifiers
+// and names), billability, review and whether priced. Their seconds and amounts are summed
+// (exactly, so every total of them is the same) and their number kept.
+struct MergedDayLine {
+    ReviewedDayLine line;
+    int lineCount = 0;
+
+    bool operator==(const MergedDayLine&) const = default;
+};
+
+// The day's lines merged, in the order of each merged line's first line.
+QList<MergedDayLine> mergedDayLines(const QList<ReviewedDayLine>& lines);
+
+// combineDayLines of merged lines, under `currency`.
+ReviewedWorkTotals combineDayLines(const QList<MergedDayLine>& lines,
+                                   const std::optional<BillingCurrency>& currency,
+                                   const std::optional<QUuid>& clientFilter,
+                                   const std::optional<QUuid>& projectFilter);
+
 // The readings by their day key text; of two readings with one key, the first is kept.
 QHash<QString, ReviewedDayReading> readingsByDayKey(const QList<ReviewedDayReading>& readings);
 

@@ -3,7 +3,10 @@
 #include "support/ObservedReviewStore.h"
 #include "support/RecordsTesting.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace marrowby {
@@ -354,10 +357,10 @@ private:
     ActivitySegmentRepository& m_store;
 };
 
-TEST_F(RecordsModelTest, AYearIsReadAFewWeeksAtATimeAndListsWhatOneReadOfItGives) {
+TEST_F(RecordsModelTest, AYearIsReadAFewDaysAtATimeAndListsWhatOneReadOfItGives) {
     // Observed work on a day of each week, partly reviewed, with a segment across the midnight
-    // where one week's read ends and the next begins (the reads start on 1 January, a Thursday)
-    // whose first half is reviewed on its own day.
+    // where one read ends and the next begins (reads of four days, from 1 January) whose first
+    // half is reviewed on its own day.
     const CalendarContext calendar = data.calendar();
     const AttributionAssignment billable{acme.id, website.id, true};
     QList<ActivitySegment> segments;
@@ -388,7 +391,7 @@ TEST_F(RecordsModelTest, AYearIsReadAFewWeeksAtATimeAndListsWhatOneReadOfItGives
         observe(day, "09:00", "10:00", "10:00");
         observe(day, "10:00", "10:30", nullptr);
     }
-    observe(data.day(2026, 1, 7), "23:00", "01:00", "24:00");
+    observe(data.day(2026, 1, 4), "23:00", "01:00", "24:00");
     awaitTask(memory.segments->saveSegments(segments));
     awaitTask(review.applyReviewedLayerMutation(mutation));
 
@@ -397,22 +400,41 @@ TEST_F(RecordsModelTest, AYearIsReadAFewWeeksAtATimeAndListsWhatOneReadOfItGives
     auto shared = unowned(observed);
     model.setStores({unowned(counted), shared, shared, shared, shared, unowned(review)});
 
-    // While the review store's reads wait, the activity is read no more than a few weeks ahead.
+    // No more than two reads' activity is held at once. The engine's thread pool is kept busy,
+    // so the days handed to it stay there until the test lets it run.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int poolThreads = pool.maxThreadCount();
+    QSemaphore engineFree;
+    pool.setMaxThreadCount(1);
+    pool.start([&engineFree] { engineFree.acquire(); });
+    const auto freeEngine = qScopeGuard([&] {
+        engineFree.release();
+        pool.waitForDone();
+        pool.setMaxThreadCount(poolThreads);
+    });
     observed.held.insert(QStringLiteral("fetchClients"));
     auto year = model.showThisYear();
-    // One week waits for them and the next is being read.
+    // While the review store's reads wait, one read's days wait for them and the next is read.
     ASSERT_TRUE(QTest::qWaitFor([&] { return counted.reads >= 2; }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(counted.reads, 2);
     observed.gate.open();
+    // The first read's days go to the busy engine; the second's, with their reviewed work read,
+    // wait for it, and the third read has not started.
+    const auto itemReads = [&] { return observed.calls.count(QStringLiteral("reviewedItems")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemReads() >= 2; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(counted.reads, 2);
+    EXPECT_EQ(itemReads(), 2);
+    engineFree.release();
     awaitTask(std::move(year));
-    EXPECT_EQ(counted.reads, 53) << "365 days in reads of 7";
+    EXPECT_EQ(counted.reads, 92) << "365 days in reads of 4";
 
     const DayReadingResult whole = awaitTask(
         dayReading(DayReadingRepositories{memory.segments.get(), &review, &review, &review,
                                           &review, &review},
                    localDaysBetween(data.day(2026, 1, 1), data.day(2026, 12, 31), calendar), calendar));
-    ASSERT_EQ(whole.readings.size(), 13) << "11 days, 7 and 8 January";
+    ASSERT_EQ(whole.readings.size(), 13) << "11 days, 4 and 5 January";
     QList<LocalDay> expectedDays;
     for (const ReviewedDayReading& reading : whole.readings) {
         SCOPED_TRACE(reading.day.id().toStdString());
@@ -427,7 +449,7 @@ TEST_F(RecordsModelTest, AYearIsReadAFewWeeksAtATimeAndListsWhatOneReadOfItGives
               [](const LocalDay& a, const LocalDay& b) { return a.start < b.start; });
     EXPECT_EQ(shown, expectedDays);
     // The day after the midnight segment lists its unreviewed hour.
-    EXPECT_EQ(listed(data.day(2026, 1, 8)).totals.billedSeconds, Decimal(3600));
+    EXPECT_EQ(listed(data.day(2026, 1, 5)).totals.billedSeconds, Decimal(3600));
 }
 
 TEST_F(RecordsModelTest, AFailedLoadKeepsTheListAndSaysWhy) {
