@@ -68,7 +68,8 @@ QSize ReviewTimelineDelegate::sizeHint(const QStyleOptionViewItem& option,
     const ReviewTimelineRow* row = rowOf(index);
     const int height = row && row->isSubject() ? kSubjectHeight : kQuietHeight;
     // No width of its own: the list lays every row out across its viewport, so a row never
-    // asks for more room than the viewport has and no horizontal scrolling appears.
+    // asks for more room than the viewport has and no horizontal scrolling appears. The height
+    // follows the kind of row alone: the list is laid out again only when that changes.
     return QSize(0, std::max(height, option.fontMetrics.height() + 8));
 }
 
