@@ -122,7 +122,26 @@ private:
         return color;
     }
 
-    QPixmap render(const QSize& size, qreal ratio, QIcon::Mode mode, QIcon::State state) const {
+    // A symbol is painted at a handful of sizes in a handful of colours, over and over (every
+    // row of a list on every repaint): each drawing is kept, by everything it depends on.
+    struct Rendering {
+        QSize size;
+        qreal ratio;
+        QIcon::Mode mode;
+        QIcon::State state;
+        QRgb color;
+        bool operator==(const Rendering&) const = default;
+        friend size_t qHash(const Rendering& key, size_t seed = 0) {
+            return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio,
+                              int(key.mode), int(key.state), key.color);
+        }
+    };
+
+    QPixmap render(const QSize& size, qreal ratio, QIcon::Mode mode, QIcon::State state) {
+        const QColor color = colorFor(mode);
+        const Rendering key{size, ratio, mode, state, color.rgba()};
+        if (const auto kept = m_renderings.constFind(key); kept != m_renderings.cend())
+            return kept.value();
         const QSize device = size * ratio;
         QPixmap base = m_source.pixmap(device, QIcon::Normal, state);
         if (base.size() != device)
@@ -134,15 +153,40 @@ private:
                             (device.height() - base.height()) / 2);
         painter.drawPixmap(offset, base);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(result.rect(), colorFor(mode));
+        painter.fillRect(result.rect(), color);
         painter.end();
         result.setDevicePixelRatio(ratio);
+        // Bounded however many sizes and appearances come and go.
+        if (m_renderings.size() >= kMaximumRenderings)
+            m_renderings.clear();
+        m_renderings.insert(key, result);
         return result;
     }
 
+    static constexpr qsizetype kMaximumRenderings = 16;
     QIcon m_source;
     std::optional<DynamicColor> m_color;
+    QHash<Rendering, QPixmap> m_renderings;
 };
+
+// The tinted icons handed out so far, by symbol and colour, so that every caller of a symbol
+// shares one engine and its drawings (a new icon would read its SVG file again). Forgotten when
+// the icon theme changes, which may change the drawing behind a symbol; released with the
+// application, like Qt's own icon cache.
+struct TintedIcons {
+    QString themeName;
+    QString fallbackThemeName;
+    QHash<QString, QIcon> icons;
+};
+
+TintedIcons& tintedIcons() {
+    static TintedIcons* icons = [] {
+        auto* created = new TintedIcons;
+        qAddPostRoutine([] { tintedIcons().icons.clear(); });
+        return created;
+    }();
+    return *icons;
+}
 
 } // namespace
 
@@ -175,10 +219,23 @@ QIcon SymbolCatalog::tinted(const QString& symbol, std::optional<DynamicColor> c
     if (!entry)
         return {};
     ensureFallbackTheme();
+    TintedIcons& cache = tintedIcons();
+    if (cache.themeName != QIcon::themeName() ||
+        cache.fallbackThemeName != QIcon::fallbackThemeName()) {
+        cache.icons.clear();
+        cache.themeName = QIcon::themeName();
+        cache.fallbackThemeName = QIcon::fallbackThemeName();
+    }
+    const QString key =
+        color ? symbol + QLatin1Char('#') + QString::number(color->packed(), 16) : symbol;
+    if (const auto kept = cache.icons.constFind(key); kept != cache.icons.cend())
+        return kept.value();
     const QString name = QString::fromLatin1(entry->themeName);
     QIcon source = !name.isEmpty() && QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name)
                                                                 : QIcon(fallbackPath(symbol));
-    return QIcon(new TintedSymbolEngine(std::move(source), color));
+    QIcon icon(new TintedSymbolEngine(std::move(source), color));
+    cache.icons.insert(key, icon);
+    return icon;
 }
 
 QString SymbolCatalog::appIconPath() {

@@ -2,11 +2,13 @@
 
 #include "domain/CaptureText.h"
 
+#include <QHash>
 #include <QList>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unicode/fieldpos.h>
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
@@ -26,6 +28,8 @@ struct DurationPart {
 
 // Longer durations are shown as this many seconds; it keeps every rounding below inside 64 bits.
 constexpr double kLongestSeconds = 9.0e18;
+// Duration texts remembered per thread before the memory starts afresh.
+constexpr qsizetype kMaximumKeptTexts = 512;
 
 double countableSeconds(double seconds) {
     if (std::isnan(seconds) || seconds < 0)
@@ -57,11 +61,10 @@ QString fallbackText(const QList<DurationPart>& parts) {
     return words.join(QLatin1Char(' '));
 }
 
-// The parts in the locale's narrow unit forms, joined as the locale joins units.
-QString unitsText(const QList<DurationPart>& parts, const QLocale& locale) {
+// The parts in the locale's narrow unit forms, joined as the locale joins units, as ICU
+// formats them.
+QString formattedUnits(const QList<DurationPart>& parts, const icu::Locale& locale) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale =
-        icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
     std::vector<icu::Measure> measures;
     measures.reserve(parts.size());
     for (const auto& part : parts) {
@@ -74,13 +77,44 @@ QString unitsText(const QList<DurationPart>& parts, const QLocale& locale) {
     }
     if (U_FAILURE(status))
         return fallbackText(parts);
-    const icu::MeasureFormat format(icuLocale, UMEASFMT_WIDTH_NARROW, status);
+    const icu::MeasureFormat format(locale, UMEASFMT_WIDTH_NARROW, status);
     icu::UnicodeString text;
     icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
     format.formatMeasures(measures.data(), int32_t(measures.size()), text, position, status);
     if (U_FAILURE(status))
         return fallbackText(parts);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+// The same, remembered: ICU builds a measure format and a number formatter for every text,
+// which costs far more than the text itself, and screens show the same few dozen durations
+// over and over (every row and total at every refresh of the day). Kept per thread for the
+// last locale asked, and bounded.
+QString unitsText(const QList<DurationPart>& parts, const QLocale& locale) {
+    struct Kept {
+        std::optional<QString> tag;
+        icu::Locale locale;
+        QHash<QString, QString> texts;
+    };
+    thread_local Kept kept;
+    const QString tag = locale.bcp47Name();
+    if (kept.tag != tag) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale icuLocale = icu::Locale::forLanguageTag(tag.toStdString(), status);
+        if (U_FAILURE(status))
+            return fallbackText(parts);
+        kept = Kept{tag, std::move(icuLocale), {}};
+    }
+    QString key;
+    for (const auto& part : parts)
+        key += QString::number(part.value) + QLatin1Char("hms"[int(part.unit)]);
+    if (const auto text = kept.texts.constFind(key); text != kept.texts.cend())
+        return text.value();
+    QString text = formattedUnits(parts, kept.locale);
+    if (kept.texts.size() >= kMaximumKeptTexts)
+        kept.texts.clear();
+    kept.texts.insert(key, text);
+    return text;
 }
 
 // Hours and minutes of a whole number of minutes, zero units hidden (all zero shows minutes).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 
 using namespace marrowby;
 
@@ -93,6 +94,30 @@ TEST(DurationTexts, FollowTheCallersLocale) {
         << text.toStdString();
     EXPECT_TRUE(formattedMinutes(1'500, german).startsWith(QStringLiteral("1.500")))
         << formattedMinutes(1'500, german).toStdString();
+
+    // Locales asked in turn, on this thread and on another at the same time, each keep their
+    // own text: a remembered text never answers for another locale.
+    const QLocale french(QLocale::French, QLocale::France);
+    const QList<QPair<QLocale, QString>> expected = {
+        {kEnglish, QStringLiteral("1,500m")},
+        {german, formattedMinutes(1'500, german)},
+        {french, formattedMinutes(1'500, french)},
+    };
+    EXPECT_NE(expected[1].second, expected[2].second);
+    const auto askInTurn = [&expected] {
+        QStringList wrong;
+        for (int round = 0; round < 50; ++round)
+            for (const auto& [locale, text] : expected)
+                if (formattedMinutes(1'500, locale) != text)
+                    wrong << locale.bcp47Name();
+        return wrong;
+    };
+    QStringList wrongElsewhere;
+    std::thread elsewhere([&] { wrongElsewhere = askInTurn(); });
+    const QStringList wrongHere = askInTurn();
+    elsewhere.join();
+    EXPECT_TRUE(wrongHere.isEmpty()) << wrongHere.join(u' ').toStdString();
+    EXPECT_TRUE(wrongElsewhere.isEmpty()) << wrongElsewhere.join(u' ').toStdString();
 }
 
 TEST(TimeRangeText, JoinsShortTimesWithOneSpaceEachSideOfTheDash) {

@@ -131,6 +131,9 @@ DayStripView::DayStripView(ReviewWorkspace& workspace, QWidget* parent)
     }();
     Q_UNUSED(factoryInstalled);
     setMouseTracking(true);
+    // The strip fills its own background (the window's, as behind it), so a repaint of the
+    // strip, at every change of the day, does not repaint every widget it lies on.
+    setAutoFillBackground(true);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ReviewModel* model = workspace.model();

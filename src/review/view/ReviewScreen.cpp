@@ -203,18 +203,19 @@ void ReviewScreen::refreshHeading() {
 
 void ReviewScreen::refreshContent() {
     const ReviewModel& model = *m_workspace.model();
-    const QString dayTitle = review_day::title(model.selectedDay(), QLocale());
+    // Only the empty states name the day.
+    const auto dayTitle = [&model] { return review_day::title(model.selectedDay(), QLocale()); };
     switch (review_day::content(model)) {
     case ReviewContent::problem:
         m_problem->setMessage(*model.problemMessage());
         m_content->setCurrentWidget(m_problem);
         break;
     case ReviewContent::noWorkRecorded:
-        m_noWork->setMessage(review_day::noWorkDescription(dayTitle));
+        m_noWork->setMessage(review_day::noWorkDescription(dayTitle()));
         m_content->setCurrentWidget(m_noWorkPage);
         break;
     case ReviewContent::nothingNeedsReview:
-        m_completion->setMessage(review_day::nothingNeedsReviewDescription(dayTitle));
+        m_completion->setMessage(review_day::nothingNeedsReviewDescription(dayTitle()));
         m_content->setCurrentWidget(m_completion);
         break;
     case ReviewContent::timeline:

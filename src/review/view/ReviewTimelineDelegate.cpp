@@ -51,7 +51,7 @@ void drawText(QPainter* painter, const QRect& rect, const QString& text, const Q
 
 } // namespace
 
-int ReviewTimelineDelegate::timeColumnWidth(const QFontMetrics& metrics) const {
+int ReviewTimelineDelegate::timeColumnWidth(const QPainter& painter) const {
     const QLocale locale;
     if (m_sample.isEmpty() || m_sampleLocale != locale.name()) {
         m_sampleLocale = locale.name();
@@ -59,8 +59,14 @@ int ReviewTimelineDelegate::timeColumnWidth(const QFontMetrics& metrics) const {
         const Instant late =
             Instant::fromDateTime(QDateTime(QDate(2001, 1, 1), QTime(22, 58), utc));
         m_sample = reviewTimeRange(late, late, locale, utc);
+        m_sampleWidth.reset();
     }
-    return std::max(kTimeColumnWidth, metrics.horizontalAdvance(m_sample) + 4);
+    if (!m_sampleWidth || m_sampleFont != painter.font()) {
+        m_sampleFont = painter.font();
+        m_sampleWidth =
+            std::max(kTimeColumnWidth, painter.fontMetrics().horizontalAdvance(m_sample) + 4);
+    }
+    return *m_sampleWidth;
 }
 
 QSize ReviewTimelineDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -68,7 +74,8 @@ QSize ReviewTimelineDelegate::sizeHint(const QStyleOptionViewItem& option,
     const ReviewTimelineRow* row = rowOf(index);
     const int height = row && row->isSubject() ? kSubjectHeight : kQuietHeight;
     // No width of its own: the list lays every row out across its viewport, so a row never
-    // asks for more room than the viewport has and no horizontal scrolling appears.
+    // asks for more room than the viewport has and no horizontal scrolling appears. The height
+    // follows the kind of row alone: the list is laid out again only when that changes.
     return QSize(0, std::max(height, option.fontMetrics.height() + 8));
 }
 
@@ -95,7 +102,7 @@ void ReviewTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     QRect rect = option.rect.adjusted(kPadding, 0, -kPadding, 0);
     const QFont baseFont = textStyleFont(TextStyle::body);
     painter->setFont(textStyleFont(TextStyle::caption));
-    const int timeWidth = timeColumnWidth(painter->fontMetrics());
+    const int timeWidth = timeColumnWidth(*painter);
     const QRect timeRect(rect.left(), rect.top(), timeWidth, rect.height());
 
     if (!row->content) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStyledItemDelegate>
+#include <optional>
 
 namespace marrowby {
 
@@ -23,11 +24,14 @@ public:
 private:
     // The time column: 96 pixels, or wider when the locale's clock needs more ("10:58 PM–10:58
     // PM"), so no row's range is cut. Times and durations use the caption font, whose digits
-    // are all one width, so the columns still line up.
-    int timeColumnWidth(const QFontMetrics& metrics) const;
+    // are all one width, so the columns still line up. Measured in the painter's font, once
+    // per locale and font: every row asks at every paint.
+    int timeColumnWidth(const QPainter& painter) const;
 
     mutable QString m_sampleLocale;
     mutable QString m_sample;
+    mutable QFont m_sampleFont;
+    mutable std::optional<int> m_sampleWidth;
 };
 
 } // namespace marrowby

@@ -114,9 +114,9 @@ void ReviewTimelineView::rebuild() {
     for (const ReviewTimelineItem& item : std::as_const(items))
         rows << ReviewTimelineRow::of(model, item, locale, zone);
     m_syncing = true;
+    // Another list of rows is laid out again with the model's reset, a changed row that needs
+    // another height with its change (see dataChanged).
     m_rows->setRows(std::move(items), std::move(rows));
-    // A changed row may need another height.
-    scheduleDelayedItemsLayout();
     m_syncing = false;
     showModelSelection();
     // Another day starts at its beginning; a reload of the same day keeps the place.
@@ -124,6 +124,22 @@ void ReviewTimelineView::rebuild() {
         m_shownDay = model.loadedDay();
         scrollToTop();
     }
+}
+
+void ReviewTimelineView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                     const QList<int>& roles) {
+    // The list lays out and repaints every row at any change. Rows that keep their height only
+    // need repainting themselves: the day's refresh mostly lengthens the last row or two.
+    bool sameHeights = topLeft.isValid() && bottomRight.isValid();
+    for (int row = topLeft.row(); sameHeights && row <= bottomRight.row(); ++row) {
+        const QModelIndex index = m_rows->index(row);
+        const QRect shown = rectForIndex(index);
+        sameHeights = shown.isValid() && shown.height() == sizeHintForIndex(index).height();
+    }
+    if (sameHeights)
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    else
+        QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
 QSet<QUuid> ReviewTimelineView::selectedIDs() const {

@@ -26,6 +26,46 @@ ApplicationMenus::ApplicationMenus(QMainWindow& window, AppEnvironment& environm
     refresh();
 }
 
+namespace {
+
+// Whether two lists of entries differ at most in what changes from moment to moment: which
+// entries can run, and why not. Every other field of an entry is compared.
+bool sameShape(const QList<ApplicationMenuEntry>& a, const QList<ApplicationMenuEntry>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype index = 0; index < a.size(); ++index) {
+        const ApplicationMenuEntry& x = a[index];
+        const ApplicationMenuEntry& y = b[index];
+        if (x.command != y.command || x.title != y.title || x.shortcuts != y.shortcuts ||
+            x.pauseOption != y.pauseOption || !sameShape(x.children, y.children))
+            return false;
+    }
+    return true;
+}
+
+bool sameShape(const QList<ApplicationMenu>& a, const QList<ApplicationMenu>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype menu = 0; menu < a.size(); ++menu) {
+        if (a[menu].title != b[menu].title || !sameShape(a[menu].entries, b[menu].entries))
+            return false;
+    }
+    return true;
+}
+
+// The command entries, depth first: the order in which `fill` makes their actions.
+void collectCommands(const QList<ApplicationMenuEntry>& entries,
+                     QList<ApplicationMenuEntry>& commands) {
+    for (const ApplicationMenuEntry& entry : entries) {
+        if (!entry.children.isEmpty())
+            collectCommands(entry.children, commands);
+        else if (!entry.isSeparator())
+            commands.append(entry);
+    }
+}
+
+} // namespace
+
 void ApplicationMenus::refresh() {
     ApplicationMenuInputs inputs;
     inputs.captureStatus = m_environment.captureStatus();
@@ -33,6 +73,21 @@ void ApplicationMenus::refresh() {
     inputs.hasSettingsWindow = m_hasSettingsWindow;
     if (m_workspace)
         inputs.review = m_workspace->commandAvailability();
+    QList<ApplicationMenu> menus = applicationMenus(inputs);
+    // Mostly only what can run has changed (the review's availability): the menus stay and
+    // their entries take their new states, so the menu bar is not rebuilt, laid out again and
+    // repainted with the window's top.
+    if (!m_menus.isEmpty() && sameShape(menus, m_shownMenus)) {
+        QList<ApplicationMenuEntry> commands;
+        for (const ApplicationMenu& menu : std::as_const(menus))
+            collectCommands(menu.entries, commands);
+        if (commands.size() == m_commandActions.size()) {
+            for (qsizetype index = 0; index < commands.size(); ++index)
+                showState(m_commandActions[index], commands[index]);
+            m_shownMenus = std::move(menus);
+            return;
+        }
+    }
     QMenuBar* bar = m_window.menuBar();
     bar->clear();
     // clear() leaves the menus themselves to their parent; drop them, so rebuilding never
@@ -40,12 +95,14 @@ void ApplicationMenus::refresh() {
     for (QMenu* menu : std::exchange(m_menus, {}))
         menu->deleteLater();
     m_actions.clear();
+    m_commandActions.clear();
     m_boundShortcuts.clear();
-    for (const ApplicationMenu& menu : applicationMenus(inputs)) {
+    for (const ApplicationMenu& menu : std::as_const(menus)) {
         QMenu* added = bar->addMenu(menu.title);
         m_menus.append(added);
         fill(added, menu.entries);
     }
+    m_shownMenus = std::move(menus);
 }
 
 void ApplicationMenus::fill(QMenu* menu, const QList<ApplicationMenuEntry>& entries) {
@@ -60,14 +117,10 @@ void ApplicationMenus::fill(QMenu* menu, const QList<ApplicationMenuEntry>& entr
         }
         QAction* action = menu->addAction(entry.title);
         m_actions.insert(*entry.command, action);
-        if (*entry.command == ApplicationCommand::captureStatusLine) {
-            action->setEnabled(false); // a line of text, not a command
-            const CapturePresentation presentation =
-                CapturePresentation::of(m_environment.captureStatus());
-            if (presentation.failure)
-                action->setToolTip(heldCaptureExplanation(*presentation.failure));
+        m_commandActions.append(action);
+        showState(action, entry);
+        if (*entry.command == ApplicationCommand::captureStatusLine)
             continue;
-        }
         QList<QKeySequence> keys;
         for (const QString& shortcut : entry.shortcuts) {
             // A key offered twice (View and Keyboard Navigation) is bound once; the second
@@ -83,12 +136,23 @@ void ApplicationMenus::fill(QMenu* menu, const QList<ApplicationMenuEntry>& entr
             action->setText(entry.title + u'\t' +
                             QKeySequence(entry.shortcuts.first(), QKeySequence::PortableText)
                                 .toString(QKeySequence::NativeText));
-        action->setEnabled(entry.enabled);
-        action->setToolTip(entry.helpText);
-        action->setStatusTip(entry.helpText);
         connect(action, &QAction::triggered, this, [this, entry] { trigger(entry); });
     }
     menu->setToolTipsVisible(true);
+}
+
+void ApplicationMenus::showState(QAction* action, const ApplicationMenuEntry& entry) {
+    if (*entry.command == ApplicationCommand::captureStatusLine) {
+        action->setEnabled(false); // a line of text, not a command
+        const CapturePresentation presentation =
+            CapturePresentation::of(m_environment.captureStatus());
+        action->setToolTip(presentation.failure ? heldCaptureExplanation(*presentation.failure)
+                                                : QString());
+        return;
+    }
+    action->setEnabled(entry.enabled);
+    action->setToolTip(entry.helpText);
+    action->setStatusTip(entry.helpText);
 }
 
 void ApplicationMenus::trigger(const ApplicationMenuEntry& entry) {

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
+#include <QSet>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -187,6 +189,76 @@ TEST(SymbolCatalogTests, EverySymbolHasADrawingOfOurOwnAndDrawsInTheTextColour) 
             }
         }
     EXPECT_GT(opaque, 20);
+}
+
+namespace {
+
+// The colours of a symbol's drawn pixels (fully opaque ones only: the edges are blended).
+QSet<QRgb> opaqueColors(const QImage& image) {
+    QSet<QRgb> colors;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255)
+                colors.insert(pixel.rgb());
+        }
+    return colors;
+}
+
+} // namespace
+
+TEST(SymbolCatalogTests, KeptDrawingsFollowTheColourTheSizeAndTheAppearance) {
+    const QString symbol = QStringLiteral("dollarsign.circle");
+    // One icon per symbol and colour, shared by every caller.
+    EXPECT_EQ(SymbolCatalog::icon(symbol, Palette::accent).cacheKey(),
+              SymbolCatalog::icon(symbol, Palette::accent).cacheKey());
+    EXPECT_NE(SymbolCatalog::icon(symbol, Palette::accent).cacheKey(),
+              SymbolCatalog::icon(symbol, Palette::warning).cacheKey());
+    EXPECT_NE(SymbolCatalog::icon(symbol).cacheKey(),
+              SymbolCatalog::icon(symbol, Palette::accent).cacheKey());
+
+    // Asked in turn and again, each drawing keeps its own colour and size; a dark appearance
+    // draws the dark colours (and the text colour of the dark palette) from then on.
+    struct Case {
+        const char* name;
+        std::optional<DynamicColor> color;
+        int size;
+        qreal ratio;
+        bool dark;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"accent", Palette::accent, 16, 1.0, false, QColor(0x0067D5)},
+        {"warning", Palette::warning, 16, 1.0, false, QColor(0xC46A00)},
+        {"accent, larger", Palette::accent, 32, 1.0, false, QColor(0x0067D5)},
+        {"accent, twice the pixels", Palette::accent, 16, 2.0, false, QColor(0x0067D5)},
+        {"text colour", std::nullopt, 16, 1.0, false,
+         QApplication::palette().color(QPalette::Active, QPalette::WindowText)},
+        {"accent, dark", Palette::accent, 16, 1.0, true, QColor(0x65ACFF)},
+        {"warning, dark", Palette::warning, 16, 1.0, true, QColor(0xFFA94D)},
+        {"text colour, dark", std::nullopt, 16, 1.0, true, QColor(0xF0, 0xF2, 0xF5)},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            std::optional<DarkAppearance> dark;
+            if (c.dark)
+                dark.emplace();
+            const QIcon icon =
+                c.color ? SymbolCatalog::icon(symbol, *c.color) : SymbolCatalog::icon(symbol);
+            // As a list row paints it: into a device of the given pixel ratio.
+            QImage device(QSize(c.size, c.size) * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            device.setDevicePixelRatio(c.ratio);
+            device.fill(Qt::transparent);
+            QPainter painter(&device);
+            icon.paint(&painter, QRect(0, 0, c.size, c.size));
+            painter.end();
+            const QSet<QRgb> colors = opaqueColors(device);
+            EXPECT_EQ(colors, QSet<QRgb>{c.expected.rgb()}) << c.name << ", round " << round;
+            const QPixmap pixmap = icon.pixmap(QSize(c.size, c.size));
+            EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), QSize(c.size, c.size)) << c.name;
+            EXPECT_EQ(opaqueColors(pixmap.toImage()), QSet<QRgb>{c.expected.rgb()}) << c.name;
+        }
+    }
 }
 
 TEST(SharedViewTests, EmptyStateAndProblemLineShowTheirTexts) {

@@ -26,6 +26,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -151,6 +152,42 @@ TEST_F(ReviewScreenTest, TheTimelineShowsEveryRowAndTheSearchFiltersThem) {
     EXPECT_EQ(screen->currentContent(), screen->timelinePage()) << "no rows, still the timeline";
     workspace.setSearchText(QString());
     EXPECT_EQ(list()->model()->rowCount(), 4);
+}
+
+TEST_F(ReviewScreenTest, AReloadRepaintsOnlyTheRowsAndTheStripThatChanged) {
+    seedDay();
+    show();
+    ASSERT_EQ(list()->model()->rowCount(), 4);
+    QTest::qWait(50);
+    const QRect lastRow = list()->visualRect(list()->model()->index(3, 0));
+    // What each widget is asked to paint from here on.
+    struct Painted : QObject {
+        QRegion region;
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                region += static_cast<QPaintEvent*>(event)->region();
+                ++count;
+            }
+            return false;
+        }
+    };
+    Painted rows, page, strip;
+    list()->viewport()->installEventFilter(&rows);
+    screen->timelinePage()->installEventFilter(&page);
+    screen->dayStrip()->installEventFilter(&strip);
+
+    // The editor works on: the last block grows by ten minutes and stays the last row.
+    record({work(id(5), kEditor, 4200, 4800, u"plan.txt"_s)});
+    awaitTask(model.reload());
+    QTest::qWait(50);
+    ASSERT_EQ(list()->model()->rowCount(), 4);
+    EXPECT_EQ(list()->listModel()->rowAt(3).duration, u"30m"_s);
+    EXPECT_GT(rows.count, 0);
+    EXPECT_TRUE((rows.region - QRegion(lastRow)).isEmpty())
+        << "painted beyond the last row: " << rows.region.boundingRect().height();
+    EXPECT_GT(strip.count, 0) << "the strip shows the longer block";
+    EXPECT_EQ(page.count, 0) << "the strip paints its own background";
 }
 
 TEST_F(ReviewScreenTest, SelectionGoesBothWaysAndSkipsQuietRows) {

@@ -1,5 +1,7 @@
 #include "app/AppEnvironment.h"
 #include "capture/CaptureCoordinator.h"
+#include "review/model/ReviewModel.h"
+#include "review/model/ReviewWorkspace.h"
 #include "shell/view/ApplicationMenus.h"
 #include "shell/view/TrayMenu.h"
 #include "support/AwaitTask.h"
@@ -132,6 +134,44 @@ TEST_F(ShellMenusFixture, TheMainWindowMenusCarryEveryCommandWithItsShortcut) {
     drain();
     EXPECT_EQ(environment.captureStatus().runtime,
               CaptureRuntimeState::paused(instantAt("2026-05-04T09:15:00", "Europe/Berlin")));
+}
+
+TEST_F(ShellMenusFixture, AChangeOfWhatCanRunKeepsTheMenusAndChangesOnlyTheirEntries) {
+    QMainWindow window;
+    ReviewModel model{calendarIn("Europe/Berlin")};
+    ReviewWorkspace workspace{&model};
+    ApplicationMenus menus(window, environment, {}, &workspace);
+    const QList<QAction*> shownMenus = window.menuBar()->actions();
+    QAction* find = menus.action(ApplicationCommand::find);
+    QAction* next = menus.action(ApplicationCommand::nextDay);
+    ASSERT_TRUE(find && next);
+    EXPECT_FALSE(find->isEnabled());
+    const QString help = find->statusTip();
+    EXPECT_FALSE(help.isEmpty());
+    EXPECT_EQ(find->toolTip(), help);
+
+    // The review comes on screen and goes again: the same menus and entries, in their new state.
+    for (const bool onScreen : {true, false}) {
+        workspace.setReviewOnScreen(onScreen);
+        EXPECT_EQ(window.menuBar()->actions(), shownMenus) << onScreen;
+        EXPECT_EQ(menus.action(ApplicationCommand::find), find) << onScreen;
+        for (QAction* action : {find, next}) {
+            EXPECT_EQ(action->isEnabled(), onScreen) << action->text().toStdString();
+            // Help only on what cannot run (a tooltip without one shows the entry's text).
+            EXPECT_EQ(action->statusTip(), onScreen ? QString() : help);
+            EXPECT_EQ(action->toolTip(), onScreen ? action->text() : help);
+        }
+        EXPECT_EQ(next->shortcut(), QKeySequence("Ctrl+]"));
+    }
+
+    // A new text is a new menu: pausing renames the Capture menu's entries.
+    menus.action(ApplicationCommand::pauseOrResume)->trigger();
+    drain();
+    EXPECT_EQ(menus.action(ApplicationCommand::pauseOrResume)->text(), "Resume");
+    EXPECT_NE(menus.action(ApplicationCommand::find), find);
+    EXPECT_FALSE(menus.action(ApplicationCommand::find)->isEnabled());
+    menus.action(ApplicationCommand::pauseOrResume)->trigger();
+    drain();
 }
 
 } // namespace
