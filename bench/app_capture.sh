@@ -224,6 +224,11 @@ measure() {
                     ($2 - run[$1]) / 1e6 / n, ($3 - vol[$1]) / n}' \
             "$work/runtimes0" "$work/runtimes1"
     fi
+    if [ "$switching" -eq 1 ] && [ "$closed" -lt $((turn / 2)) ]; then
+        # Figures of switches that never reached the app say nothing about its cost.
+        printf '  NOT MET: only %d segments closed in %d switches; this phase measured nothing\n' \
+            "$closed" "$turn"
+    fi
     if [ "$closed" -gt 0 ]; then
         wal_per_segment=$(( frames * ($(wal_page_size) + 24) / closed ))
         printf '  WAL            %7s bytes per closed segment (%d segments, %d frames)\n' \
@@ -246,6 +251,28 @@ settle() {
     done
     echo "(settled after $waited s)"
 }
+# Closes the main window with the window manager's close, as a user would, once it is the
+# active window (a close sent before the activation lands would close a stand-in window), and
+# checks that the stand-in windows are still there to switch between.
+close_to_tray() {
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+        sleep 0.5
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$main_window" ] || continue
+        xdotool key alt+F4 || true
+        sleep 1.5
+        xdotool search --onlyvisible --pid "$app_pid" --name '^Marrowby$' 2>/dev/null |
+            grep -qx "$main_window" || break
+    done
+    if xdotool search --onlyvisible --pid "$app_pid" --name '^Marrowby$' 2>/dev/null |
+        grep -qx "$main_window"; then
+        echo "the main window did not close to the tray"
+        exit 1
+    fi
+    kill -0 "$alpha" 2>/dev/null && kill -0 "$beta" 2>/dev/null ||
+        { echo "a stand-in window was closed with the main window"; exit 1; }
+}
 for round in $(seq "$rounds"); do
     [ "$rounds" -gt 1 ] && echo "round $round"
     if [ "$round" -gt 1 ]; then
@@ -257,10 +284,7 @@ for round in $(seq "$rounds"); do
     settle
     measure "window open on today's review, idle" 0 1
     measure "window open on today's review, a switch every ${switch_every} s" 1 1
-    # Closed to the tray, with the window manager's close as a user would.
-    xdotool windowactivate --sync "$main_window" 2>/dev/null || true
-    xdotool key --window "$main_window" alt+F4 || true
-    sleep 2
+    close_to_tray
     xdotool windowactivate "$alpha_window" 2>/dev/null || true
     sleep 3
     measure "closed to the tray, idle" 0 0
