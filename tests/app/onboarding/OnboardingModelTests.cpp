@@ -178,11 +178,13 @@ TEST(LaunchAtLoginTest, TheWrittenEntryStartsTheBinaryThroughGio) {
         QTemporaryDir root;
         const QDir bin(QDir(root.path()).filePath(folder));
         ASSERT_TRUE(QDir().mkpath(bin.path()));
-        // The stand-in binary writes the path it was started by beside itself.
+        // The stand-in binary writes the path it was started by beside itself, under another
+        // name first: the file appears only once it holds the whole path.
         const QString binary = bin.filePath(QStringLiteral("marrowby"));
         QFile script(binary);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s' \"$0\" > \"$(dirname \"$0\")/started\"\n");
+        script.write("#!/bin/sh\nd=$(dirname \"$0\")\n"
+                     "printf '%s' \"$0\" > \"$d/writing\" && mv \"$d/writing\" \"$d/started\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
