@@ -18,12 +18,9 @@ e2e_private_environment "$here/../.."
 e2e_logs+=("$work/app.log")
 
 e2e_note "starting the application on $DISPLAY"
-"$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-e2e_pids+=("$app_pid")
-e2e_await_window "$app_pid" "the main window did not appear"
+e2e_launch "$app" "$work/app.log" "the application"
+app_pid=$e2e_app_pid
 main_window=$e2e_window
-e2e_wait 30 "capture did not start" grep -q "Capture started" "$work/app.log"
 
 e2e_note "switching between two stand-in applications"
 "$window" Alphanotes "Quarterly report draft" >/dev/null 2>&1 &

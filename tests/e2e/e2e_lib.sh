@@ -137,6 +137,17 @@ e2e_await_window() {
     e2e_window=$(e2e_window_of "$pid")
 }
 
+# Starts the application binary $1 with its output in $2, as copy $3 (named in failures), and
+# waits for its window and for capture to start; sets `e2e_app_pid` and `e2e_window`.
+e2e_launch() {
+    local binary=$1 log=$2 copy=$3
+    "$binary" >"$log" 2>&1 &
+    e2e_app_pid=$!
+    e2e_pids+=("$e2e_app_pid")
+    e2e_await_window "$e2e_app_pid" "$copy's window did not appear"
+    e2e_wait 30 "$copy did not start capture" grep -q "Capture started" "$log"
+}
+
 e2e_is_active() {
     [ "$(e2e_xdo getactivewindow 2>/dev/null)" = "$1" ]
 }

@@ -18,11 +18,8 @@ e2e_logs+=("$work/first.log" "$work/second.log")
 mkdir -p "$work/store/Marrowby.store.lock"
 
 e2e_note "starting the first copy"
-"$app" >"$work/first.log" 2>&1 &
-first=$!
-e2e_pids+=("$first")
-e2e_await_window "$first" "the first copy's window did not appear"
-e2e_wait 30 "the first copy did not start capture" grep -q "Capture started" "$work/first.log"
+e2e_launch "$app" "$work/first.log" "the first copy"
+first=$e2e_app_pid
 grep -q "Could not open the store lock" "$work/first.log" ||
     e2e_fail "the first copy did not report the lock file it could not open"
 

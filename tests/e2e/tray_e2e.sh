@@ -30,11 +30,8 @@ exec 7>"$work/host.in"
 e2e_wait 15 "the tray did not come up on the session bus" grep -q "^ready" "$work/host.log"
 
 e2e_note "starting the application"
-"$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-e2e_pids+=("$app_pid")
-e2e_await_window "$app_pid" "the application's window did not appear"
-e2e_wait 30 "the application did not start capture" grep -q "Capture started" "$work/app.log"
+e2e_launch "$app" "$work/app.log" "the application"
+app_pid=$e2e_app_pid
 e2e_wait 20 "the application put no icon in the tray" grep -q "^item " "$work/host.log"
 read -r _ item item_path < <(grep "^item " "$work/host.log" | head -n 1)
 e2e_note "tray icon: $item $item_path"

@@ -26,13 +26,6 @@ namespace {
 // of a busy history (a few MB each) are in memory at once during a long period's load.
 constexpr qsizetype kDaysPerSegmentRead = 4;
 
-// The screen uses each day's lines; the items (and their source slices) are not kept.
-DayReadingResult withoutItems(DayReadingResult readings) {
-    for (ReviewedDayReading& reading : readings.readings)
-        reading.items = {};
-    return readings;
-}
-
 // The readings of one stretch of days, worked out on the thread pool so that the screen stays
 // responsive while a long period loads. The job holds its own copies of what it reads (Qt's
 // shared lists and maps may be copied across threads) and its own time zone object.
@@ -44,6 +37,7 @@ QFuture<DayReadingResult> readStretchInBackground(DayReadingInputs inputs, QList
                               locale = calendar.locale(), own = ownBundleIdentifier()]() mutable {
         const QTimeZone ownZone(zone.id());
         const CalendarContext calendar(ownZone.isValid() ? ownZone : zone, locale);
+        // The screen uses each day's lines; the items (and their source slices) are not kept.
         return withoutItems(dayReadingOfStretch(inputs, std::move(days), std::move(segments),
                                                 calendar, std::move(own)));
     });

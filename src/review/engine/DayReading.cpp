@@ -147,6 +147,12 @@ ReviewedDayLine blockLine(const WorkBlock& block, const QHash<QUuid, QString>& c
     return line;
 }
 
+DayReadingResult withoutItems(DayReadingResult result) {
+    for (ReviewedDayReading& reading : result.readings)
+        reading.items = {};
+    return result;
+}
+
 DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContext& calendar,
                             std::optional<QString> ownBundleIdentifier) {
     const QHash<QUuid, QString> clientNames = namesByID(inputs.clients);

@@ -67,6 +67,10 @@ struct DayReadingResult {
     bool operator==(const DayReadingResult&) const = default;
 };
 
+// The readings without their reviewed items (and the items' source slices), for callers that
+// keep only the lines, totals and readiness of many days.
+DayReadingResult withoutItems(DayReadingResult result);
+
 // The readings of the given days. Pure: the rule orders, the names and the block builder are
 // made once per call, and each day filters the full segment and item lists. Days the calendar
 // cannot end, and days without segments or reviewed items, get no reading.

@@ -11,11 +11,7 @@ namespace {
 constexpr qsizetype kDaysPerStretch = 7;
 
 DayReadingResult keeping(DayReadingItems items, DayReadingResult result) {
-    if (items == DayReadingItems::dropped) {
-        for (ReviewedDayReading& reading : result.readings)
-            reading.items = {};
-    }
-    return result;
+    return items == DayReadingItems::dropped ? withoutItems(std::move(result)) : result;
 }
 
 } // namespace

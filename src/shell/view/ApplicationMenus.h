@@ -20,9 +20,9 @@ class AppEnvironment;
 
 // The main window's menus, bound to `applicationMenus`: refreshed whenever capture's status or
 // the review commands' availability changes, or `refresh` is called; rebuilt when an entry
-// comes, goes or changes its text, else only the entries' enabled states and help change. Capture commands go to the
-// environment, review commands to the review workspace (disabled while there is none), the
-// rest to `run`.
+// comes, goes or changes its text, else only the entries' enabled states and help change.
+// Capture commands go to the environment, review commands to the review workspace (disabled
+// while there is none), the rest to `run`.
 class ApplicationMenus final : public QObject {
     Q_OBJECT
 public:
