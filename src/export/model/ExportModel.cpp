@@ -1,6 +1,7 @@
 #include "export/model/ExportModel.h"
 
 #include "app/AssignIfChanged.h"
+#include "app/FreedMemory.h"
 #include "export/document/ExportDocumentBuilder.h"
 
 namespace marrowby {
@@ -33,7 +34,12 @@ ExportModel::ExportModel(Passkey, LocalDay rangeStart, LocalDay rangeEnd,
     m_fields.includesDescription = true;
 }
 
-ExportModel::~ExportModel() = default;
+ExportModel::~ExportModel() {
+    // The period's items, document and preview go with the sheet.
+    m_inputs.clear();
+    m_document.reset();
+    releaseFreedMemory();
+}
 
 void ExportModel::setStep(ExportStep step) {
     assignIfChanged(this, m_step, std::move(step), &ExportModel::stepChanged);

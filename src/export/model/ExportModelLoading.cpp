@@ -1,5 +1,6 @@
 #include "export/model/ExportModel.h"
 
+#include "app/FreedMemory.h"
 #include "review/engine/DayReading.h"
 #include "review/engine/MultiDayReadings.h"
 
@@ -22,6 +23,8 @@ bool ExportModel::hasReviewStore() const {
 QCoro::Task<void> ExportModel::load() {
     const std::shared_ptr<ExportModel> self = shared_from_this();
     co_await loadPeriod();
+    // The period's activity was read a week at a time and has all been let go of.
+    releaseFreedMemory();
 }
 
 QCoro::Task<ExportModel::LoadOutcome> ExportModel::loadPeriod() {

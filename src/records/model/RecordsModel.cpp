@@ -1,6 +1,7 @@
 #include "records/model/RecordsModel.h"
 
 #include "app/AssignIfChanged.h"
+#include "app/FreedMemory.h"
 #include "domain/LocalizedStandardOrder.h"
 #include "review/engine/DayReading.h"
 #include "review/engine/MultiDayReadings.h"
@@ -169,6 +170,8 @@ QCoro::Task<> RecordsModel::load() {
             // Reported above, or of no interest to a newer load.
         }
     }
+    // A long period's activity passed through in stretches and has all been let go of.
+    releaseFreedMemory();
 }
 
 QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interval,

@@ -3,6 +3,7 @@
 #include "store/StoreTransaction.h"
 
 #include "app/AssignIfChanged.h"
+#include "app/FreedMemory.h"
 #include "app/WorkspaceApplicationNaming.h"
 #include "domain/EditRefusal.h"
 #include "review/engine/ExclusionEngine.h"
@@ -195,7 +196,11 @@ QCoro::Task<void> ReviewModel::reload() {
     if (m_selectedDay != requested)
         co_return;
     m_loadedThroughWrites = writesBefore;
+    const bool anotherDay = m_loadedDay != requested;
     storeLoadedDay(std::move(loaded));
+    // The day before is let go of; a refresh of the same day frees too little to be worth it.
+    if (anotherDay)
+        releaseFreedMemory();
 }
 
 QCoro::Task<void> ReviewModel::refresh() {

@@ -1,9 +1,11 @@
 #include "shell/model/ReviewBadgeModel.h"
 
+#include "app/FreedMemory.h"
 #include "review/engine/MultiDayReadings.h"
 #include "review/engine/StoredDayReading.h"
 #include "store/PersistentReviewStore.h"
 #include "store/StoreError.h"
+#include "store/StoreTransaction.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -29,6 +31,7 @@ void ReviewBadgeModel::setUnresolvedDayCount(int count) {
 QCoro::Task<> ReviewBadgeModel::refresh(std::shared_ptr<ActivitySegmentRepository> repository,
                                         std::shared_ptr<PersistentReviewStore> reviewStore) {
     if (!repository || !reviewStore) {
+        m_counted.reset();
         setUnresolvedDayCount(0);
         co_return;
     }
@@ -39,6 +42,12 @@ QCoro::Task<> ReviewBadgeModel::refresh(std::shared_ptr<ActivitySegmentRepositor
     if (!firstDate.isValid() || !todayDate.addDays(1).isValid())
         co_return;
     const LocalDay firstDay = calendar.dayOfDate(firstDate);
+    // Noted before the first read: a write committed while this count reads makes the next one
+    // read again.
+    const Counted counted{repository.get(), reviewStore.get(), today.id(), committedStoreWrites()};
+    if (m_counted == counted)
+        co_return;
+    m_counted = counted;
 
     QPointer<ReviewBadgeModel> self(this);
     DayReadingResult result;
@@ -54,11 +63,16 @@ QCoro::Task<> ReviewBadgeModel::refresh(std::shared_ptr<ActivitySegmentRepositor
         result = co_await dayReading(stores, localDaysBetween(firstDay, today, calendar), calendar,
                                      DayRevisionNeed::comparedDaysOnly, DayReadingItems::dropped);
     } catch (const std::exception&) {
-        // A failed read leaves the badge as it was; the screens report store problems.
+        // A failed read leaves the badge as it was; the screens report store problems. The
+        // next refresh reads again.
+        if (self && m_counted == counted)
+            m_counted.reset();
         co_return;
     }
     if (!self)
         co_return;
+    // Ninety days of activity passed through, a week at a time, and have been let go of.
+    releaseFreedMemory();
     int count = 0;
     for (const ReviewedDayReading& reading : result.readings) {
         if (!reading.isReady && !reading.lines.isEmpty())

@@ -21,10 +21,12 @@ class FailingSegments final : public ActivitySegmentRepository {
 public:
     explicit FailingSegments(ActivitySegmentRepository& real) : m_real(real) {}
     bool fail = false;
+    int reads = 0;
     QCoro::Task<void> saveSegments(QList<ActivitySegment> segments) override {
         co_await m_real.saveSegments(std::move(segments));
     }
     QCoro::Task<QList<ActivitySegment>> segments(DateInterval interval) override {
+        ++reads;
         if (fail)
             throw StoreError(QStringLiteral("The disk is unreadable."));
         co_return co_await m_real.segments(interval);
@@ -124,4 +126,37 @@ TEST_F(ReviewBadgeModelTest, AFailingReadKeepsThePreviousCount) {
     EXPECT_EQ(changes.count(), 1);
     segments->fail = false;
     EXPECT_EQ(refresh(), 2);
+}
+
+// Moving between screens counts again; with nothing written and the same today it would read
+// ninety days for the same answer.
+TEST_F(ReviewBadgeModelTest, ReadsAgainOnlyAfterAWriteAnotherDayOrAFailure) {
+    workOnDay(2);
+    EXPECT_EQ(refresh(), 1);
+    const int firstReads = segments->reads;
+    EXPECT_GT(firstReads, 0);
+    EXPECT_EQ(refresh(), 1);
+    EXPECT_EQ(segments->reads, firstReads) << "nothing written: nothing read";
+
+    workOnDay(5); // a write
+    EXPECT_EQ(refresh(), 2);
+    EXPECT_GT(segments->reads, firstReads);
+
+    int reads = segments->reads;
+    clock->advance(24 * 3600); // tomorrow: the window moves
+    EXPECT_EQ(refresh(), 2);
+    EXPECT_GT(segments->reads, reads);
+
+    reads = segments->reads;
+    segments->fail = true;
+    workOnDay(1);
+    EXPECT_EQ(refresh(), 2); // failed: the count stays
+    segments->fail = false;
+    EXPECT_EQ(refresh(), 3) << "a failed count is read again";
+    EXPECT_GT(segments->reads, reads + 1);
+
+    // Without stores and back: counted afresh.
+    awaitTask(badge.refresh(segments, nullptr));
+    EXPECT_EQ(badge.unresolvedDayCount(), 0);
+    EXPECT_EQ(refresh(), 3);
 }
