@@ -62,6 +62,48 @@ void readSegmentRows(SQLite::Database& connection, sqlite3_stmt* statement, int 
         throw SQLite::Exception(connection.getHandle(), step);
 }
 
+// Every segment column, each prefixed with the segments' alias "s".
+QStringList segmentColumns() {
+    QStringList columns;
+    for (const auto& attribute : ActivitySegmentEntity::description().attributes)
+        columns.append(QStringLiteral("s.") + quotedIdentifier(attribute.name));
+    return columns;
+}
+
+int segmentColumnCount() {
+    return int(ActivitySegmentEntity::description().attributes.size());
+}
+
+// Every segment column, then its browser domain's segment identifier and host, of the segments
+// (alias "s") that `tail` (from WHERE on) picks.
+QString segmentSelection(const QString& tail) {
+    return QStringLiteral("SELECT %1, d.\"segmentID\", d.\"host\" "
+                          "FROM \"ActivitySegmentEntity\" AS s "
+                          "LEFT JOIN \"SegmentBrowserDomainEntity\" AS d "
+                          "ON d.\"segmentID\" = s.\"id\" %2")
+        .arg(segmentColumns().join(QStringLiteral(", ")), tail);
+}
+
+// No segment overlapping an interval starts earlier than the longest stored segment's length
+// before it (the length index gives that length at once), so the start index only walks the
+// interval's own stretch, however long the history. The second of slack keeps rounding in the
+// subtraction from ever cutting a segment off. Binds :intervalStart and :intervalEnd.
+QString segmentBounds() {
+    return QStringLiteral("s.\"start\" >= :intervalStart - 1 - "
+                          "(SELECT max(\"end\" - \"start\") FROM \"ActivitySegmentEntity\") "
+                          "AND s.\"start\" < :intervalEnd");
+}
+
+// Reset a kept statement when the scope ends, however it ends.
+struct ResetOnExit {
+    SQLite::Statement& statement;
+    ~ResetOnExit() { (void)statement.tryReset(); }
+};
+struct RawResetOnExit {
+    sqlite3_stmt* statement;
+    ~RawResetOnExit() { (void)sqlite3_reset(statement); }
+};
+
 } // namespace
 
 PersistentActivitySegmentRepository::PersistentActivitySegmentRepository(
@@ -89,7 +131,8 @@ PersistentActivitySegmentRepository::saveSegments(QList<ActivitySegment> segment
             upsertStatement(SegmentBrowserDomainEntity::description());
         static const QString deleteDomain =
             QStringLiteral("DELETE FROM \"SegmentBrowserDomainEntity\" WHERE \"segmentID\" = ?");
-        writeTransaction(connection, [&] {
+        // Only segments and their domains change, so readers of anything else stay current.
+        const auto write = [&] {
             const auto segmentStatement = StoreWorker::cachedStatement(connection, upsertSegment);
             const auto domainStatement = StoreWorker::cachedStatement(connection, upsertDomain);
             const auto removalStatement = StoreWorker::cachedStatement(connection, deleteDomain);
@@ -112,7 +155,8 @@ PersistentActivitySegmentRepository::saveSegments(QList<ActivitySegment> segment
                     removeDomain.reset();
                 }
             }
-        });
+        };
+        writeTransaction(connection, write, WriteReach::activitySegments);
     };
     co_await m_worker.run(std::move(job));
 }
@@ -122,42 +166,33 @@ PersistentActivitySegmentRepository::segments(DateInterval interval) {
     if (!(interval.duration() > 0))
         co_return QList<ActivitySegment>{};
     co_return co_await m_worker.run([interval](SQLite::Database& connection) {
+        // The review reads its day again at each refresh while capture saves: both statements
+        // are prepared once per connection (their text never changes).
+        static const QString countQuery =
+            QStringLiteral("SELECT count(*) FROM \"ActivitySegmentEntity\" AS s WHERE %1")
+                .arg(segmentBounds());
+        static const QString selectQuery = segmentSelection(
+            QStringLiteral("WHERE %1 AND s.\"end\" > :intervalStart ORDER BY s.\"start\"")
+                .arg(segmentBounds()));
         return readTransaction(connection, [&] {
-            // No segment overlapping the interval starts earlier than the longest stored
-            // segment's length before it (the length index gives that length at once), so the
-            // start index only walks the interval's own stretch, however long the history. The
-            // second of slack keeps rounding in the subtraction from ever cutting a segment off.
-            // Each segment comes with its browser domain, if it has one.
-            QStringList columns;
-            for (const auto& attribute : ActivitySegmentEntity::description().attributes)
-                columns.append(QStringLiteral("s.") + quotedIdentifier(attribute.name));
-            const QString bounds =
-                QStringLiteral("s.\"start\" >= :intervalStart - 1 - "
-                               "(SELECT max(\"end\" - \"start\") FROM \"ActivitySegmentEntity\") "
-                               "AND s.\"start\" < :intervalEnd");
+            const auto countStatement = StoreWorker::cachedStatement(connection, countQuery);
+            const auto selectStatement = StoreWorker::cachedRawStatement(connection, selectQuery);
+            // Both end the read reset, so neither keeps the read open past this transaction.
+            const ResetOnExit countReset{*countStatement};
+            const RawResetOnExit selectReset{selectStatement.get()};
             // A year holds hundreds of thousands of segments: the list is sized once from the
             // start index alone (an upper bound), instead of growing and moving them repeatedly.
-            SQLite::Statement count(
-                connection,
-                sql(QStringLiteral("SELECT count(*) FROM \"ActivitySegmentEntity\" AS s WHERE %1")
-                        .arg(bounds)));
+            SQLite::Statement& count = *countStatement;
             bindInterval(count, interval);
             qsizetype expected = 0;
             if (count.executeStep())
                 expected = qsizetype(count.getColumn(0).getInt64());
-            RawStatement select = prepare(
-                connection, sql(QStringLiteral("SELECT %1, d.\"segmentID\", d.\"host\" "
-                                               "FROM \"ActivitySegmentEntity\" AS s "
-                                               "LEFT JOIN \"SegmentBrowserDomainEntity\" AS d "
-                                               "ON d.\"segmentID\" = s.\"id\" "
-                                               "WHERE %2 AND s.\"end\" > :intervalStart "
-                                               "ORDER BY s.\"start\"")
-                                    .arg(columns.join(QStringLiteral(", ")), bounds)));
-            bind(connection, select.get(), ":intervalStart", interval.start);
-            bind(connection, select.get(), ":intervalEnd", interval.end);
+            sqlite3_stmt* select = selectStatement.get();
+            bind(connection, select, ":intervalStart", interval.start);
+            bind(connection, select, ":intervalEnd", interval.end);
             QList<ActivitySegment> segments;
             reserveLarge(segments, expected);
-            readSegmentRows(connection, select.get(), int(columns.size()), segments);
+            readSegmentRows(connection, select, segmentColumnCount(), segments);
             // The rows come by start; only ties of start can still be out of order.
             if (!std::is_sorted(segments.begin(), segments.end(),
                                 timedMembersLess<ActivitySegment>))
@@ -174,22 +209,16 @@ PersistentActivitySegmentRepository::segmentsInStartOrder(std::optional<SegmentP
         co_return QList<ActivitySegment>{};
     co_return co_await m_worker.run([after, limit](SQLite::Database& connection) {
         return readTransaction(connection, [&] {
-            QStringList columns;
-            for (const auto& attribute : ActivitySegmentEntity::description().attributes)
-                columns.append(QStringLiteral("s.") + quotedIdentifier(attribute.name));
             // Identifiers are stored as their upper-case text, so the text order of the column
             // is the order by identifier text.
             const QString from =
                 after ? QStringLiteral("WHERE s.\"start\" > :start OR (s.\"start\" = :start AND "
                                        "s.\"id\" > :id) ")
                       : QString();
-            RawStatement select = prepare(
-                connection, sql(QStringLiteral("SELECT %1, d.\"segmentID\", d.\"host\" "
-                                               "FROM \"ActivitySegmentEntity\" AS s "
-                                               "LEFT JOIN \"SegmentBrowserDomainEntity\" AS d "
-                                               "ON d.\"segmentID\" = s.\"id\" %2"
-                                               "ORDER BY s.\"start\", s.\"id\" LIMIT :limit")
-                                    .arg(columns.join(QStringLiteral(", ")), from)));
+            RawStatement select =
+                prepare(connection,
+                        sql(segmentSelection(
+                            from + QStringLiteral("ORDER BY s.\"start\", s.\"id\" LIMIT :limit"))));
             if (after) {
                 bind(connection, select.get(), ":start", after->start);
                 const QByteArray id = uuidText(after->id).toLatin1();
@@ -203,7 +232,7 @@ PersistentActivitySegmentRepository::segmentsInStartOrder(std::optional<SegmentP
                              limit);
             QList<ActivitySegment> segments;
             segments.reserve(limit);
-            readSegmentRows(connection, select.get(), int(columns.size()), segments);
+            readSegmentRows(connection, select.get(), segmentColumnCount(), segments);
             return segments;
         });
     });

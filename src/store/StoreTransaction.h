@@ -1,19 +1,14 @@
 #pragma once
 
+#include "store/StoreWriteCounts.h"
+
 #include <SQLiteCpp/Database.h>
-#include <atomic>
-#include <cstdint>
 #include <sqlite3.h>
 #include <type_traits>
 
 namespace marrowby {
 
 namespace detail {
-inline std::atomic<std::uint64_t>& committedWriteCounter() {
-    static std::atomic<std::uint64_t> counter{0};
-    return counter;
-}
-
 inline void rollbackQuietly(SQLite::Database& connection) {
     // A failed COMMIT or statement may already have ended the transaction.
     if (sqlite3_get_autocommit(connection.getHandle()))
@@ -50,22 +45,20 @@ auto inTransaction(SQLite::Database& connection, const char* begin, Body&& body)
 // the commit's included, rolls everything back before the error propagates. A refusal that
 // depends only on the given values belongs before this call; one that depends on what is stored
 // belongs inside the body, so no other writer can change the store between check and write.
-template <typename Body> auto writeTransaction(SQLite::Database& connection, Body&& body) {
+// A committed write is counted (StoreWriteCounts.h) with its `reach`: only a body that adds or
+// replaces activity segments and nothing else may say `WriteReach::activitySegments`.
+template <typename Body>
+auto writeTransaction(SQLite::Database& connection, Body&& body,
+                      WriteReach reach = WriteReach::anything) {
     if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
         detail::inTransaction(connection, "BEGIN IMMEDIATE", std::forward<Body>(body));
-        detail::committedWriteCounter().fetch_add(1);
+        detail::countCommittedWrite(reach);
     } else {
         auto result =
             detail::inTransaction(connection, "BEGIN IMMEDIATE", std::forward<Body>(body));
-        detail::committedWriteCounter().fetch_add(1);
+        detail::countCommittedWrite(reach);
         return result;
     }
-}
-
-// How many writes this process has committed to any store so far. A reader that notes it
-// before reading and finds it unchanged later knows that what it read is still current.
-inline std::uint64_t committedStoreWrites() {
-    return detail::committedWriteCounter().load();
 }
 
 // Runs `body` as one read, so all its statements see the same state of the store.

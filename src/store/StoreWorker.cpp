@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <mutex>
+#include <sqlite3.h>
 #include <unordered_set>
 
 namespace marrowby {
@@ -29,6 +30,7 @@ PendingResumers& pendingResumers() {
 struct StoreWorker::StatementCache {
     SQLite::Database* connection = nullptr;
     QHash<QString, std::shared_ptr<SQLite::Statement>> statements;
+    QHash<QString, std::shared_ptr<sqlite3_stmt>> rawStatements;
 };
 
 namespace {
@@ -176,6 +178,30 @@ std::shared_ptr<SQLite::Statement> StoreWorker::cachedStatement(SQLite::Database
         // A run that failed may have left it mid-way; its error was reported then.
         (void)statement->tryReset();
     }
+    return statement;
+}
+
+std::shared_ptr<sqlite3_stmt> StoreWorker::cachedRawStatement(SQLite::Database& connection,
+                                                              const QString& text) {
+    const auto prepare = [&] {
+        const QByteArray query = text.toUtf8();
+        sqlite3_stmt* statement = nullptr;
+        const int result = sqlite3_prepare_v2(connection.getHandle(), query.constData(),
+                                              int(query.size()), &statement, nullptr);
+        std::shared_ptr<sqlite3_stmt> prepared(statement,
+                                               [](sqlite3_stmt* s) { sqlite3_finalize(s); });
+        if (result != SQLITE_OK)
+            throw SQLite::Exception(connection.getHandle(), result);
+        return prepared;
+    };
+    auto* cache = static_cast<StatementCache*>(t_statementCache);
+    if (!cache || cache->connection != &connection)
+        return prepare();
+    std::shared_ptr<sqlite3_stmt>& statement = cache->rawStatements[text];
+    if (!statement)
+        statement = prepare();
+    else
+        (void)sqlite3_reset(statement.get()); // as above: a failed run's error was reported
     return statement;
 }
 

@@ -15,6 +15,8 @@
 #include <optional>
 #include <type_traits>
 
+struct sqlite3_stmt;
+
 namespace marrowby {
 
 // The serial worker of one store object: a thread of its own that owns the object's database
@@ -61,6 +63,10 @@ public:
     // afresh each time.
     static std::shared_ptr<SQLite::Statement> cachedStatement(SQLite::Database& connection,
                                                               const QString& text);
+    // The same for a statement stepped through SQLite's own interface (bulk reads, where the
+    // wrapper's per-cell objects cost more than the reading).
+    static std::shared_ptr<sqlite3_stmt> cachedRawStatement(SQLite::Database& connection,
+                                                            const QString& text);
 
 private:
     struct StatementCache;

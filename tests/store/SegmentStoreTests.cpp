@@ -320,6 +320,23 @@ TEST_F(SegmentStore, OneUnreadableRowAmongManyFailsTheWholeRead) {
     EXPECT_EQ(read(0, 4).size(), 4);
 }
 
+// Reads keep their statements from one read to the next: neither a read stopped by a bad row
+// nor one that ran through may leave a read open, which would keep other connections waiting.
+TEST_F(SegmentStore, AReadLeavesNothingOpenWhetherItFailsOrNot) {
+    QList<ActivitySegment> batch;
+    for (int i = 0; i < 10; ++i)
+        batch.append(segment(i, i + 0.5));
+    save(batch);
+    const QString setKind =
+        QStringLiteral("UPDATE ActivitySegmentEntity SET kindRaw = '%1' WHERE id = '%2'");
+    raw.execute(setKind.arg(QStringLiteral("busy"), uuidText(batch[4].id)));
+    EXPECT_ANY_THROW(read(0, 24));
+    raw.execute(setKind.arg(QStringLiteral("work"), uuidText(batch[4].id)));
+    EXPECT_EQ(read(0, 24), batch);
+    raw.execute(QStringLiteral("UPDATE ActivitySegmentEntity SET contextTitle = 'build'"));
+    EXPECT_EQ(read(9, 10).first().context, FocusedContext::windowTitle(QStringLiteral("build")));
+}
+
 TEST_F(SegmentStore, DomainRowThatIsNoHostFailsEveryReadOfItsSegment) {
     for (const auto& host : {QString(), QStringLiteral("example.org/path")}) {
         SCOPED_TRACE(host.toStdString());

@@ -29,6 +29,11 @@ LocalDay todayIn(const CalendarContext& calendar, const TimeSource& clock) {
     return calendar.day(clock.now());
 }
 
+// The day's segments as the review shows them: interruptions stitched into their neighbours.
+QList<ActivitySegment> stitchedDay(QList<ActivitySegment> fetched) {
+    return stitchInterruptions(std::move(fetched), ownBundleIdentifier()).stitched;
+}
+
 bool isIdleOrGap(const ActivitySegment& segment) {
     return segment.kind == ActivityKind::idle || segment.kind == ActivityKind::gap;
 }
@@ -125,6 +130,8 @@ QCoro::Task<void> ReviewModel::refreshObservedApplications(
     QPointer<ReviewModel> self(this);
     m_segmentsRepository = segmentsRepository;
     m_store = store;
+    // What is held may have come from the stores replaced here: the next refresh loads in full.
+    m_loadedThroughWrites.reset();
     QList<ObservedApplication> observed;
     if (segmentsRepository) {
         try {
@@ -148,12 +155,13 @@ QCoro::Task<void> ReviewModel::reload() {
     LoadedDay loaded;
     loaded.day = requested;
     // Noted before the first read: a write committed while this load reads counts as newer.
-    const std::uint64_t writesBefore = committedStoreWrites();
+    const StoreWriteCounts writesBefore = committedStoreWriteCounts();
     // Copies, so the stores stay alive and unchanged for this load even if replaced meanwhile.
     const std::shared_ptr<ActivitySegmentRepository> segmentsRepository = m_segmentsRepository;
     const ReviewStoreAccess store = m_store;
     if (!segmentsRepository || !store.isConnected()) {
         m_loadedThroughWrites.reset();
+        ++m_fullLoadOutcomes;
         storeLoadedDay(std::move(loaded));
         co_return;
     }
@@ -162,7 +170,7 @@ QCoro::Task<void> ReviewModel::reload() {
             co_await segmentsRepository->segments(DateInterval{requested.start, dayEnd});
         if (!self)
             co_return;
-        loaded.segments = stitchInterruptions(std::move(fetched), ownBundleIdentifier()).stitched;
+        loaded.segments = stitchedDay(std::move(fetched));
         loaded.clients = co_await store.clients->fetchClients();
         if (!self)
             co_return;
@@ -188,6 +196,7 @@ QCoro::Task<void> ReviewModel::reload() {
     } catch (...) {
         if (self) {
             m_loadedThroughWrites.reset();
+            ++m_fullLoadOutcomes;
             setProblemMessage(storeFailureText(std::current_exception()));
         }
         co_return;
@@ -196,6 +205,7 @@ QCoro::Task<void> ReviewModel::reload() {
     if (m_selectedDay != requested)
         co_return;
     m_loadedThroughWrites = writesBefore;
+    ++m_fullLoadOutcomes;
     const bool anotherDay = m_loadedDay != requested;
     storeLoadedDay(std::move(loaded));
     // The day before is let go of; a refresh of the same day frees too little to be worth it.
@@ -204,12 +214,60 @@ QCoro::Task<void> ReviewModel::reload() {
 }
 
 QCoro::Task<void> ReviewModel::refresh() {
-    // Nothing written since the loaded day was read: a reload would read the same and change
-    // nothing, so the screen's 20 s refresh costs nothing while capture has nothing to save.
-    if (m_loadedThroughWrites && *m_loadedThroughWrites == committedStoreWrites() &&
-        m_loadedDay == m_selectedDay && !m_problemMessage)
-        co_return;
+    // Read before anything else, so that no write can slip between this reading and the loads.
+    const StoreWriteCounts writes = committedStoreWriteCounts();
+    if (m_loadedThroughWrites && m_loadedDay == m_selectedDay && !m_problemMessage) {
+        // Nothing written since the loaded day was read: a reload would read the same and
+        // change nothing, so the screen's 20 s refresh costs nothing while capture is quiet.
+        if (m_loadedThroughWrites->all == writes.all)
+            co_return;
+        // Only segments written (capture saves one at every switch): everything else held is
+        // what a full reload would read again.
+        if (m_loadedThroughWrites->beyondSegments == writes.beyondSegments) {
+            co_await reloadSegments(writes);
+            co_return;
+        }
+    }
     co_await reload();
+}
+
+QCoro::Task<void> ReviewModel::reloadSegments(StoreWriteCounts writesBefore) {
+    QPointer<ReviewModel> self(this);
+    const LocalDay requested = m_selectedDay;
+    const Instant dayEnd = m_calendarContext.endOfDay(m_calendarContext.day(requested.start));
+    const std::shared_ptr<ActivitySegmentRepository> segmentsRepository = m_segmentsRepository;
+    const std::uint64_t fullLoadsBefore = m_fullLoadOutcomes;
+    if (!segmentsRepository) {
+        co_await reload();
+        co_return;
+    }
+    QList<ActivitySegment> fetched;
+    try {
+        fetched = co_await segmentsRepository->segments(DateInterval{requested.start, dayEnd});
+    } catch (...) {
+        if (self) {
+            m_loadedThroughWrites.reset();
+            setProblemMessage(storeFailureText(std::current_exception()));
+        }
+        co_return;
+    }
+    // Dropped for a day no longer selected, and when a full load ended meanwhile: what is held
+    // then is newer than the start of this read (a failed one asks for a full load anyway).
+    if (!self || m_selectedDay != requested || m_fullLoadOutcomes != fullLoadsBefore ||
+        !m_loadedThroughWrites)
+        co_return;
+    LoadedDay loaded;
+    loaded.day = requested;
+    loaded.segments = stitchedDay(std::move(fetched));
+    loaded.clients = m_clients;
+    loaded.projects = m_projects;
+    loaded.rules = m_rules;
+    loaded.exclusionRules = m_exclusionRules;
+    loaded.reviews = m_reviews;
+    loaded.reviewedItems = m_reviewedItems;
+    loaded.approval = m_approval;
+    m_loadedThroughWrites->all = writesBefore.all;
+    storeLoadedDay(std::move(loaded));
 }
 
 void ReviewModel::storeLoadedDay(LoadedDay day) {

@@ -27,6 +27,7 @@
 #include "review/model/ReviewTimelineItem.h"
 #include "review/model/RuleSuggestion.h"
 #include "store/ActivitySegmentRepository.h"
+#include "store/StoreWriteCounts.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -164,8 +165,13 @@ public:
     // day that is no longer selected is dropped; a failure sets `problemMessage` and leaves the
     // previous day's data in place. Without stores an empty day is shown at once.
     QCoro::Task<void> reload();
-    // The screen's periodic refresh: `reload`, unless the selected day is loaded and nothing
-    // has been written to the store since that load began.
+    // The screen's periodic refresh. While the selected day is loaded from the store and no
+    // problem is shown: nothing when nothing has been written to the store since the last load
+    // began; when only activity segments have been written since the last full load began,
+    // the day's segments alone are read again and the day rebuilt with everything else held
+    // (the same result `reload` would give, for one store call instead of eight). Otherwise
+    // `reload`. A segment read for a day no longer selected, or overtaken by a full load, is
+    // dropped; a failure sets `problemMessage`, so the next refresh loads in full.
     QCoro::Task<void> refresh();
     // Makes `day` the selected day and clears the selection, the suggestion and both notices;
     // nothing when it is the selected day already. Does not load.
@@ -344,6 +350,8 @@ private:
     QCoro::Task<void> saveManualItem(QUuid id, LocalDay day, Instant start, Instant end,
                                      AttributionAssignment assignment,
                                      std::optional<QString> description);
+    // The segment-only part of `refresh`; `writesBefore` was read before it decided.
+    QCoro::Task<void> reloadSegments(StoreWriteCounts writesBefore);
     void storeLoadedDay(LoadedDay day);
     void refreshApplicationNames();
     void rebuild();
@@ -375,9 +383,13 @@ private:
     std::optional<ReviewedDayApproval> m_approval;
     ReadyToBillEligibility m_eligibility;
     std::optional<QString> m_problemMessage;
-    // The store's write count when the load of the loaded day began; absent when that day's
-    // data did not come from the store (or its load failed).
-    std::optional<std::uint64_t> m_loadedThroughWrites;
+    // The store's write counts when the loads of the loaded day began: `all` when the last load
+    // (full or of segments) began, `beyondSegments` when the last full load began. Absent when
+    // that day's data did not come from the current stores (or a load failed).
+    std::optional<StoreWriteCounts> m_loadedThroughWrites;
+    // Counts the full loads that ended (stored or failed), so a segment read they overtook
+    // leaves what they stored alone.
+    std::uint64_t m_fullLoadOutcomes = 0;
     std::optional<QString> m_correctionNotice;
     std::optional<QString> m_editNotice;
     QSet<QUuid> m_selectedSubjectIDs;

@@ -5,6 +5,7 @@
 #include "support/FixedTimeSource.h"
 #include "support/InMemoryStore.h"
 #include "support/ObservedReviewStore.h"
+#include "support/ObservedSegmentRepository.h"
 
 #include "app/InstalledApplicationNaming.h"
 #include "review/model/ReviewModel.h"
@@ -25,13 +26,15 @@ public:
     std::optional<QIcon> icon(const QString&) const override { return std::nullopt; }
 };
 
-// A review model over the real in-memory store, seen through an ObservedReviewStore, on the
-// review test day (2026-03-10 in Berlin; times are seconds after 09:00) with the test catalog.
+// A review model over the real in-memory store, seen through an ObservedReviewStore and an
+// ObservedSegmentRepository, on the review test day (2026-03-10 in Berlin; times are seconds
+// after 09:00) with the test catalog.
 class ReviewModelTest : public ::testing::Test {
 protected:
     InMemoryStore memory;
     PersistentReviewStore reviewStore{memory.container};
     ObservedReviewStore observed{reviewStore};
+    ObservedSegmentRepository observedSegments{*memory.segments};
     std::shared_ptr<FixedTimeSource> clock =
         std::make_shared<FixedTimeSource>(reviewtest::at(3 * 3600));
     reviewtest::Catalog catalog;
@@ -74,9 +77,10 @@ protected:
         model.selectDay(day);
         // The store outlives the model here, so the model need not keep it alive.
         const std::shared_ptr<ActivitySegmentRepository> segments(
-            memory.segments.get(), [](ActivitySegmentRepository*) {});
+            &observedSegments, [](ActivitySegmentRepository*) {});
         awaitTask(model.refreshObservedApplications(segments, ReviewStoreAccess::of(&observed)));
         observed.calls.clear();
+        observedSegments.intervalReads = 0;
     }
     void reload() { awaitTask(model.reload()); }
     void select(const QList<QUuid>& ids) {

@@ -220,38 +220,173 @@ TEST_F(ReviewModelLoadingTest, AReloadThatFindsTheDayUnchangedNotifiesNothing) {
     }
 }
 
-TEST_F(ReviewModelLoadingTest, TheRefreshReloadsOnlyWhenTheStoreWasWrittenSinceTheLoad) {
+namespace {
+
+// What one refresh read: "nothing", "segments" (the day's segments alone), "everything" (the
+// full load), or the calls it made when it was none of these.
+std::string whatTheRefreshRead(ReviewModel& model, test::ObservedReviewStore& observed,
+                               test::ObservedSegmentRepository& segments) {
+    observed.calls.clear();
+    segments.intervalReads = 0;
+    awaitTask(model.refresh());
+    const int reviewStoreCalls = int(observed.calls.size());
+    if (reviewStoreCalls == 0 && segments.intervalReads == 0)
+        return "nothing";
+    if (reviewStoreCalls == 0 && segments.intervalReads == 1)
+        return "segments";
+    if (reviewStoreCalls == 7 && segments.intervalReads == 1)
+        return "everything";
+    return "review store calls " + observed.calls.join(u',').toStdString() + ", segment reads " +
+           std::to_string(segments.intervalReads);
+}
+
+} // namespace
+
+TEST_F(ReviewModelLoadingTest, TheRefreshReadsAgainOnlyWhatWasWrittenSinceTheLoad) {
+    // Capture saves a segment at every window switch and the screen refreshes every 20 s: after
+    // segment saves alone the day's segments are read again and rebuilt with what is held;
+    // every other write is read again in full.
     save({work(id(1), kA, 0, 600)});
     connectStores();
-    const auto refresh = [&] {
-        observed.calls.clear();
-        awaitTask(model.refresh());
-        return !observed.calls.isEmpty();
+    // The block covering the instant, which must exist.
+    const auto blockAt = [&](double seconds) {
+        for (const WorkBlock& block : model.workBlocks()) {
+            if (block.start <= at(seconds) && at(seconds) < block.end)
+                return block;
+        }
+        ADD_FAILURE() << "no block covers " << seconds;
+        return WorkBlock{};
     };
-    EXPECT_FALSE(refresh()) << "nothing written since the load";
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        std::string read;
+        std::function<void()> check;
+    };
+    const std::vector<Step> steps = {
+        {"nothing written since the load", [] {}, "nothing", [] {}},
+        {"a segment saved on the day", [&] { save({work(id(2), kB, 600, 900)}); }, "segments",
+         [&] {
+             EXPECT_EQ(model.segments().size(), 2);
+             EXPECT_EQ(model.workBlocks().size(), 2);
+         }},
+        {"nothing since that read", [] {}, "nothing", [] {}},
+        {"a segment saved on another day",
+         [&] { save({work(id(3), kB, 86400 + 600, 86400 + 900)}); }, "segments",
+         [&] { EXPECT_EQ(model.segments().size(), 2); }},
+        {"a rule saved", [&] { ruleFor(kA, toP1); }, "everything",
+         [&] { EXPECT_EQ(blockAt(0).attribution.assignment, toP1); }},
+        {"a segment saved after the rule", [&] { save({work(id(4), kA, 1200, 1800)}); }, "segments",
+         [&] {
+             EXPECT_EQ(blockAt(1200).attribution.assignment, toP1) << "the held rule applies to it";
+         }},
+        {"a client renamed",
+         [&] {
+             Client renamed = catalog.clients[0];
+             renamed.name = QStringLiteral("Renamed");
+             awaitTask(reviewStore.saveClient(renamed));
+         },
+         "everything", [&] { EXPECT_EQ(model.clientName(catalog.c1), QStringLiteral("Renamed")); }},
+        {"a segment review saved",
+         [&] {
+             saveReviews({{id(2), SegmentReview{toP4, false, false}}});
+         },
+         "everything",
+         [&] {
+             EXPECT_TRUE(model.reviews().contains(id(2)));
+             EXPECT_EQ(blockAt(600).review, (SegmentReview{toP4, false, false}));
+         }},
+        {"a segment saved and a reviewed item",
+         [&] {
+             save({work(id(5), kC, 2400, 3000)});
+             saveItem(reviewtest::reviewedItem(id(50), id(5), 2400, 3000, toP1));
+         },
+         "everything", [&] { EXPECT_EQ(model.reviewedItems().size(), 1); }},
+        {"the day's history deleted",
+         [&] {
+             awaitTask(
+                 reviewStore.deleteActivity(ActivityDataScope::localDays(day, day), calendar()));
+         },
+         "everything",
+         [&] {
+             EXPECT_TRUE(model.segments().isEmpty());
+             EXPECT_TRUE(model.reviewedItems().isEmpty());
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.write();
+        EXPECT_EQ(whatTheRefreshRead(model, observed, observedSegments), step.read);
+        step.check();
+        EXPECT_EQ(model.problemMessage(), std::nullopt);
+    }
+}
 
-    // Any write counts, whatever day or table it touches.
-    save({work(id(2), kB, 600, 900)});
-    EXPECT_TRUE(refresh());
-    EXPECT_EQ(model.items().size(), 2);
-    EXPECT_FALSE(refresh());
-    save({work(id(3), kB, 86400 + 600, 86400 + 900)});
-    EXPECT_TRUE(refresh());
-    ruleFor(kA, toP1);
-    EXPECT_TRUE(refresh());
-    EXPECT_FALSE(refresh());
+TEST_F(ReviewModelLoadingTest, AnotherDayOrAFailedLoadIsReadAgainInFull) {
+    save({work(id(1), kA, 0, 600)});
+    connectStores();
+    const auto refresh = [&] { return whatTheRefreshRead(model, observed, observedSegments); };
 
-    // Another day selected but not yet loaded, or a failed load, is always loaded again.
+    // Another day selected but not yet loaded, even when only segments were saved.
+    save({work(id(2), kA, 86400 + 600, 86400 + 900)});
     model.moveDay(1);
-    EXPECT_TRUE(refresh());
+    EXPECT_EQ(refresh(), "everything");
     EXPECT_EQ(model.loadedDay(), model.selectedDay());
+    EXPECT_EQ(model.segments().size(), 1);
+
+    // A failed full load: read in full until a load succeeds, even after segment saves alone.
     observed.failing = {QStringLiteral("approval")};
-    save({work(id(4), kA, 86400 + 900, 86400 + 1200)});
-    EXPECT_TRUE(refresh());
+    save({work(id(3), kA, 86400 + 900, 86400 + 1200)});
+    ruleFor(kA, toP1);
+    EXPECT_EQ(refresh(), "everything");
     EXPECT_TRUE(model.problemMessage());
+    EXPECT_EQ(model.segments().size(), 1) << "the day stays as it was";
     observed.failing.clear();
-    EXPECT_TRUE(refresh()) << "after a failure";
+    save({work(id(4), kA, 86400 + 1200, 86400 + 1500)});
+    EXPECT_EQ(refresh(), "everything");
     EXPECT_EQ(model.problemMessage(), std::nullopt);
-    EXPECT_EQ(model.items().size(), 2);
-    EXPECT_FALSE(refresh());
+    EXPECT_EQ(model.segments().size(), 3);
+    EXPECT_EQ(model.workBlocks().first().attribution.assignment, toP1);
+
+    // A failed read of segments alone shows its problem; the next refresh reads in full.
+    observedSegments.failing = true;
+    save({work(id(5), kA, 86400 + 1500, 86400 + 1800)});
+    EXPECT_EQ(refresh(), "segments");
+    EXPECT_EQ(model.problemMessage(), QStringLiteral("The disk is full."));
+    EXPECT_EQ(model.segments().size(), 3) << "the day stays as it was";
+    observedSegments.failing = false;
+    EXPECT_EQ(refresh(), "everything");
+    EXPECT_EQ(model.problemMessage(), std::nullopt);
+    EXPECT_EQ(model.segments().size(), 4);
+    EXPECT_EQ(refresh(), "nothing");
+}
+
+TEST_F(ReviewModelLoadingTest, ASegmentReadForAnotherDayOrOvertakenByAFullLoadIsDropped) {
+    save({work(id(1), kA, 0, 600)});
+    connectStores();
+
+    // The day changes while the segments are read: the result is dropped without trace.
+    save({work(id(2), kB, 600, 900)});
+    observedSegments.heldReads = 1;
+    auto pending = model.refresh();
+    model.moveDay(1);
+    test::SignalCount itemsSpy(&model, &ReviewModel::itemsChanged);
+    observedSegments.gate.open();
+    awaitTask(std::move(pending));
+    EXPECT_EQ(itemsSpy.count(), 0);
+    EXPECT_EQ(model.segments().size(), 1);
+    EXPECT_EQ(model.loadedDay(), day);
+
+    // A full load that ends while an earlier segment read waits keeps what it stored.
+    model.moveDay(-1);
+    observedSegments.gate.close();
+    observedSegments.heldReads = 1;
+    auto overtaken = model.refresh(); // reads segments 1 and 2, then waits
+    save({work(id(3), kC, 900, 1200)});
+    reload();
+    ASSERT_EQ(model.segments().size(), 3);
+    observedSegments.gate.open();
+    awaitTask(std::move(overtaken));
+    EXPECT_EQ(model.segments().size(), 3) << "the older read must not replace the newer";
+    EXPECT_EQ(model.loadedDay(), day);
 }
