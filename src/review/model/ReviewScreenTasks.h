@@ -19,8 +19,8 @@ class ReviewWorkspace;
 // screens ask for, loads the selected day whenever it changes (and when the local store comes
 // back), and refreshes it every 20 s (`ReviewModel::refresh`: nothing when the store was not
 // written since, the day's segments alone when only capture wrote, else a full reload).
-// Nothing runs while the screen is hidden; showing it again starts afresh. The screen's only part in changing the day is this: every control that
-// changes the day just selects it.
+// Nothing runs while the screen is hidden; showing it again starts afresh. The screen's only
+// part in changing the day is this: every control that changes the day just selects it.
 class ReviewScreenTasks final : public QObject {
     Q_OBJECT
 public:
