@@ -1,6 +1,7 @@
 #include "engines/ReviewTestData.h"
 #include "review/engine/MultiDayReadings.h"
 #include "support/ObservedReviewStore.h"
+#include "support/ObservedSegmentRepository.h"
 #include "support/RecordsTesting.h"
 
 #include <QScopeGuard>
@@ -334,29 +335,6 @@ TEST_F(RecordsModelTest, AnOvertakenLoadStoresNothing) {
     EXPECT_EQ(model.periodPreset(), RecordsPeriodPreset::thisMonth);
 }
 
-// The segment store, counting its period reads.
-class CountedSegments final : public ActivitySegmentRepository {
-public:
-    explicit CountedSegments(ActivitySegmentRepository& store) : m_store(store) {}
-    int reads = 0;
-    QCoro::Task<void> saveSegments(QList<ActivitySegment> segments) override {
-        co_await m_store.saveSegments(std::move(segments));
-    }
-    QCoro::Task<QList<ActivitySegment>> segments(DateInterval interval) override {
-        ++reads;
-        co_return co_await m_store.segments(interval);
-    }
-    QCoro::Task<QList<ObservedApplication>> observedApplications() override {
-        co_return co_await m_store.observedApplications();
-    }
-    QCoro::Task<std::optional<DateInterval>> recordedRange() override {
-        co_return co_await m_store.recordedRange();
-    }
-
-private:
-    ActivitySegmentRepository& m_store;
-};
-
 TEST_F(RecordsModelTest, AYearIsReadAFewDaysAtATimeAndListsWhatOneReadOfItGives) {
     // Observed work on a day of each week, partly reviewed, with a segment across the midnight
     // where one read ends and the next begins (reads of four days, from 1 January) whose first
@@ -395,7 +373,7 @@ TEST_F(RecordsModelTest, AYearIsReadAFewDaysAtATimeAndListsWhatOneReadOfItGives)
     awaitTask(memory.segments->saveSegments(segments));
     awaitTask(review.applyReviewedLayerMutation(mutation));
 
-    CountedSegments counted(*memory.segments);
+    test::ObservedSegmentRepository counted(*memory.segments);
     test::ObservedReviewStore observed(review);
     auto shared = unowned(observed);
     model.setStores({unowned(counted), shared, shared, shared, shared, unowned(review)});
@@ -415,20 +393,20 @@ TEST_F(RecordsModelTest, AYearIsReadAFewDaysAtATimeAndListsWhatOneReadOfItGives)
     observed.held.insert(QStringLiteral("fetchClients"));
     auto year = model.showThisYear();
     // While the review store's reads wait, one read's days wait for them and the next is read.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counted.reads >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counted.intervalReads >= 2; }, 5000));
     QTest::qWait(200);
-    EXPECT_EQ(counted.reads, 2);
+    EXPECT_EQ(counted.intervalReads, 2);
     observed.gate.open();
     // The first read's days go to the busy engine; the second's, with their reviewed work read,
     // wait for it, and the third read has not started.
     const auto itemReads = [&] { return observed.calls.count(QStringLiteral("reviewedItems")); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return itemReads() >= 2; }, 5000));
     QTest::qWait(200);
-    EXPECT_EQ(counted.reads, 2);
+    EXPECT_EQ(counted.intervalReads, 2);
     EXPECT_EQ(itemReads(), 2);
     engineFree.release();
     awaitTask(std::move(year));
-    EXPECT_EQ(counted.reads, 92) << "365 days in reads of 4";
+    EXPECT_EQ(counted.intervalReads, 92) << "365 days in reads of 4";
 
     const DayReadingResult whole = awaitTask(
         dayReading(DayReadingRepositories{memory.segments.get(), &review, &review, &review,

@@ -2,10 +2,10 @@
 #include "review/engine/StoredDayReading.h"
 #include "shell/model/ReviewBadgeModel.h"
 #include "store/PersistentReviewStore.h"
-#include "store/StoreError.h"
 #include "support/AwaitTask.h"
 #include "support/FixedTimeSource.h"
 #include "support/InMemoryStore.h"
+#include "support/ObservedSegmentRepository.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -16,36 +16,11 @@ using marrowby::test::awaitTask;
 
 namespace {
 
-// The real segment store, which can be told to fail its reads.
-class FailingSegments final : public ActivitySegmentRepository {
-public:
-    explicit FailingSegments(ActivitySegmentRepository& real) : m_real(real) {}
-    bool fail = false;
-    int reads = 0;
-    QCoro::Task<void> saveSegments(QList<ActivitySegment> segments) override {
-        co_await m_real.saveSegments(std::move(segments));
-    }
-    QCoro::Task<QList<ActivitySegment>> segments(DateInterval interval) override {
-        ++reads;
-        if (fail)
-            throw StoreError(QStringLiteral("The disk is unreadable."));
-        co_return co_await m_real.segments(interval);
-    }
-    QCoro::Task<QList<ObservedApplication>> observedApplications() override {
-        return m_real.observedApplications();
-    }
-    QCoro::Task<std::optional<DateInterval>> recordedRange() override {
-        return m_real.recordedRange();
-    }
-
-private:
-    ActivitySegmentRepository& m_real;
-};
-
 class ReviewBadgeModelTest : public ::testing::Test {
 protected:
     test::InMemoryStore memory;
-    std::shared_ptr<FailingSegments> segments = std::make_shared<FailingSegments>(*memory.segments);
+    std::shared_ptr<test::ObservedSegmentRepository> segments =
+        std::make_shared<test::ObservedSegmentRepository>(*memory.segments);
     std::shared_ptr<PersistentReviewStore> review =
         std::make_shared<PersistentReviewStore>(memory.container);
     std::shared_ptr<test::FixedTimeSource> clock = std::make_shared<test::FixedTimeSource>(at(0));
@@ -121,10 +96,10 @@ TEST_F(ReviewBadgeModelTest, AFailingReadKeepsThePreviousCount) {
     workOnDay(2);
     EXPECT_EQ(refresh(), 1);
     workOnDay(4);
-    segments->fail = true;
+    segments->failing = true;
     EXPECT_EQ(refresh(), 1);
     EXPECT_EQ(changes.count(), 1);
-    segments->fail = false;
+    segments->failing = false;
     EXPECT_EQ(refresh(), 2);
 }
 
@@ -133,27 +108,27 @@ TEST_F(ReviewBadgeModelTest, AFailingReadKeepsThePreviousCount) {
 TEST_F(ReviewBadgeModelTest, ReadsAgainOnlyAfterAWriteAnotherDayOrAFailure) {
     workOnDay(2);
     EXPECT_EQ(refresh(), 1);
-    const int firstReads = segments->reads;
+    const int firstReads = segments->intervalReads;
     EXPECT_GT(firstReads, 0);
     EXPECT_EQ(refresh(), 1);
-    EXPECT_EQ(segments->reads, firstReads) << "nothing written: nothing read";
+    EXPECT_EQ(segments->intervalReads, firstReads) << "nothing written: nothing read";
 
     workOnDay(5); // a write
     EXPECT_EQ(refresh(), 2);
-    EXPECT_GT(segments->reads, firstReads);
+    EXPECT_GT(segments->intervalReads, firstReads);
 
-    int reads = segments->reads;
+    int reads = segments->intervalReads;
     clock->advance(24 * 3600); // tomorrow: the window moves
     EXPECT_EQ(refresh(), 2);
-    EXPECT_GT(segments->reads, reads);
+    EXPECT_GT(segments->intervalReads, reads);
 
-    reads = segments->reads;
-    segments->fail = true;
+    reads = segments->intervalReads;
+    segments->failing = true;
     workOnDay(1);
     EXPECT_EQ(refresh(), 2); // failed: the count stays
-    segments->fail = false;
+    segments->failing = false;
     EXPECT_EQ(refresh(), 3) << "a failed count is read again";
-    EXPECT_GT(segments->reads, reads + 1);
+    EXPECT_GT(segments->intervalReads, reads + 1);
 
     // Without stores and back: counted afresh.
     awaitTask(badge.refresh(segments, nullptr));
