@@ -22,26 +22,8 @@ namespace marrowby {
 
 namespace {
 
-std::string sql(const QString& text) {
-    return text.toStdString();
-}
-
-// The bulk read steps through SQLite's own interface: over hundreds of thousands of rows the
-// wrapper's per-cell objects cost more than the reading itself.
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using RawStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-RawStatement prepare(SQLite::Database& connection, const std::string& query) {
-    sqlite3_stmt* statement = nullptr;
-    const int result = sqlite3_prepare_v2(connection.getHandle(), query.c_str(), int(query.size()),
-                                          &statement, nullptr);
-    RawStatement prepared(statement);
-    if (result != SQLITE_OK)
-        throw SQLite::Exception(connection.getHandle(), result);
-    return prepared;
-}
+// The bulk reads step through SQLite's own interface (StoreWorker::cachedRawStatement): over
+// hundreds of thousands of rows the wrapper's per-cell objects cost more than the reading.
 
 void bind(SQLite::Database& connection, sqlite3_stmt* statement, const char* name,
           Instant instant) {
@@ -215,24 +197,26 @@ PersistentActivitySegmentRepository::segmentsInStartOrder(std::optional<SegmentP
                 after ? QStringLiteral("WHERE s.\"start\" > :start OR (s.\"start\" = :start AND "
                                        "s.\"id\" > :id) ")
                       : QString();
-            RawStatement select =
-                prepare(connection,
-                        sql(segmentSelection(
-                            from + QStringLiteral("ORDER BY s.\"start\", s.\"id\" LIMIT :limit"))));
+            // Two texts (first page, later pages), each binding all of its parameters.
+            const auto statement = StoreWorker::cachedRawStatement(
+                connection,
+                segmentSelection(
+                    from + QStringLiteral("ORDER BY s.\"start\", s.\"id\" LIMIT :limit")));
+            sqlite3_stmt* select = statement.get();
+            const RawResetOnExit selectReset{select};
             if (after) {
-                bind(connection, select.get(), ":start", after->start);
+                bind(connection, select, ":start", after->start);
                 const QByteArray id = uuidText(after->id).toLatin1();
-                const int result = sqlite3_bind_text(
-                    select.get(), sqlite3_bind_parameter_index(select.get(), ":id"), id.constData(),
-                    int(id.size()), SQLITE_TRANSIENT);
+                const int result =
+                    sqlite3_bind_text(select, sqlite3_bind_parameter_index(select, ":id"),
+                                      id.constData(), int(id.size()), SQLITE_TRANSIENT);
                 if (result != SQLITE_OK)
                     throw SQLite::Exception(connection.getHandle(), result);
             }
-            sqlite3_bind_int(select.get(), sqlite3_bind_parameter_index(select.get(), ":limit"),
-                             limit);
+            sqlite3_bind_int(select, sqlite3_bind_parameter_index(select, ":limit"), limit);
             QList<ActivitySegment> segments;
             segments.reserve(limit);
-            readSegmentRows(connection, select.get(), segmentColumnCount(), segments);
+            readSegmentRows(connection, select, segmentColumnCount(), segments);
             return segments;
         });
     });

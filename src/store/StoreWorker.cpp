@@ -166,23 +166,37 @@ bool StoreWorker::deliverPendingAnswers(int timeoutMilliseconds) {
     }
 }
 
+namespace {
+// The statement kept for `text` in `statements`, prepared by `prepare` the first time and reset
+// by `reset` each time after: a run that failed may have left it mid-way, and its error was
+// reported then. Outside a worker's job (no cache, or another connection's) it is prepared
+// afresh.
+template <typename Statement, typename Prepare, typename Reset>
+std::shared_ptr<Statement> cachedIn(QHash<QString, std::shared_ptr<Statement>>* statements,
+                                    const QString& text, Prepare prepare, Reset reset) {
+    if (!statements)
+        return prepare();
+    std::shared_ptr<Statement>& statement = (*statements)[text];
+    if (!statement)
+        statement = prepare();
+    else
+        reset(*statement);
+    return statement;
+}
+} // namespace
+
 std::shared_ptr<SQLite::Statement> StoreWorker::cachedStatement(SQLite::Database& connection,
                                                                 const QString& text) {
     auto* cache = static_cast<StatementCache*>(t_statementCache);
-    if (!cache || cache->connection != &connection)
-        return std::make_shared<SQLite::Statement>(connection, text.toStdString());
-    std::shared_ptr<SQLite::Statement>& statement = cache->statements[text];
-    if (!statement) {
-        statement = std::make_shared<SQLite::Statement>(connection, text.toStdString());
-    } else {
-        // A run that failed may have left it mid-way; its error was reported then.
-        (void)statement->tryReset();
-    }
-    return statement;
+    return cachedIn(
+        cache && cache->connection == &connection ? &cache->statements : nullptr, text,
+        [&] { return std::make_shared<SQLite::Statement>(connection, text.toStdString()); },
+        [](SQLite::Statement& statement) { (void)statement.tryReset(); });
 }
 
 std::shared_ptr<sqlite3_stmt> StoreWorker::cachedRawStatement(SQLite::Database& connection,
                                                               const QString& text) {
+    auto* cache = static_cast<StatementCache*>(t_statementCache);
     const auto prepare = [&] {
         const QByteArray query = text.toUtf8();
         sqlite3_stmt* statement = nullptr;
@@ -194,15 +208,8 @@ std::shared_ptr<sqlite3_stmt> StoreWorker::cachedRawStatement(SQLite::Database& 
             throw SQLite::Exception(connection.getHandle(), result);
         return prepared;
     };
-    auto* cache = static_cast<StatementCache*>(t_statementCache);
-    if (!cache || cache->connection != &connection)
-        return prepare();
-    std::shared_ptr<sqlite3_stmt>& statement = cache->rawStatements[text];
-    if (!statement)
-        statement = prepare();
-    else
-        (void)sqlite3_reset(statement.get()); // as above: a failed run's error was reported
-    return statement;
+    return cachedIn(cache && cache->connection == &connection ? &cache->rawStatements : nullptr,
+                    text, prepare, [](sqlite3_stmt& statement) { (void)sqlite3_reset(&statement); });
 }
 
 DatabaseError StoreWorker::translate(const SQLite::Exception& error) {
