@@ -3,8 +3,10 @@
 # (about half a million segments, the older days reviewed and most of them ready to bill),
 # starts the real binary under Xvfb with openbox and walks it through its screens with
 # xdotool: Records, the export preview of last month, Records on "This Year", and 20 days of
-# the review. After each step it prints the process's peak resident memory (VmHWM) against
-# the goal.
+# the review. After each step it prints the process's peak resident memory against the goal:
+# the kernel's VmHWM, and the highest VmRSS seen by sampling it every few milliseconds. The
+# kernel keeps resident counts per CPU and folds them in lazily, so VmHWM can read a megabyte or
+# two below the real peak of a short burst; the goal is judged on the higher of the two.
 # Usage: bench/app_memory.sh [marrowby binary] [marrowby-seed-store binary]
 # SEEDED_STORE names a store folder seeded as below to use (a copy of it) instead of seeding.
 # Goal: at most 60 MB after every step.
@@ -87,16 +89,40 @@ await_quiet() {
     done
 }
 
+# The highest VmRSS of the app so far, in kB, kept in $work/sampled-peak: read every 5 ms with
+# shell builtins alone (a timed read of a pipe that never delivers stands in for sleep), so the
+# sampler itself forks nothing while the app works.
+sample_rss() {
+    local peak=0 key kb rest tick
+    exec {tick}<> <(:)
+    while kill -0 "$app_pid" 2>/dev/null; do
+        kb=0
+        while read -r key kb rest; do
+            [ "$key" = "VmRSS:" ] && break
+        done <"/proc/$app_pid/status" 2>/dev/null
+        if [ "${kb:-0}" -gt "$peak" ] 2>/dev/null; then
+            peak=$kb
+            echo "$peak" >"$work/sampled-peak"
+        fi
+        read -r -t 0.005 -u "$tick" || true
+    done
+}
+sample_rss &
+e2e_pids+=("$!")
+
 mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
-printf '%-40s %10s %10s  %s\n' "after" "VmHWM" "VmRSS" "goal ${goal_mb} MB"
+printf '%-40s %10s %10s %10s  %s\n' "after" "VmHWM" "sampled" "VmRSS" "goal ${goal_mb} MB"
 worst_kb=0
 report() {
-    local hwm rss met
+    local hwm rss sampled peak met
     hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$app_pid/status")
     rss=$(awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status")
-    [ "$hwm" -gt "$worst_kb" ] && worst_kb=$hwm
-    if [ "$hwm" -le $((goal_mb * 1024)) ]; then met=met; else met="not met"; fi
-    printf '%-40s %7.1f MB %7.1f MB  %s\n' "$1" "$(mb "$hwm")" "$(mb "$rss")" "$met"
+    sampled=$(cat "$work/sampled-peak" 2>/dev/null || echo 0)
+    peak=$((hwm > sampled ? hwm : sampled))
+    [ "$peak" -gt "$worst_kb" ] && worst_kb=$peak
+    if [ "$peak" -le $((goal_mb * 1024)) ]; then met=met; else met="not met"; fi
+    printf '%-40s %7.1f MB %7.1f MB %7.1f MB  %s\n' "$1" "$(mb "$hwm")" "$(mb "$sampled")" \
+        "$(mb "$rss")" "$met"
     e2e_screenshot "$(echo "$1" | tr -c 'a-zA-Z0-9\n' '-')"
 }
 

@@ -231,6 +231,10 @@ QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateIn
             for (qsizetype i = 0; i < rows.size(); ++i) {
                 const auto& row = rows[i];
                 const auto id = uuidFromText(row.id);
+                // Grown a slice at a time, a list has up to as much room again to spare, which
+                // the item would hold for as long as it is kept (an export holds a month's).
+                if (slices[i])
+                    slices[i]->squeeze();
                 items.append(
                     row.toDomain(id ? stored.value(*id, ReviewedItemDisposition::included)
                                     : ReviewedItemDisposition::included,

@@ -10,11 +10,6 @@
 
 namespace marrowby {
 
-namespace {
-// How many days of activity one read of a load covers.
-constexpr qsizetype kDaysPerRead = 7;
-} // namespace
-
 bool ExportModel::hasReviewStore() const {
     return m_stores.clients && m_stores.rules && m_stores.segmentReviews &&
            m_stores.reviewedRecords;
@@ -23,7 +18,7 @@ bool ExportModel::hasReviewStore() const {
 QCoro::Task<void> ExportModel::load() {
     const std::shared_ptr<ExportModel> self = shared_from_this();
     co_await loadPeriod();
-    // The period's activity was read a week at a time and has all been let go of.
+    // The period's activity was read a few days at a time and has all been let go of.
     releaseFreedMemory();
 }
 
@@ -62,7 +57,7 @@ QCoro::Task<ExportModel::LoadOutcome> ExportModel::loadPeriod() {
             read.reviews = co_await stores.segmentReviews->fetchSegmentReviews();
         },
         [&]() -> QCoro::Task<void> {
-            // With activity to read, each week's reading below reads its own reviewed work.
+            // With activity to read, each stretch's reading below reads its own reviewed work.
             if (!stores.segments)
                 read.reviewedItems = co_await stores.reviewedRecords->reviewedItems(interval);
         },
@@ -93,12 +88,12 @@ QCoro::Task<ExportModel::LoadOutcome> ExportModel::loadPeriod() {
             if (approval)
                 read.approvals.insert(day.id(), *approval);
         }
-        // The activity and the reviewed work are read a week at a time, each week with the
+        // The activity and the reviewed work are read a few days at a time, each stretch with the
         // reviewed work that can cover it, so a long range's segments are never all in memory
         // at once; the readings are the same as from one read of the range.
         if (stores.segments) {
-            for (qsizetype from = 0; from < read.days.size(); from += kDaysPerRead) {
-                const QList<LocalDay> days = read.days.mid(from, kDaysPerRead);
+            for (qsizetype from = 0; from < read.days.size(); from += kDaysPerActivityRead) {
+                const QList<LocalDay> days = read.days.mid(from, kDaysPerActivityRead);
                 const QDate last = m_calendarContext.date(days.last().start);
                 const QDateTime stretchEnd =
                     last.isValid() ? last.addDays(1).startOfDay(m_calendarContext.timeZone())

@@ -23,10 +23,6 @@ namespace marrowby {
 
 namespace {
 
-// How many days of activity one segment read of a load covers: a few, since two such stretches
-// of a busy history (a few MB each) are in memory at once during a long period's load.
-constexpr qsizetype kDaysPerSegmentRead = 4;
-
 // The readings of one stretch of days, worked out on the thread pool so that the screen stays
 // responsive while a long period loads. The job holds its own copies of what it reads (Qt's
 // shared lists and maps may be copied across threads) and its own time zone object.
@@ -215,16 +211,16 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     if (stores.segments && !days.isEmpty()) {
         const qsizetype dayCount = days.size();
         auto stretch = [&](qsizetype from) {
-            const qsizetype next = from + kDaysPerSegmentRead;
+            const qsizetype next = from + kDaysPerActivityRead;
             return DateInterval{days[from].start,
                                 next < dayCount ? days[next].start : interval.end};
         };
         QCoro::Task<QList<ActivitySegment>> pending = stores.segments->segments(stretch(0));
-        for (qsizetype from = 0; from < dayCount; from += kDaysPerSegmentRead) {
+        for (qsizetype from = 0; from < dayCount; from += kDaysPerActivityRead) {
             QList<ActivitySegment> segments = co_await pending;
             if (!current())
                 co_return;
-            const qsizetype next = from + kDaysPerSegmentRead;
+            const qsizetype next = from + kDaysPerActivityRead;
             bool nextStarted = false;
             auto startNextRead = [&] {
                 if (!nextStarted && next < dayCount)
@@ -244,7 +240,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             // thousands of source slices.
             QList<ReviewedWorkItem> items;
             if (const std::optional<DateInterval> itemsInterval = reviewedItemsIntervalOfStretch(
-                    days.mid(from, kDaysPerSegmentRead), segments, calendar)) {
+                    days.mid(from, kDaysPerActivityRead), segments, calendar)) {
                 items = co_await stores.reviewed->reviewedItems(*itemsInterval);
                 if (!current())
                     co_return;
@@ -264,7 +260,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             DayReadingInputs inputs = reviewed->inputs;
             inputs.reviewedItems = std::move(items);
             inEngine =
-                readStretchInBackground(std::move(inputs), days.mid(from, kDaysPerSegmentRead),
+                readStretchInBackground(std::move(inputs), days.mid(from, kDaysPerActivityRead),
                                         std::move(segments), calendar);
             startNextRead();
         }

@@ -105,6 +105,12 @@ std::optional<DateInterval> reviewedItemsIntervalOfStretch(const QList<LocalDay>
                                                            const QList<ActivitySegment>& segments,
                                                            const CalendarContext& calendar);
 
+// How many days of activity a reader of a long period reads and hands to dayReadingOfStretch at
+// once. A busy day holds a couple of thousand segments (a few hundred KB with their engine work),
+// and a reader may hold a stretch in the engine while the store reads the next: two days at a
+// time keep that to a few MB, and more days per read save nothing measurable.
+inline constexpr qsizetype kDaysPerActivityRead = 2;
+
 // Adds a later stretch's readings to `result`.
 void appendDayReadings(DayReadingResult& result, DayReadingResult stretch);
 

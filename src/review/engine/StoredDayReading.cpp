@@ -7,9 +7,6 @@ namespace marrowby {
 
 namespace {
 
-// How many days one read of a long period covers.
-constexpr qsizetype kDaysPerStretch = 7;
-
 DayReadingResult keeping(DayReadingItems items, DayReadingResult result) {
     return items == DayReadingItems::dropped ? withoutItems(std::move(result)) : result;
 }
@@ -51,15 +48,15 @@ QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QL
     if (!repositories.segments)
         co_return keeping(items, dayReading(inputs, calendar));
 
-    // The activity and the reviewed work are read a week at a time and each week is read on its
-    // own, so a long period's segments and source slices are never all in memory at once; the
+    // The activity and the reviewed work are read a few days at a time and each stretch is read on
+    // its own, so a long period's segments and source slices are never all in memory at once; the
     // readings are the same as from one read of the whole period.
     QList<LocalDay> ordered = inputs.days;
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const LocalDay& a, const LocalDay& b) { return a.start < b.start; });
     DayReadingResult result;
-    for (qsizetype from = 0; from < ordered.size(); from += kDaysPerStretch) {
-        const QList<LocalDay> stretch = ordered.mid(from, kDaysPerStretch);
+    for (qsizetype from = 0; from < ordered.size(); from += kDaysPerActivityRead) {
+        const QList<LocalDay> stretch = ordered.mid(from, kDaysPerActivityRead);
         const std::optional<DateInterval> interval = periodOfDays(stretch, calendar);
         if (!interval)
             continue;
@@ -71,7 +68,7 @@ QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QL
         DayReadingInputs stretchInputs = inputs;
         stretchInputs.reviewedItems =
             co_await repositories.reviewedRecords->reviewedItems(*itemsInterval);
-        // Each week's items are let go of as soon as its days are read, when not kept.
+        // Each stretch's items are let go of as soon as its days are read, when not kept.
         appendDayReadings(result, keeping(items, dayReadingOfStretch(stretchInputs, stretch,
                                                                      std::move(segments),
                                                                      calendar)));

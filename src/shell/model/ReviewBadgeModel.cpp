@@ -71,7 +71,7 @@ QCoro::Task<> ReviewBadgeModel::refresh(std::shared_ptr<ActivitySegmentRepositor
     }
     if (!self)
         co_return;
-    // Ninety days of activity passed through, a week at a time, and have been let go of.
+    // Ninety days of activity passed through, a few days at a time, and have been let go of.
     releaseFreedMemory();
     int count = 0;
     for (const ReviewedDayReading& reading : result.readings) {

@@ -406,7 +406,8 @@ TEST_F(RecordsModelTest, AYearIsReadAFewDaysAtATimeAndListsWhatOneReadOfItGives)
     EXPECT_EQ(itemReads(), 2);
     engineFree.release();
     awaitTask(std::move(year));
-    EXPECT_EQ(counted.intervalReads, 92) << "365 days in reads of 4";
+    EXPECT_EQ(counted.intervalReads, (365 + kDaysPerActivityRead - 1) / kDaysPerActivityRead)
+        << "365 days in reads of " << kDaysPerActivityRead;
 
     const DayReadingResult whole = awaitTask(
         dayReading(DayReadingRepositories{memory.segments.get(), &review, &review, &review,
