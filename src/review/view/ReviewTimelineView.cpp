@@ -130,10 +130,7 @@ void ReviewTimelineView::rebuild() {
     const QTimeZone zone = review_day::timeZone(model.selectedDay());
     QList<ReviewTimelineItem> items =
         review_timeline::visibleItems(model, m_workspace.searchText(), locale);
-    QList<ReviewTimelineRow> rows;
-    rows.reserve(items.size());
-    for (const ReviewTimelineItem& item : std::as_const(items))
-        rows << ReviewTimelineRow::of(model, item, locale, zone);
+    QList<ReviewTimelineRow> rows = m_rowTexts.build(model, items, locale, zone);
     m_syncing = true;
     // Rows that come or go are laid out with their insertion or removal, a changed row that
     // needs another height with its change (see dataChanged).
