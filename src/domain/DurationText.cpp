@@ -63,7 +63,7 @@ QString fallbackText(const QList<DurationPart>& parts) {
 
 // The parts in the locale's narrow unit forms, joined as the locale joins units, as ICU
 // formats them.
-QString formattedUnits(const QList<DurationPart>& parts, const icu::Locale& locale) {
+QString formattedUnits(const QList<DurationPart>& parts, const icu::MeasureFormat& format) {
     UErrorCode status = U_ZERO_ERROR;
     std::vector<icu::Measure> measures;
     measures.reserve(parts.size());
@@ -77,7 +77,6 @@ QString formattedUnits(const QList<DurationPart>& parts, const icu::Locale& loca
     }
     if (U_FAILURE(status))
         return fallbackText(parts);
-    const icu::MeasureFormat format(locale, UMEASFMT_WIDTH_NARROW, status);
     icu::UnicodeString text;
     icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
     format.formatMeasures(measures.data(), int32_t(measures.size()), text, position, status);
@@ -86,31 +85,35 @@ QString formattedUnits(const QList<DurationPart>& parts, const icu::Locale& loca
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// The same, remembered: ICU builds a measure format and a number formatter for every text,
-// which costs far more than the text itself, and screens show the same few dozen durations
-// over and over (every row and total at every refresh of the day). Kept per thread for the
-// last locale asked, and bounded.
+// The same, remembered: ICU's measure format and the number formatter it builds for every
+// text cost far more than the text itself, and screens show the same few dozen durations over
+// and over (every row and total at every refresh of the day). The format and the texts are
+// kept per thread for the last locale asked, the texts bounded.
 QString unitsText(const QList<DurationPart>& parts, const QLocale& locale) {
     struct Kept {
         std::optional<QString> tag;
-        icu::Locale locale;
+        std::unique_ptr<icu::MeasureFormat> format;
         QHash<QString, QString> texts;
     };
     thread_local Kept kept;
     const QString tag = locale.bcp47Name();
     if (kept.tag != tag) {
         UErrorCode status = U_ZERO_ERROR;
-        icu::Locale icuLocale = icu::Locale::forLanguageTag(tag.toStdString(), status);
+        const icu::Locale icuLocale = icu::Locale::forLanguageTag(tag.toStdString(), status);
         if (U_FAILURE(status))
             return fallbackText(parts);
-        kept = Kept{tag, std::move(icuLocale), {}};
+        auto format =
+            std::make_unique<icu::MeasureFormat>(icuLocale, UMEASFMT_WIDTH_NARROW, status);
+        if (U_FAILURE(status))
+            return fallbackText(parts);
+        kept = Kept{tag, std::move(format), {}};
     }
     QString key;
     for (const auto& part : parts)
         key += QString::number(part.value) + QLatin1Char("hms"[int(part.unit)]);
     if (const auto text = kept.texts.constFind(key); text != kept.texts.cend())
         return text.value();
-    QString text = formattedUnits(parts, kept.locale);
+    QString text = formattedUnits(parts, *kept.format);
     if (kept.texts.size() >= kMaximumKeptTexts)
         kept.texts.clear();
     kept.texts.insert(key, text);

@@ -4,14 +4,14 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <optional>
 
 namespace marrowby {
 
 namespace {
 
-// The locale's short time pattern reduced to hours and minutes, the hours made two digits.
-QString hoursAndMinutesPattern(const QLocale& locale) {
-    QString pattern = locale.timeFormat(QLocale::ShortFormat);
+// A short time pattern reduced to hours and minutes, the hours made two digits.
+QString reducedTimePattern(QString pattern) {
     // Seconds (and the separator before them) never show.
     static const QRegularExpression seconds(QStringLiteral("[^hHmAaPp]*s+"));
     pattern.remove(seconds);
@@ -20,6 +20,20 @@ QString hoursAndMinutesPattern(const QLocale& locale) {
     static const QRegularExpression minutes(QStringLiteral("(?<!m)m(?!m)"));
     pattern.replace(minutes, QStringLiteral("mm"));
     return pattern;
+}
+
+// The same, remembered per thread for the last short time pattern: every row and label of the
+// review formats its times with it.
+QString hoursAndMinutesPattern(const QLocale& locale) {
+    struct Kept {
+        QString shortPattern;
+        QString pattern;
+    };
+    thread_local std::optional<Kept> kept;
+    QString shortPattern = locale.timeFormat(QLocale::ShortFormat);
+    if (!kept || kept->shortPattern != shortPattern)
+        kept = Kept{shortPattern, reducedTimePattern(shortPattern)};
+    return kept->pattern;
 }
 
 } // namespace

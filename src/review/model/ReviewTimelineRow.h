@@ -3,6 +3,7 @@
 #include "review/model/ReviewRowContent.h"
 #include "review/model/ReviewTimelineItem.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QTimeZone>
@@ -25,12 +26,48 @@ struct ReviewTimelineRow {
     QString caption;                         // evidence and brief-activity rows only
     QString accessibleLabel;
 
-    static ReviewTimelineRow of(const ReviewModel& model, const ReviewTimelineItem& item,
+    // What a row shows besides its item: the names and folded brief activity the model
+    // gives it.
+    struct Inputs {
+        std::optional<QString> clientName;
+        std::optional<QString> projectName;
+        std::optional<ReviewSourcePresentation> source; // reviewed items
+        QString applicationName;                        // blocks
+        std::optional<double> briefSeconds;             // evidence
+        bool operator==(const Inputs&) const = default;
+    };
+    static Inputs inputsOf(const ReviewModel& model, const ReviewTimelineItem& item);
+
+    static ReviewTimelineRow of(const ReviewTimelineItem& item, const Inputs& inputs,
                                 const QLocale& locale, const QTimeZone& timeZone);
+    static ReviewTimelineRow of(const ReviewModel& model, const ReviewTimelineItem& item,
+                                const QLocale& locale, const QTimeZone& timeZone) {
+        return of(item, inputsOf(model, item), locale, timeZone);
+    }
 
     bool isSubject() const { return content.has_value(); }
 
     bool operator==(const ReviewTimelineRow&) const = default;
+};
+
+// The rows of the timeline, built as `ReviewTimelineRow::of` builds them; a row whose item and
+// inputs are the same as at the previous build, in the same locale and time zone, is taken
+// over instead of being formatted again (the day's refresh mostly changes a row or two of
+// many).
+class ReviewTimelineRows {
+public:
+    QList<ReviewTimelineRow> build(const ReviewModel& model, const QList<ReviewTimelineItem>& items,
+                                   const QLocale& locale, const QTimeZone& timeZone);
+
+private:
+    struct Kept {
+        ReviewTimelineItem item;
+        ReviewTimelineRow::Inputs inputs;
+        ReviewTimelineRow row;
+    };
+    QHash<QUuid, Kept> m_kept;
+    QLocale m_locale;
+    QTimeZone m_timeZone;
 };
 
 // "Idle · 25m", with " · brief activity 1m 5s" when brief activity is folded into the row.

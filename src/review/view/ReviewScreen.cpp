@@ -197,7 +197,11 @@ QWidget* ReviewScreen::currentContent() const {
 void ReviewScreen::refreshHeading() {
     const ReviewModel& model = *m_workspace.model();
     const QLocale locale;
-    m_title->setText(review_day::title(model.selectedDay(), locale));
+    // The title names the selected day alone; the rest changes with every refresh of the day.
+    if (m_titledDay != model.selectedDay()) {
+        m_titledDay = model.selectedDay();
+        m_title->setText(review_day::title(model.selectedDay(), locale));
+    }
     m_subtitle->setText(review_day::subtitle(model, locale));
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "domain/LocalDay.h"
+
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -91,6 +94,7 @@ private:
     std::function<void()> m_openSettingsAction;
     ReviewScreenTasks* m_tasks;
     QLabel* m_title = nullptr;
+    std::optional<LocalDay> m_titledDay;
     QLabel* m_subtitle = nullptr;
     QHBoxLayout* m_headingRow = nullptr;
     QWidget* m_toolbar = nullptr;

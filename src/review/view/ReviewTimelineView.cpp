@@ -3,6 +3,7 @@
 #include "review/model/ReviewDayPresentation.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewTimelineCommands.h"
+#include "review/model/ReviewTimelineRowChanges.h"
 #include "review/model/ReviewWorkspace.h"
 #include "review/view/ReviewTimelineDelegate.h"
 
@@ -13,19 +14,39 @@ namespace marrowby {
 
 void ReviewTimelineListModel::setRows(QList<ReviewTimelineItem> items,
                                       QList<ReviewTimelineRow> rows) {
-    bool sameRows = rows.size() == m_rows.size();
-    for (qsizetype row = 0; sameRows && row < rows.size(); ++row)
-        sameRows = rows[row].id == m_rows[row].id;
-    if (!sameRows) {
+    QList<QUuid> shownIDs;
+    shownIDs.reserve(m_rows.size());
+    for (const ReviewTimelineRow& row : std::as_const(m_rows))
+        shownIDs << row.id;
+    QList<QUuid> newIDs;
+    newIDs.reserve(rows.size());
+    for (const ReviewTimelineRow& row : std::as_const(rows))
+        newIDs << row.id;
+    const review_timeline::RowChanges changes = review_timeline::rowChanges(shownIDs, newIDs);
+    if (changes.replaceAll) {
         beginResetModel();
         m_items = std::move(items);
         m_rows = std::move(rows);
         endResetModel();
         return;
     }
-    // An edit mostly changes a row or two of the same list: only those are announced, so the
-    // view (and an assistive technology reading it) keeps every other row, the current row and
-    // the selection as they are.
+    // The day's refresh mostly lengthens the last row or two and adds one: only those are
+    // announced, so the view (and an assistive technology reading it) keeps every other row,
+    // the current row, the selection and the scroll position as they are.
+    for (const review_timeline::RowChanges::Range& range : changes.removals) {
+        beginRemoveRows({}, range.first, range.last);
+        m_items.remove(range.first, range.last - range.first + 1);
+        m_rows.remove(range.first, range.last - range.first + 1);
+        endRemoveRows();
+    }
+    for (const review_timeline::RowChanges::Range& range : changes.insertions) {
+        beginInsertRows({}, range.first, range.last);
+        for (int row = range.first; row <= range.last; ++row) {
+            m_items.insert(row, items[row]);
+            m_rows.insert(row, rows[row]);
+        }
+        endInsertRows();
+    }
     QList<int> changed;
     for (qsizetype row = 0; row < rows.size(); ++row) {
         if (rows[row] != m_rows[row] || items[row] != m_items[row])
@@ -109,13 +130,10 @@ void ReviewTimelineView::rebuild() {
     const QTimeZone zone = review_day::timeZone(model.selectedDay());
     QList<ReviewTimelineItem> items =
         review_timeline::visibleItems(model, m_workspace.searchText(), locale);
-    QList<ReviewTimelineRow> rows;
-    rows.reserve(items.size());
-    for (const ReviewTimelineItem& item : std::as_const(items))
-        rows << ReviewTimelineRow::of(model, item, locale, zone);
+    QList<ReviewTimelineRow> rows = m_rowTexts.build(model, items, locale, zone);
     m_syncing = true;
-    // Another list of rows is laid out again with the model's reset, a changed row that needs
-    // another height with its change (see dataChanged).
+    // Rows that come or go are laid out with their insertion or removal, a changed row that
+    // needs another height with its change (see dataChanged).
     m_rows->setRows(std::move(items), std::move(rows));
     m_syncing = false;
     showModelSelection();

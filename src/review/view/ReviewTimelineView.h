@@ -74,6 +74,7 @@ private:
 
     ReviewWorkspace& m_workspace;
     ReviewTimelineListModel* m_rows;
+    ReviewTimelineRows m_rowTexts;
     std::optional<ReviewTimelineItem> m_contextMenuItem;
     std::optional<LocalDay> m_shownDay;
     bool m_syncing = false;

@@ -10,6 +10,7 @@
 #include "support/TestCalendars.h"
 
 #include <QEventLoop>
+#include <functional>
 
 using namespace marrowby;
 using namespace marrowby::reviewtest;
@@ -378,6 +379,68 @@ TEST_F(ReviewScreenModelTest, RowsSearchAndDayStripLabels) {
     EXPECT_EQ(dayStripLabel(model, model.items()[4].id(), kEnglish, kBerlin),
               u"09:50 AM–10:00 AM · Client two · Four"_s);
     EXPECT_TRUE(dayStripLabel(model, id(0xDEAD), kEnglish, kBerlin).isEmpty());
+}
+
+TEST_F(ReviewScreenModelTest, RowsAreFormattedAgainOnlyWhenTheirItemOrInputsChanged) {
+    ruleFor(kB, toP1);
+    save({work(id(1), kA, 0, 600), work(id(2), kB, 1000, 1600), idle(id(3), 1600, 2200),
+          work(id(4), kC, 2400, 2800)});
+    connectStores();
+    ASSERT_EQ(model.items().size(), 4);
+
+    ReviewTimelineRows memory;
+    QHash<QUuid, QString> shownRanges; // the texts of the previous build
+    const auto build = [&](const QLocale& locale) {
+        const QList<ReviewTimelineRow> rows = memory.build(model, model.items(), locale, kBerlin);
+        QList<ReviewTimelineRow> fresh;
+        for (const ReviewTimelineItem& item : model.items())
+            fresh << ReviewTimelineRow::of(model, item, locale, kBerlin);
+        EXPECT_EQ(rows, fresh);
+        // A row taken over shares its texts with the previous build; one formatted again has
+        // texts of its own.
+        QSet<QUuid> formatted;
+        QHash<QUuid, QString> ranges;
+        for (const ReviewTimelineRow& row : rows) {
+            if (!row.timeRange.isSharedWith(shownRanges.value(row.id)))
+                formatted.insert(row.id);
+            ranges.insert(row.id, row.timeRange);
+        }
+        shownRanges = ranges;
+        return formatted;
+    };
+    EXPECT_EQ(build(kEnglish), (QSet<QUuid>{id(1), id(2), id(3), id(4)}));
+
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        QLocale locale;
+        QSet<QUuid> formatted;
+    } steps[] = {
+        {"nothing", [] {}, kEnglish, {}},
+        {"the last block grew", [&] { save({work(id(5), kC, 2800, 3400)}); }, kEnglish, {id(4)}},
+        {"brief activity folded into the idle row",
+         [&] { save({work(id(6), kB, 2200, 2240)}); },
+         kEnglish,
+         {id(3)}},
+        {"the rule's client renamed",
+         [&] {
+             Client renamed = catalog.clients[0];
+             renamed.name = u"Renamed"_s;
+             awaitTask(reviewStore.saveClient(renamed));
+         },
+         kEnglish,
+         {id(2)}},
+        {"another locale", [] {}, british, {id(1), id(2), id(3), id(4)}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        reload();
+        EXPECT_EQ(build(step.locale), step.formatted);
+    }
+    EXPECT_TRUE(model.briefActivitySeconds(id(3)));
+    EXPECT_EQ(shownRanges.value(id(4)), u"09:40–09:56"_s);
 }
 
 TEST_F(ReviewScreenModelTest, KeysClearOpenAndSetAside) {

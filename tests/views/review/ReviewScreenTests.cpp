@@ -29,6 +29,7 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -257,13 +258,24 @@ TEST_F(ReviewScreenTest, ScrollRequestsBringTheSubjectToTheCentre) {
     ASSERT_EQ(model.selectedSubjectIDs(), QSet<QUuid>{rowID(22)});
     EXPECT_NEAR(centreOf(rowID(22)), middle, 40);
 
-    // A reload of the same day keeps the place.
+    // A reload of the same day that brings another row keeps the place, the selection and the
+    // current row, and announces only the new row.
     const int place = list()->verticalScrollBar()->value();
     ASSERT_GT(place, 0);
+    ASSERT_EQ(list()->currentIndex().row(), 22);
+    QSignalSpy resets(list()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(list()->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy selectionChanges(list()->selectionModel(), &QItemSelectionModel::selectionChanged);
     record({work(id(99), kEditor, 40 * 300.0, 40 * 300.0 + 300)});
     awaitTask(model.reload());
     ASSERT_EQ(list()->model()->rowCount(), 41);
     EXPECT_EQ(list()->verticalScrollBar()->value(), place);
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 40);
+    EXPECT_EQ(selectionChanges.count(), 0);
+    EXPECT_EQ(viewSelection(), QSet<QUuid>{rowID(22)});
+    EXPECT_EQ(list()->currentIndex().row(), 22);
 
     // A subject hidden by the search is not scrolled to.
     list()->scrollToTop();
