@@ -67,6 +67,8 @@ QList<ReviewTimelineRow> ReviewTimelineRows::build(const ReviewModel& model,
         const auto kept = m_kept.find(item.id());
         if (kept != m_kept.end() && kept->item == item && kept->inputs == inputs) {
             rows << kept->row;
+            // The equal item the model holds now: the lists of the one it replaced go with it.
+            kept->item = item;
             continue;
         }
         rows << ReviewTimelineRow::of(item, inputs, locale, timeZone);
