@@ -42,6 +42,9 @@
 
 namespace {
 
+// Blocks this large or larger are mapped on their own (see main).
+constexpr int kLargeBlockBytes = 128 * 1024;
+
 // Ends the process at once: nothing of the application has been built yet, or what is left
 // may be waiting on a store that no longer answers.
 [[noreturn]] void endProcess(int status) {
@@ -244,6 +247,13 @@ int main(int argc, char** argv) {
     // serves no other thread, so long readings leave tens of megabytes resident. Two arenas
     // keep that bounded and still spare the main thread most contention.
     mallopt(M_ARENA_MAX, 2);
+    // Fixed thresholds. By default glibc raises the size from which a block gets a mapping of
+    // its own to that of any such block freed (a day's segments, a stretch's blocks), and the
+    // free memory it keeps at the top of an arena to twice that; after one long reading, later
+    // readings' blocks come from the arenas and megabytes more stay resident. Fixed, a large
+    // block is unmapped as it is freed and an arena keeps little free memory at its top.
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+    mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
     // Before anything else: a quit signal from now on ends the process in order, never by the
     // default action, however early it comes.
     TerminationSignals::takeOver();
