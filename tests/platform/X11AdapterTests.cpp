@@ -1,6 +1,7 @@
 #include "XvfbDisplay.h"
 
 #include "platform/linux/X11AccessibilityTrustProbe.h"
+#include "platform/linux/X11ActiveWindowRecord.h"
 #include "platform/linux/X11FrontmostProvider.h"
 #include "platform/linux/X11IdleProvider.h"
 #include "platform/linux/X11WindowTitleReader.h"
@@ -423,6 +424,79 @@ TEST_F(X11AdapterTest, ActivationsArriveWhenTheFrontmostApplicationChangesWithTh
                                 {"org.example.Editor", "Example Editor"}, 4242, Instant(3000.0)}));
     EXPECT_EQ(snapshots[1].identity.bundleIdentifier, "XTerm");
     EXPECT_FALSE(activations.isFinished());
+}
+
+TEST_F(X11AdapterTest, TheTitleReadForAnActivationIsTheOneReadWithIt) {
+    auto record = std::make_shared<X11ActiveWindowRecord>();
+    X11FrontmostProvider provider(resolver, clock, server->name(), record);
+    X11WindowTitleReader reader(resolver, server->name(), record);
+    const auto editor = desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Notes");
+    const auto terminal = desktop->createApplicationWindow(777, "xterm", "XTerm", "make test");
+    const auto classic = desktop->createWindow();
+    desktop->setText(classic, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                     QByteArray("xmessage\0Xmessage\0", 18));
+    desktop->setText(classic, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "Gamma notice");
+    desktop->activate(editor);
+
+    auto activations = provider.activations();
+    clock->set(Instant(2000.0));
+    desktop->activate(terminal);
+    auto snapshots = waitForSnapshots(activations, 1);
+    ASSERT_EQ(snapshots.size(), 1);
+    const FrontmostApplicationSnapshot terminalApp = snapshots[0];
+    // The window manager names the same window again (openbox does, on some switches): no
+    // activation, and the activation's reading stays.
+    clock->set(Instant(2001.0));
+    desktop->activate(terminal);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(activations.takeBuffered().isEmpty());
+    // The title changes between the activation and the read of its title.
+    desktop->setText(terminal, desktop->atom(X11Connection::Atom::netWmName),
+                     desktop->atom(X11Connection::Atom::utf8String), "make check");
+    desktop->sync();
+    EXPECT_EQ(read(reader, terminalApp), FocusedWindowReading::window("make test", std::nullopt))
+        << "the title read with the activation";
+    EXPECT_EQ(read(reader, terminalApp), FocusedWindowReading::window("make check", std::nullopt))
+        << "a reading serves one read; the next asks the server";
+
+    clock->set(Instant(3000.0));
+    desktop->activate(classic);
+    snapshots = waitForSnapshots(activations, 1);
+    ASSERT_EQ(snapshots.size(), 1);
+    EXPECT_EQ(read(reader, terminalApp), FocusedWindowReading::unavailable())
+        << "an earlier snapshot is checked against the server";
+    EXPECT_EQ(read(reader, snapshots[0]),
+              FocusedWindowReading::window("Gamma notice", std::nullopt))
+        << "an application without a process id, from the activation's reading";
+}
+
+TEST(X11ActiveWindowRecord, AReadingServesOneReadOfItsOwnSnapshotWhileFresh) {
+    const FrontmostApplicationSnapshot snapshot{{"XTerm", "XTerm"}, 777, Instant(2000.0)};
+    X11ActiveWindowReading reading;
+    reading.active = {true, 42};
+    reading.facts.title = {X11Connection::Status::ok, QStringLiteral("make test")};
+
+    X11ActiveWindowRecord record;
+    EXPECT_EQ(record.take(snapshot), std::nullopt) << "nothing kept";
+    record.keep(snapshot, reading);
+    for (const FrontmostApplicationSnapshot& other :
+         {FrontmostApplicationSnapshot{{"XTerm", "XTerm"}, 777, Instant(2001.0)},
+          FrontmostApplicationSnapshot{{"XTerm", "XTerm"}, 778, Instant(2000.0)},
+          FrontmostApplicationSnapshot{{"Other", "XTerm"}, 777, Instant(2000.0)}})
+        EXPECT_EQ(record.take(other), std::nullopt) << "another snapshot";
+    const auto taken = record.take(snapshot);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->active.window, 42u);
+    EXPECT_EQ(taken->facts.title.value, QStringLiteral("make test"));
+    EXPECT_EQ(record.take(snapshot), std::nullopt) << "taken once";
+
+    X11ActiveWindowRecord brief(std::chrono::milliseconds(5));
+    brief.keep(snapshot, reading);
+    QThread::msleep(20);
+    EXPECT_EQ(brief.take(snapshot), std::nullopt) << "no longer fresh";
 }
 
 TEST_F(X11AdapterTest, IdleTimeGrowsWithoutInputAndAwakeTimeAdvances) {

@@ -17,8 +17,11 @@ namespace {
 SessionCaptureSources x11Sources(std::shared_ptr<const DesktopEntryResolver> resolver,
                                  std::shared_ptr<const TimeSource> timeSource,
                                  WindowTitleSource source) {
-    auto titles = std::make_shared<X11WindowTitleReader>(resolver);
-    return {std::make_shared<X11FrontmostProvider>(std::move(resolver), std::move(timeSource)),
+    // The title read for an activation comes from the provider's own read of the window.
+    auto record = std::make_shared<X11ActiveWindowRecord>();
+    auto titles = std::make_shared<X11WindowTitleReader>(resolver, QString(), record);
+    return {std::make_shared<X11FrontmostProvider>(std::move(resolver), std::move(timeSource),
+                                                   QString(), record),
             std::move(titles), std::make_shared<X11IdleProvider>(),
             std::make_shared<X11AccessibilityTrustProbe>(), std::move(source)};
 }

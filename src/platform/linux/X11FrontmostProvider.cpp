@@ -45,9 +45,11 @@ public:
     ActivationWatcher(std::unique_ptr<X11Connection> connection,
                       std::shared_ptr<const DesktopEntryResolver> resolver,
                       std::shared_ptr<const TimeSource> timeSource,
+                      std::shared_ptr<X11ActiveWindowRecord> record,
                       AsyncStreamContinuation<FrontmostApplicationSnapshot> continuation)
         : m_connection(std::move(connection)), m_resolver(std::move(resolver)),
-          m_timeSource(std::move(timeSource)), m_continuation(std::move(continuation)) {
+          m_timeSource(std::move(timeSource)), m_record(std::move(record)),
+          m_continuation(std::move(continuation)) {
         xcb_connection_t* application = applicationConnection();
         m_followsApplicationEvents =
             application && m_connection->otherSeesRootPropertyChanges(
@@ -59,7 +61,7 @@ public:
             xcb_flush(m_connection->raw());
         }
         // Activations are reported from now on: the application in front now is the baseline.
-        m_last = currentKey();
+        m_last = readFrontmost().key;
         if (m_followsApplicationEvents) {
             QCoreApplication::instance()->installNativeEventFilter(this);
             return;
@@ -108,18 +110,30 @@ private:
                notify->atom == m_connection->atom(X11Connection::Atom::netActiveWindow);
     }
 
-    std::optional<ApplicationKey>
-    currentKey(std::optional<FrontmostApplicationSnapshot>* out = {}) {
-        const auto application = X11FrontmostProvider::activeApplication(
-            *m_connection, *m_resolver, QDeadlineTimer(kServerTimeoutMilliseconds));
-        if (!application)
-            return std::nullopt;
-        auto snapshot = frontmostSnapshot(*application, m_timeSource->now());
-        if (!snapshot) // background-only: the previous application stays the reference
-            return m_last;
-        if (out)
-            *out = snapshot;
-        return ApplicationKey{snapshot->identity, snapshot->processIdentifier};
+    // The active window's application, read with the window's title in the same two exchanges
+    // with the server, so that the title read for an activation needs none of its own.
+    struct Read {
+        std::optional<ApplicationKey> key;
+        std::optional<FrontmostApplicationSnapshot> snapshot;
+        X11ActiveWindowReading reading;
+    };
+    Read readFrontmost() {
+        Read read;
+        const QDeadlineTimer deadline(kServerTimeoutMilliseconds);
+        const auto active = m_connection->activeWindowState(deadline);
+        if (!active.ok() || active.value.window == XCB_WINDOW_NONE)
+            return read;
+        read.reading = {active.value, m_connection->windowFacts(active.value.window, deadline)};
+        const auto& window = read.reading.facts.application;
+        if (!window.ok())
+            return read;
+        read.snapshot = frontmostSnapshot(
+            X11FrontmostProvider::applicationOf(window.value, *m_resolver), m_timeSource->now());
+        // Background-only: the previous application stays the reference.
+        read.key = read.snapshot
+                       ? ApplicationKey{read.snapshot->identity, read.snapshot->processIdentifier}
+                       : m_last;
+        return read;
     }
 
     // Reads the active window's application and yields it when it is another one. False when
@@ -127,15 +141,18 @@ private:
     bool readActiveApplication() {
         if (m_ended)
             return false;
-        std::optional<FrontmostApplicationSnapshot> snapshot;
-        const auto key = currentKey(&snapshot);
+        Read read = readFrontmost();
         if (m_connection->hasError()) {
             end();
             return false;
         }
-        if (key != m_last && snapshot)
-            m_continuation.yield(*snapshot);
-        m_last = key;
+        if (read.key != m_last && read.snapshot) {
+            // Kept for the activation's title, before anyone hears of it.
+            if (m_record)
+                m_record->keep(*read.snapshot, std::move(read.reading));
+            m_continuation.yield(*read.snapshot);
+        }
+        m_last = read.key;
         return true;
     }
 
@@ -170,6 +187,7 @@ private:
     std::unique_ptr<X11Connection> m_connection;
     std::shared_ptr<const DesktopEntryResolver> m_resolver;
     std::shared_ptr<const TimeSource> m_timeSource;
+    std::shared_ptr<X11ActiveWindowRecord> m_record;
     AsyncStreamContinuation<FrontmostApplicationSnapshot> m_continuation;
     bool m_followsApplicationEvents = false;
     bool m_readPending = false;
@@ -182,9 +200,10 @@ private:
 
 X11FrontmostProvider::X11FrontmostProvider(std::shared_ptr<const DesktopEntryResolver> resolver,
                                            std::shared_ptr<const TimeSource> timeSource,
-                                           QString displayName)
+                                           QString displayName,
+                                           std::shared_ptr<X11ActiveWindowRecord> record)
     : m_resolver(std::move(resolver)), m_timeSource(std::move(timeSource)),
-      m_displayName(std::move(displayName)) {}
+      m_displayName(std::move(displayName)), m_record(std::move(record)) {}
 
 X11FrontmostProvider::~X11FrontmostProvider() = default;
 
@@ -196,10 +215,16 @@ std::optional<RunningApplication> X11FrontmostProvider::activeApplication(
     const auto window = connection.windowApplication(active.value, deadline);
     if (!window.ok())
         return std::nullopt;
-    const ResolvedApplication resolved = resolver.resolve(window.value.hints);
+    return applicationOf(window.value, resolver);
+}
+
+RunningApplication
+X11FrontmostProvider::applicationOf(const X11Connection::WindowApplication& window,
+                                    const DesktopEntryResolver& resolver) {
+    const ResolvedApplication resolved = resolver.resolve(window.hints);
     return RunningApplication{resolved.bundleIdentifier, resolved.displayName,
-                              std::int32_t(window.value.processIdentifier.value_or(0)),
-                              window.value.isBackgroundOnly};
+                              std::int32_t(window.processIdentifier.value_or(0)),
+                              window.isBackgroundOnly};
 }
 
 std::optional<FrontmostApplicationSnapshot> X11FrontmostProvider::currentSnapshot() {
@@ -227,8 +252,8 @@ AsyncStream<FrontmostApplicationSnapshot> X11FrontmostProvider::activations() {
         logUnavailableOnce();
         return std::move(stream);
     }
-    QPointer<ActivationWatcher> watcher =
-        new ActivationWatcher(std::move(connection), m_resolver, m_timeSource, continuation);
+    QPointer<ActivationWatcher> watcher = new ActivationWatcher(
+        std::move(connection), m_resolver, m_timeSource, m_record, continuation);
     continuation.setOnTermination([watcher] {
         if (watcher)
             watcher->deleteLater();

@@ -4,6 +4,7 @@
 #include "capture/RunningApplication.h"
 #include "domain/LocalDay.h"
 #include "platform/linux/DesktopEntryResolver.h"
+#include "platform/linux/X11ActiveWindowRecord.h"
 #include "platform/linux/X11Connection.h"
 
 #include <memory>
@@ -18,10 +19,14 @@ namespace marrowby {
 //
 // Without a display or a window manager that publishes the active window there is no snapshot
 // and the activation stream stays silent; nothing fails.
+//
+// With a record, each activation's reading of the active window (its title included) is kept
+// there for the title reader.
 class X11FrontmostProvider final : public FrontmostApplicationProviding {
 public:
     X11FrontmostProvider(std::shared_ptr<const DesktopEntryResolver> resolver,
-                         std::shared_ptr<const TimeSource> timeSource, QString displayName = {});
+                         std::shared_ptr<const TimeSource> timeSource, QString displayName = {},
+                         std::shared_ptr<X11ActiveWindowRecord> record = {});
     ~X11FrontmostProvider() override;
 
     std::optional<FrontmostApplicationSnapshot> currentSnapshot() override;
@@ -33,11 +38,15 @@ public:
     static std::optional<RunningApplication> activeApplication(X11Connection& connection,
                                                                const DesktopEntryResolver& resolver,
                                                                QDeadlineTimer deadline);
+    // The application a window's properties name.
+    static RunningApplication applicationOf(const X11Connection::WindowApplication& window,
+                                            const DesktopEntryResolver& resolver);
 
 private:
     const std::shared_ptr<const DesktopEntryResolver> m_resolver;
     const std::shared_ptr<const TimeSource> m_timeSource;
     const QString m_displayName;
+    const std::shared_ptr<X11ActiveWindowRecord> m_record;
     std::mutex m_mutex;
     std::unique_ptr<X11Connection> m_connection;
 };

@@ -7,8 +7,10 @@
 namespace marrowby {
 
 X11WindowTitleReader::X11WindowTitleReader(std::shared_ptr<const DesktopEntryResolver> resolver,
-                                           QString displayName)
+                                           QString displayName,
+                                           std::shared_ptr<X11ActiveWindowRecord> record)
     : m_resolver(std::move(resolver)), m_displayName(std::move(displayName)),
+      m_record(std::move(record)),
       m_thread(QStringLiteral("dev.tamberwick.marrowby.accessibility")) {}
 
 X11WindowTitleReader::~X11WindowTitleReader() = default;
@@ -16,6 +18,10 @@ X11WindowTitleReader::~X11WindowTitleReader() = default;
 QCoro::Task<FocusedWindowReading>
 X11WindowTitleReader::focusedWindow(FrontmostApplicationSnapshot application,
                                     float messagingTimeout) {
+    if (m_record) {
+        if (const auto read = m_record->take(application))
+            co_return readingOf(*read, application);
+    }
     // Made in its own statement: GCC 12 destroys a lambda created inside co_await twice.
     auto task = m_thread.run(
         [this, application, messagingTimeout] { return readNow(application, messagingTimeout); });
@@ -45,17 +51,24 @@ FocusedWindowReading X11WindowTitleReader::readNow(const FrontmostApplicationSna
         return FocusedWindowReading::cannotComplete();
     if (!active.ok())
         return FocusedWindowReading::unavailable();
-    if (!active.value.isPublished)
-        return FocusedWindowReading::apiDisabled();
-    if (active.value.window == XCB_WINDOW_NONE)
-        return FocusedWindowReading::unavailable();
-
+    X11ActiveWindowReading read{active.value, {}};
     // Who owns the window and its title, read in a second and last round trip.
-    const X11Connection::WindowFacts facts =
-        m_connection->windowFacts(active.value.window, deadline);
-    const auto& window = facts.application;
-    if (window.status == Status::timedOut)
-        return FocusedWindowReading::cannotComplete();
+    if (active.value.isPublished && active.value.window != XCB_WINDOW_NONE) {
+        read.facts = m_connection->windowFacts(active.value.window, deadline);
+        if (read.facts.application.status == Status::timedOut)
+            return FocusedWindowReading::cannotComplete();
+    }
+    return readingOf(read, application);
+}
+
+FocusedWindowReading
+X11WindowTitleReader::readingOf(const X11ActiveWindowReading& read,
+                                const FrontmostApplicationSnapshot& application) const {
+    if (!read.active.isPublished)
+        return FocusedWindowReading::apiDisabled();
+    if (read.active.window == XCB_WINDOW_NONE)
+        return FocusedWindowReading::unavailable();
+    const auto& window = read.facts.application;
     if (application.processIdentifier != 0) {
         // The active window of another process (or of an unknown one) is not this process's
         // focused window.
@@ -76,7 +89,7 @@ FocusedWindowReading X11WindowTitleReader::readNow(const FrontmostApplicationSna
     }
 
     // A failed title read counts as an absent title.
-    const auto& title = facts.title;
+    const auto& title = read.facts.title;
     return FocusedWindowReading::window(title.ok() ? title.value : std::nullopt, std::nullopt);
 }
 
