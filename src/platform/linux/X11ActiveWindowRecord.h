@@ -18,9 +18,9 @@ struct X11ActiveWindowReading {
     X11Connection::WindowFacts facts;
 };
 
-// The reading behind the latest frontmost snapshot the activation watcher made, kept for the
-// title reader: the title read for an activation is then the one the watcher read with it,
-// without asking the server a second time moments later. A reading serves one read of the
+// The reading behind the latest activation the watcher reported, kept for the title reader:
+// the title read for an activation is then the one the watcher read with it, without asking
+// the server a second time moments later. A reading serves one read of the
 // snapshot it made, and only while it is fresh; any other read goes to the server. Safe to use
 // from any thread.
 class X11ActiveWindowRecord {
