@@ -25,6 +25,15 @@ void logUnavailableOnce() {
                "observed");
 }
 
+// The application a window's properties name.
+RunningApplication applicationOf(const X11Connection::WindowApplication& window,
+                                 const DesktopEntryResolver& resolver) {
+    const ResolvedApplication resolved = resolver.resolve(window.hints);
+    return RunningApplication{resolved.bundleIdentifier, resolved.displayName,
+                              std::int32_t(window.processIdentifier.value_or(0)),
+                              window.isBackgroundOnly};
+}
+
 // What makes two snapshots the same frontmost application.
 struct ApplicationKey {
     ApplicationIdentity identity;
@@ -127,8 +136,8 @@ private:
         const auto& window = read.reading.facts.application;
         if (!window.ok())
             return read;
-        read.snapshot = frontmostSnapshot(
-            X11FrontmostProvider::applicationOf(window.value, *m_resolver), m_timeSource->now());
+        read.snapshot =
+            frontmostSnapshot(applicationOf(window.value, *m_resolver), m_timeSource->now());
         // Background-only: the previous application stays the reference.
         read.key = read.snapshot
                        ? ApplicationKey{read.snapshot->identity, read.snapshot->processIdentifier}
@@ -216,15 +225,6 @@ std::optional<RunningApplication> X11FrontmostProvider::activeApplication(
     if (!window.ok())
         return std::nullopt;
     return applicationOf(window.value, resolver);
-}
-
-RunningApplication
-X11FrontmostProvider::applicationOf(const X11Connection::WindowApplication& window,
-                                    const DesktopEntryResolver& resolver) {
-    const ResolvedApplication resolved = resolver.resolve(window.hints);
-    return RunningApplication{resolved.bundleIdentifier, resolved.displayName,
-                              std::int32_t(window.processIdentifier.value_or(0)),
-                              window.isBackgroundOnly};
 }
 
 std::optional<FrontmostApplicationSnapshot> X11FrontmostProvider::currentSnapshot() {

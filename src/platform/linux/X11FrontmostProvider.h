@@ -38,9 +38,6 @@ public:
     static std::optional<RunningApplication> activeApplication(X11Connection& connection,
                                                                const DesktopEntryResolver& resolver,
                                                                QDeadlineTimer deadline);
-    // The application a window's properties name.
-    static RunningApplication applicationOf(const X11Connection::WindowApplication& window,
-                                            const DesktopEntryResolver& resolver);
 
 private:
     const std::shared_ptr<const DesktopEntryResolver> m_resolver;
