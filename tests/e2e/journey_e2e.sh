@@ -148,6 +148,11 @@ day=$(date -d yesterday +%F)
 step "seeding a store with a known day, $day"
 "$seed" --days 10 --fixed-day "$day" "$work/seeded-store" >"$work/seed.log" 2>&1 ||
     { cat "$work/seed.log"; e2e_fail "marrowby-seed-store could not seed the store"; }
+# How many segments the seeding wrote: how many there are depends on the weekdays the seeded
+# days fall on, so the data export below is held to this count, not to a figure of its own.
+seeded_segments=$(sqlite3 "$work/seeded-store/Marrowby.store" \
+    "SELECT COUNT(*) FROM ActivitySegmentEntity") ||
+    e2e_fail "the seeded store could not be read"
 # Export… opens on the format chosen in Settings; this user chose Detailed.
 python3 - "$XDG_CONFIG_HOME/Marrowby/preferences.json" <<'PY' ||
 import json, os, sys
@@ -427,7 +432,8 @@ in_store=$(sql "SELECT (SELECT COUNT(*) FROM ActivitySegmentEntity) || ' ' ||
                        (SELECT COUNT(*) FROM ExportSnapshotEntity)")
 echo "  all data (${lists[*]}): $counts; the store: $in_store"
 [ "$counts" = "$in_store" ] || e2e_fail "the data export's lists ($counts) do not match the store ($in_store)"
-[ "${in_file[0]}" -gt 400 ] || e2e_fail "the data export holds only ${in_file[0]} segments"
+[ "${in_file[0]}" -ge "$seeded_segments" ] ||
+    e2e_fail "the data export holds ${in_file[0]} segments, fewer than the $seeded_segments seeded"
 
 # --- 5. quit and launch again --------------------------------------------------------------
 
