@@ -12,7 +12,7 @@ namespace {
 // A category and the name it points at, which must live as long as the category.
 struct NamedCategory {
     explicit NamedCategory(const QByteArray& fullName)
-        : name(fullName), category(name.constData()) {}
+        : name(fullName), category(name.constData(), QtInfoMsg) {}
     const QByteArray name;
     const QLoggingCategory category;
 };

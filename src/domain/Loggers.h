@@ -12,7 +12,9 @@ namespace marrowby {
 inline constexpr char kLogSubsystem[] = "dev.tamberwick.marrowby";
 
 // A process-wide logging category "<subsystem>.<category>", created on first use and kept for the
-// life of the process; the same category text always gives the same logger.
+// life of the process; the same category text always gives the same logger. Debug traces (one
+// per window switch, for one) are off unless the logging rules turn them on, e.g.
+// QT_LOGGING_RULES="dev.tamberwick.marrowby.*.debug=true"; every other level is on.
 const QLoggingCategory& makeLogger(const QString& category);
 
 const QLoggingCategory& appLog();         // "dev.tamberwick.marrowby.app"

@@ -51,7 +51,24 @@ TEST(LogCapture, EnablesDebugTracesEvenWhenRulesTurnThemOff) {
     }
     EXPECT_FALSE(captureLog().isDebugEnabled());
     QLoggingCategory::setFilterRules(QString());
+    EXPECT_FALSE(captureLog().isDebugEnabled());
+    EXPECT_TRUE(captureLog().isInfoEnabled());
+}
+
+TEST(Loggers, WriteDebugTracesOnlyWhenTheRulesAskForThem) {
+    // Off by default: capture traces every window switch, which costs a write to the log.
+    QLoggingCategory::setFilterRules(QString());
+    for (const QLoggingCategory* logger :
+         {&appLog(), &captureLog(), &persistenceLog(), &makeLogger(QStringLiteral("traced"))}) {
+        EXPECT_FALSE(logger->isDebugEnabled()) << logger->categoryName();
+        EXPECT_TRUE(logger->isInfoEnabled()) << logger->categoryName();
+        EXPECT_TRUE(logger->isWarningEnabled()) << logger->categoryName();
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("dev.tamberwick.marrowby.*.debug=true"));
     EXPECT_TRUE(captureLog().isDebugEnabled());
+    EXPECT_TRUE(makeLogger(QStringLiteral("traced")).isDebugEnabled());
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_FALSE(captureLog().isDebugEnabled());
 }
 
 TEST(LogCapture, SeesOnlyMessagesOfItsOwnLifeAndRestoresTheHandler) {
