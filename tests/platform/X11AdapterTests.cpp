@@ -473,6 +473,36 @@ TEST_F(X11AdapterTest, TheTitleReadForAnActivationIsTheOneReadWithIt) {
         << "an application without a process id, from the activation's reading";
 }
 
+TEST_F(X11AdapterTest, ActivationsFollowAWindowManagerThatStopsOrStartsPublishingTheActiveWindow) {
+    auto record = std::make_shared<X11ActiveWindowRecord>();
+    X11FrontmostProvider provider(resolver, clock, server->name(), record);
+    X11WindowTitleReader reader(resolver, server->name(), record);
+    const auto editor = desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Notes");
+    const auto terminal = desktop->createApplicationWindow(777, "xterm", "XTerm", "make test");
+    desktop->activate(editor);
+    auto activations = provider.activations();
+
+    const auto activate = [&](xcb_window_t window) {
+        desktop->activate(window);
+        const auto snapshots = waitForSnapshots(activations, 1);
+        return snapshots.size() == 1 ? snapshots[0] : FrontmostApplicationSnapshot{};
+    };
+    const FrontmostApplicationSnapshot first = activate(terminal);
+    ASSERT_EQ(first.processIdentifier, 777);
+    EXPECT_EQ(read(reader, first), FocusedWindowReading::window("make test", std::nullopt));
+
+    desktop->advertiseActiveWindow(false);
+    const FrontmostApplicationSnapshot unpublished = activate(editor);
+    ASSERT_EQ(unpublished.processIdentifier, 4242);
+    EXPECT_EQ(read(reader, unpublished), FocusedWindowReading::apiDisabled())
+        << "the activation's reading knows the window manager stopped publishing it";
+
+    desktop->advertiseActiveWindow(true);
+    const FrontmostApplicationSnapshot again = activate(terminal);
+    ASSERT_EQ(again.processIdentifier, 777);
+    EXPECT_EQ(read(reader, again), FocusedWindowReading::window("make test", std::nullopt));
+}
+
 TEST(X11ActiveWindowRecord, AReadingServesOneReadOfItsOwnSnapshotWhileFresh) {
     const FrontmostApplicationSnapshot snapshot{{"XTerm", "XTerm"}, 777, Instant(2000.0)};
     X11ActiveWindowReading reading;

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 
 namespace marrowby {
 
@@ -88,7 +89,9 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
         if (eventType != "xcb_generic_event_t")
             return false;
-        if (isActiveWindowChange(static_cast<xcb_generic_event_t*>(message)) && !m_readPending) {
+        const auto* event = static_cast<xcb_generic_event_t*>(message);
+        noteSupportChange(event);
+        if (isActiveWindowChange(event) && !m_readPending) {
             m_readPending = true;
             QMetaObject::invokeMethod(
                 this,
@@ -111,12 +114,33 @@ private:
         return x11 ? x11->connection() : nullptr;
     }
 
-    bool isActiveWindowChange(const xcb_generic_event_t* event) const {
+    bool isRootPropertyChange(const xcb_generic_event_t* event, X11Connection::Atom atom) const {
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        return notify->window == m_connection->root() &&
-               notify->atom == m_connection->atom(X11Connection::Atom::netActiveWindow);
+        return notify->window == m_connection->root() && notify->atom == m_connection->atom(atom);
+    }
+    bool isActiveWindowChange(const xcb_generic_event_t* event) const {
+        return isRootPropertyChange(event, X11Connection::Atom::netActiveWindow);
+    }
+    // A window manager that starts, ends or changes what it supports rewrites _NET_SUPPORTED.
+    void noteSupportChange(const xcb_generic_event_t* event) {
+        if (isRootPropertyChange(event, X11Connection::Atom::netSupported))
+            m_published.reset();
+    }
+
+    // The active window, and whether the window manager publishes it as last read: that is
+    // asked again only after _NET_SUPPORTED changed, so a switch costs the server one reply less.
+    X11Connection::Result<X11Connection::ActiveWindowState> activeWindowState(
+        QDeadlineTimer deadline) {
+        if (m_published) {
+            const auto window = m_connection->activeWindow(deadline);
+            return {window.status, {*m_published, window.value}};
+        }
+        const auto state = m_connection->activeWindowState(deadline);
+        if (state.ok())
+            m_published = state.value.isPublished;
+        return state;
     }
 
     // The active window's application, read with the window's title in the same two exchanges
@@ -129,13 +153,22 @@ private:
     Read readFrontmost() {
         Read read;
         const QDeadlineTimer deadline(kServerTimeoutMilliseconds);
-        const auto active = m_connection->activeWindowState(deadline);
+        const auto active = activeWindowState(deadline);
+        const xcb_window_t lastWindow = std::exchange(m_lastWindow, XCB_WINDOW_NONE);
         if (!active.ok() || active.value.window == XCB_WINDOW_NONE)
             return read;
+        // The window manager names the window the last read found again (openbox does so on
+        // many switches, a moment after the first naming): the same application, read before.
+        if (active.value.window == lastWindow) {
+            m_lastWindow = lastWindow;
+            read.key = m_last;
+            return read;
+        }
         read.reading = {active.value, m_connection->windowFacts(active.value.window, deadline)};
         const auto& window = read.reading.facts.application;
         if (!window.ok())
             return read;
+        m_lastWindow = active.value.window;
         read.snapshot =
             frontmostSnapshot(applicationOf(window.value, *m_resolver), m_timeSource->now());
         // Background-only: the previous application stays the reference.
@@ -179,6 +212,7 @@ private:
         while (true) {
             bool activeWindowChanged = false;
             while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection->raw())) {
+                noteSupportChange(event);
                 activeWindowChanged = activeWindowChanged || isActiveWindowChange(event);
                 std::free(event);
             }
@@ -203,6 +237,9 @@ private:
     bool m_ended = false;
     QSocketNotifier* m_notifier = nullptr;
     std::optional<ApplicationKey> m_last;
+    // The window the last read found, until a read finds none or fails.
+    xcb_window_t m_lastWindow = XCB_WINDOW_NONE;
+    std::optional<bool> m_published;
 };
 
 } // namespace
