@@ -274,8 +274,8 @@ void DayStripView::paintEvent(QPaintEvent*) {
          dayStripLabels(m_presentation.ticks, width, [&metrics](const QString& text) {
              return metrics.horizontalAdvance(text);
          }))
-        painter.drawText(QRectF(kInset + label.left, top, label.width, kRowHeight), Qt::AlignCenter,
-                         label.text);
+        m_labelTexts.draw(painter, QRectF(kInset + label.left, top, label.width, kRowHeight),
+                          label.text, Qt::AlignHCenter, Qt::ElideNone);
 
     // The track, then the bars in order so that later bars lie on top.
     const QPointF origin = barOrigin();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/ShapedTextCache.h"
 #include "review/model/DayStripPresentation.h"
 
 #include <QUuid>
@@ -58,6 +59,8 @@ private:
     std::optional<QUuid> m_hoveredID;
     // The selected bar as last drawn.
     std::optional<QUuid> m_paintedSelection;
+    // The hour labels, shaped once: the strip repaints whenever the day is refreshed.
+    ShapedTextCache m_labelTexts{64};
 };
 
 } // namespace marrowby

@@ -1,6 +1,7 @@
 #include "review/view/ReviewTimelineDelegate.h"
 
 #include "design/Palette.h"
+#include "design/ShapedTextCache.h"
 #include "design/SymbolCatalog.h"
 #include "design/TextStyle.h"
 #include "review/model/ReviewRowContent.h"
@@ -42,11 +43,10 @@ DynamicColor tintColor(ReviewRowTint tint, DynamicColor fallback) {
     return fallback;
 }
 
-void drawText(QPainter* painter, const QRect& rect, const QString& text, const QColor& color,
-              Qt::Alignment alignment, Qt::TextElideMode elide = Qt::ElideRight) {
-    const QString shown = painter->fontMetrics().elidedText(text, elide, rect.width());
+void drawText(QPainter* painter, ShapedTextCache& texts, const QRect& rect, const QString& text,
+              const QColor& color, Qt::Alignment alignment) {
     painter->setPen(color);
-    painter->drawText(rect, int(alignment | Qt::AlignVCenter), shown);
+    texts.draw(*painter, rect, text, alignment);
 }
 
 } // namespace
@@ -107,17 +107,17 @@ void ReviewTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
     if (!row->content) {
         const QColor quiet = Palette::tertiaryText.resolved(palette);
-        drawText(painter, timeRect, row->timeRange, quiet, Qt::AlignLeft);
+        drawText(painter, m_texts, timeRect, row->timeRange, quiet, Qt::AlignLeft);
         painter->setFont(textStyleFont(TextStyle::caption));
         const QRect captionRect = rect.adjusted(timeWidth + kSpacing, 0, 0, 0);
-        drawText(painter, captionRect, row->caption, quiet, Qt::AlignLeft);
+        drawText(painter, m_texts, captionRect, row->caption, quiet, Qt::AlignLeft);
         painter->restore();
         return;
     }
 
     const ReviewRowContent& content = *row->content;
     const ReviewRowTint tint = content.tint(selected);
-    drawText(painter, timeRect, row->timeRange, Palette::secondaryText.resolved(palette),
+    drawText(painter, m_texts, timeRect, row->timeRange, Palette::secondaryText.resolved(palette),
              Qt::AlignLeft);
 
     int left = timeRect.right() + 1 + kSpacing;
@@ -132,8 +132,8 @@ void ReviewTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                          rect.height());
     painter->setFont(textStyleFont(TextStyle::caption));
     const QColor secondary = Palette::secondaryText.resolved(palette);
-    const int durationWidth = painter->fontMetrics().horizontalAdvance(row->duration);
-    drawText(painter, trailing, row->duration, secondary, Qt::AlignRight);
+    const int durationWidth = m_texts.advance(painter->font(), row->duration);
+    drawText(painter, m_texts, trailing, row->duration, secondary, Qt::AlignRight);
     if (content.isEdited) {
         const QRect pencil(trailing.right() - durationWidth - 4 - 14, rect.center().y() - 7 + 1, 14,
                            14);
@@ -153,13 +153,13 @@ void ReviewTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setFont(baseFont);
     const int available = std::max(0, right - left);
     const int titleWidth =
-        std::min(available, painter->fontMetrics().horizontalAdvance(content.title) + 1);
-    drawText(painter, QRect(left, rect.top(), titleWidth, rect.height()), content.title,
+        std::min(available, m_texts.advance(painter->font(), content.title) + 1);
+    drawText(painter, m_texts, QRect(left, rect.top(), titleWidth, rect.height()), content.title,
              tintColor(tint, Palette::primaryText).resolved(palette), Qt::AlignLeft);
     const int sourceLeft = left + titleWidth + kSpacing;
     if (content.source && option.rect.width() >= kSourceMinimumRowWidth && right > sourceLeft) {
         painter->setFont(textStyleFont(TextStyle::caption));
-        drawText(painter, QRect(sourceLeft, rect.top(), right - sourceLeft, rect.height()),
+        drawText(painter, m_texts, QRect(sourceLeft, rect.top(), right - sourceLeft, rect.height()),
                  *content.source, secondary, Qt::AlignRight);
     }
     painter->restore();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/ShapedTextCache.h"
+
 #include <QStyledItemDelegate>
 #include <optional>
 
@@ -32,6 +34,8 @@ private:
     mutable QString m_sample;
     mutable QFont m_sampleFont;
     mutable std::optional<int> m_sampleWidth;
+    // The rows' texts, shaped once: a refresh of the day repaints rows whose texts are the same.
+    mutable ShapedTextCache m_texts;
 };
 
 } // namespace marrowby

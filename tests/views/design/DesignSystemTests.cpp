@@ -8,6 +8,7 @@
 #include "design/Row.h"
 #include "design/RowLabel.h"
 #include "design/SettingsRow.h"
+#include "design/ShapedTextCache.h"
 #include "design/SymbolCatalog.h"
 #include "design/TextStyle.h"
 #include "design/Tint.h"
@@ -376,4 +377,76 @@ TEST(SharedViewTests, ToolbarButtonSizesAndOpacity) {
     ToolbarButton wide(QStringLiteral("Export"), ToolbarButton::Prominence::danger, std::nullopt,
                        true);
     EXPECT_EQ(wide.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+namespace {
+
+// The smallest rectangle holding every pixel that is not the background.
+QRect inkOf(const QImage& image) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+} // namespace
+
+TEST(ShapedTextCacheTests, DrawsWhatTheTextDrawingItReplacesDrawsWhereItDoes) {
+    const QString longTitle =
+        QStringLiteral("Quarterly report draft for the board, second revision");
+    struct Case {
+        const char* name;
+        QString text;
+        Qt::Alignment alignment;
+        Qt::TextElideMode elide;
+    };
+    const Case cases[] = {
+        {"left", QStringLiteral("Quarterly report"), Qt::AlignLeft, Qt::ElideRight},
+        {"right", QStringLiteral("1h 05m"), Qt::AlignRight, Qt::ElideRight},
+        {"centred, not elided", QStringLiteral("12 PM"), Qt::AlignHCenter, Qt::ElideNone},
+        {"elided at the end", longTitle, Qt::AlignLeft, Qt::ElideRight},
+        {"elided in the middle", longTitle, Qt::AlignRight, Qt::ElideMiddle},
+        {"markup stays text", QStringLiteral("<b>Build</b> log &amp;"), Qt::AlignLeft,
+         Qt::ElideRight},
+    };
+    // One cache for every font and size, as a view keeps one for all its rows.
+    ShapedTextCache texts;
+    for (const TextStyle style : {TextStyle::body, TextStyle::caption, TextStyle::micro}) {
+        const QFont font = textStyleFont(style);
+        for (const QRect rect : {QRect(10, 6, 180, 28), QRect(10, 3, 181, 37), QRect(9, 2, 180, 38)}) {
+            for (const Case& c : cases) {
+                const auto paint = [&](auto&& draw) {
+                    QImage image(220, 46, QImage::Format_RGB32);
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    painter.setFont(font);
+                    painter.setPen(Qt::black);
+                    draw(painter);
+                    painter.end();
+                    return image;
+                };
+                const QImage expected = paint([&](QPainter& painter) {
+                    const QString shown =
+                        c.elide == Qt::ElideNone
+                            ? c.text
+                            : painter.fontMetrics().elidedText(c.text, c.elide, rect.width());
+                    painter.drawText(rect, int(c.alignment | Qt::AlignVCenter), shown);
+                });
+                const auto draw = [&](QPainter& painter) {
+                    texts.draw(painter, rect, c.text, c.alignment, c.elide);
+                };
+                const QImage drawn = paint(draw);
+                ASSERT_FALSE(inkOf(expected).isEmpty()) << c.name;
+                EXPECT_EQ(inkOf(drawn), inkOf(expected))
+                    << c.name << ", style " << int(style) << ", height " << rect.height();
+                // Drawn again from what was kept: the same pixels.
+                EXPECT_EQ(paint(draw), drawn) << c.name;
+            }
+        }
+        EXPECT_EQ(texts.advance(font, longTitle), QFontMetrics(font).horizontalAdvance(longTitle));
+        EXPECT_EQ(texts.advance(font, longTitle), QFontMetrics(font).horizontalAdvance(longTitle))
+            << "kept";
+    }
 }
