@@ -18,10 +18,6 @@ QString shownText(const QFont& font, const QString& text, int width, Qt::TextEli
 
 } // namespace
 
-size_t qHash(const ShapedTextCache::Key& key, size_t seed) {
-    return qHashMulti(seed, key.font, key.text, key.width, int(key.elide));
-}
-
 ShapedTextCache::ShapedTextCache(int capacity) : m_texts(capacity), m_advances(capacity) {}
 
 void ShapedTextCache::draw(QPainter& painter, const QRectF& rect, const QString& text,

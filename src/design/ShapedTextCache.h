@@ -26,6 +26,7 @@ public:
     // What QFontMetrics(font).horizontalAdvance(text) gives.
     int advance(const QFont& font, const QString& text);
 
+private:
     // A text as asked for: in a font, elided to a width (0 when it is not elided).
     struct Key {
         QFont font;
@@ -33,9 +34,10 @@ public:
         int width = 0;
         Qt::TextElideMode elide = Qt::ElideNone;
         bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& key, size_t seed = 0) {
+            return qHashMulti(seed, key.font, key.text, key.width, int(key.elide));
+        }
     };
-
-private:
     struct Shaped {
         QStaticText text;
         qreal lineHeight = 0;
@@ -43,7 +45,5 @@ private:
     QCache<Key, Shaped> m_texts;
     QCache<Key, int> m_advances;
 };
-
-size_t qHash(const ShapedTextCache::Key& key, size_t seed = 0);
 
 } // namespace marrowby

@@ -10,7 +10,6 @@
 #include <QThread>
 #include <atomic>
 #include <cstdlib>
-#include <utility>
 
 namespace marrowby {
 
@@ -154,16 +153,17 @@ private:
         Read read;
         const QDeadlineTimer deadline(kServerTimeoutMilliseconds);
         const auto active = activeWindowState(deadline);
-        const xcb_window_t lastWindow = std::exchange(m_lastWindow, XCB_WINDOW_NONE);
-        if (!active.ok() || active.value.window == XCB_WINDOW_NONE)
+        if (!active.ok() || active.value.window == XCB_WINDOW_NONE) {
+            m_lastWindow = XCB_WINDOW_NONE;
             return read;
+        }
         // The window manager names the window the last read found again (openbox does so on
         // many switches, a moment after the first naming): the same application, read before.
-        if (active.value.window == lastWindow) {
-            m_lastWindow = lastWindow;
+        if (active.value.window == m_lastWindow) {
             read.key = m_last;
             return read;
         }
+        m_lastWindow = XCB_WINDOW_NONE;
         read.reading = {active.value, m_connection->windowFacts(active.value.window, deadline)};
         const auto& window = read.reading.facts.application;
         if (!window.ok())
