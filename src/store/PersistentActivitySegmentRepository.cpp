@@ -91,7 +91,12 @@ struct RawResetOnExit {
 PersistentActivitySegmentRepository::PersistentActivitySegmentRepository(
     std::shared_ptr<StoreContainer> container)
     : m_container(std::move(container)),
-      m_worker(m_container->openConnection(), QStringLiteral("Segment store")) {}
+      // Capture commits a closed segment at every switch of application. Waiting for the disk
+      // at each would cost a sync per switch to keep a few seconds of activity through a power
+      // cut, which loses the open segment anyway; the user's own changes go through the review
+      // store's connection, whose commits wait for the disk.
+      m_worker(m_container->openConnection(StoreContainer::CommitWait::written),
+               QStringLiteral("Segment store")) {}
 
 PersistentActivitySegmentRepository::~PersistentActivitySegmentRepository() = default;
 

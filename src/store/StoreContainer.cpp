@@ -83,7 +83,7 @@ void StoreContainer::prepare() {
     }
 }
 
-std::unique_ptr<SQLite::Database> StoreContainer::openConnection() const {
+std::unique_ptr<SQLite::Database> StoreContainer::openConnection(CommitWait wait) const {
     try {
         // Each connection is used by one thread at a time (its store's worker, or the opener
         // before that), so SQLite need not lock it around every call, such as each column read.
@@ -94,8 +94,13 @@ std::unique_ptr<SQLite::Database> StoreContainer::openConnection() const {
         connection->setBusyTimeout(kBusyTimeoutMilliseconds);
         connection->exec("PRAGMA foreign_keys = ON");
         connection->exec("PRAGMA cache_size = -" + std::to_string(kPageCacheKibibytes));
-        if (!m_inMemory)
+        if (!m_inMemory) {
             connection->execAndGet("PRAGMA journal_mode = WAL");
+            // With the write-ahead log, FULL syncs the log at every commit, NORMAL only at
+            // checkpoints; both keep the store whole through a power cut.
+            connection->exec(wait == CommitWait::onDisk ? "PRAGMA synchronous = FULL"
+                                                        : "PRAGMA synchronous = NORMAL");
+        }
         return connection;
     } catch (const SQLite::Exception& error) {
         throw translated(error);

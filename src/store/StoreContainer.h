@@ -12,6 +12,12 @@ namespace marrowby {
 // exactly as long as its container.
 class StoreContainer {
 public:
+    // When a connection's commits on disk return. `onDisk`: once the log holds them on the
+    // disk. `written`: once the log file holds them; the disk has them at the next checkpoint,
+    // at the next `onDisk` commit of any connection, or when the system writes the file back.
+    // A power cut may then undo the last `written` commits; it never leaves the store damaged.
+    enum class CommitWait { onDisk, written };
+
     // The application's store: in memory when `inMemory` is set, else the file resolved from
     // the process environment (see resolveStorePath). Throws StoreError.
     static std::shared_ptr<StoreContainer> makeModelContainer(bool inMemory);
@@ -30,7 +36,7 @@ public:
 
     // A new connection to the store, configured for use by one store object: foreign keys
     // enforced, a busy timeout, and on disk the write-ahead log. Throws DatabaseError.
-    std::unique_ptr<SQLite::Database> openConnection() const;
+    std::unique_ptr<SQLite::Database> openConnection(CommitWait wait = CommitWait::onDisk) const;
 
 private:
     StoreContainer(QString location, bool inMemory);

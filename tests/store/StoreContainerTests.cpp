@@ -157,6 +157,16 @@ TEST(StoreContainer, SegmentOnDiskReadsBackAfterReopening) {
     EXPECT_EQ(storedSchemaVersion(*connection), 9);
 }
 
+TEST(StoreContainer, OnlyConnectionsThatAskForItCommitWithoutWaitingForTheDisk) {
+    QTemporaryDir directory;
+    auto container = StoreContainer::openFile(directory.filePath(QStringLiteral("Marrowby.store")));
+    // SQLite's FULL (2) syncs the log at every commit; NORMAL (1) at checkpoints only.
+    EXPECT_EQ(container->openConnection()->execAndGet("PRAGMA synchronous").getInt(), 2);
+    auto written = container->openConnection(StoreContainer::CommitWait::written);
+    EXPECT_EQ(written->execAndGet("PRAGMA synchronous").getInt(), 1);
+    EXPECT_EQ(written->execAndGet("PRAGMA journal_mode").getString(), "wal");
+}
+
 TEST(StoreContainer, StoresOfAnotherShapeAreRefusedAndLeftAsTheyWere) {
     struct Case {
         const char* name;
