@@ -47,9 +47,11 @@ void ReviewTimelineListModel::setRows(QList<ReviewTimelineItem> items,
         }
         endInsertRows();
     }
+    // A row is shown from its texts alone: an item that changed without changing them (the
+    // open block lengthened by less than a minute) is taken over without a repaint.
     QList<int> changed;
     for (qsizetype row = 0; row < rows.size(); ++row) {
-        if (rows[row] != m_rows[row] || items[row] != m_items[row])
+        if (rows[row] != m_rows[row])
             changed.append(int(row));
     }
     m_items = std::move(items);

@@ -10,7 +10,8 @@ namespace {
 using namespace reviewtest;
 
 // A brief-activity row per letter; a capital letter is the same row (same identifier) grown
-// longer, so its content differs from the small letter's.
+// longer, so its content differs from the small letter's; a letter followed by '+' is its item
+// a second longer, shown the same.
 struct Rows {
     QList<ReviewTimelineItem> items;
     QList<ReviewTimelineRow> rows;
@@ -18,10 +19,13 @@ struct Rows {
 Rows rowsOf(const char* letters) {
     Rows made;
     for (const char* letter = letters; *letter; ++letter) {
+        if (*letter == '+')
+            continue;
         const bool grown = QChar(*letter).isUpper();
+        const double unseen = letter[1] == '+' ? 1 : 0;
         const quint64 n = quint64(QChar(*letter).toLower().unicode());
         const BriefActivity brief{id(n), at(double(n) * 60),
-                                  at(double(n) * 60 + (grown ? 50 : 20))};
+                                  at(double(n) * 60 + (grown ? 50 : 20) + unseen)};
         made.items << ReviewTimelineItem::briefActivity(brief);
         ReviewTimelineRow row;
         row.id = brief.id;
@@ -41,6 +45,7 @@ TEST(ReviewTimelineListModel, ARefreshAnnouncesOnlyTheRowsThatCameWentOrChanged)
     } cases[] = {
         {"abc", "abc", ""},
         {"abc", "abC", "changed 2"},
+        {"abc", "ab+c", ""}, // the item is taken over, its row needs no repaint
         {"abc", "abCd", "inserted 3-3, changed 2"}, // the day's refresh
         {"abcd", "aBd", "removed 2-2, changed 1"},
         {"abc", "xaby", "removed 2-2, inserted 0-0, inserted 3-3"},
