@@ -5,6 +5,7 @@
 # (default 120):
 #   window open on today's review: idle, then a window switch every 5 s;
 #   main window closed to the tray: idle, then a window switch every 5 s.
+# Idle phases give no input at all; a switch comes with a key press (Shift), as a user's does.
 # For each phase it prints, against its goal:
 #   - CPU: the process's CPU time (utime + stime from /proc/<pid>/stat) over the phase, as a
 #     share of one core; process time, not wall time, so other load on the machine skews it
@@ -170,6 +171,10 @@ measure() {
         if [ "$switching" -eq 1 ]; then
             if [ $((turn % 2)) -eq 0 ]; then target=$beta_window; else target=$alpha_window; fi
             xdotool windowactivate "$target" 2>/dev/null || true
+            # A user who switches windows is at the keyboard: without input the session turns
+            # idle 300 s after the server started, and the phase would measure idle time with
+            # windows changing in front instead. Shift alone types nothing into the stand-in.
+            xdotool key shift 2>/dev/null || true
             turn=$((turn + 1))
         fi
         sleep "$switch_every"
