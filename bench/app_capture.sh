@@ -171,9 +171,9 @@ measure() {
         if [ "$switching" -eq 1 ]; then
             if [ $((turn % 2)) -eq 0 ]; then target=$beta_window; else target=$alpha_window; fi
             xdotool windowactivate "$target" 2>/dev/null || true
-            # A user who switches windows is at the keyboard: without input the session turns
-            # idle 300 s after the server started, and the phase would measure idle time with
-            # windows changing in front instead. Shift alone types nothing into the stand-in.
+            # A user who switches windows is at the keyboard: without input the server's idle
+            # time passes the app's 300 s idle threshold, and the phase would measure switches
+            # in a session the app has seen go idle. Shift alone types nothing into the stand-in.
             xdotool key shift 2>/dev/null || true
             turn=$((turn + 1))
         fi
