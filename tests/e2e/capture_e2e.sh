@@ -54,6 +54,12 @@ for target in "$gamma_window" "$delta_window"; do
     xprop -id "$target" _NET_WM_PID | grep -q "not found" ||
         e2e_fail "a classic client's window has a _NET_WM_PID: $(xprop -id "$target" _NET_WM_PID)"
 done
+# Which of the two had the focus as they appeared, and for how long, is up to the window
+# manager and the load: the alternation is judged from our own window's activation on, which
+# ends whatever the appearances left.
+e2e_activate "$main_window" "the main window did not become active before the classic clients"
+sleep 0.5
+classic_from=$(date +%s.%N)
 for target in "$gamma_window" "$delta_window" "$gamma_window" "$delta_window"; do
     e2e_activate "$target" "a classic client's window did not become active"
     sleep 1.5
@@ -90,12 +96,12 @@ rows=$(sqlite3 "$store" "SELECT bundleIdentifier || '|' || IFNULL(contextTitle, 
 echo "$rows" | sed 's/^/  segment: /'
 echo "$rows" | grep -q "^Alphanotes|Quarterly report draft$" || e2e_fail "no segment of the first application"
 echo "$rows" | grep -q "^Betaterm|Build log for release$" || e2e_fail "no segment of the second application"
-# The classic clients' segments, in order: they alternate, each with its own title. Each was
-# held for 1.5 s; a window that had the focus for a moment while the windows appeared (passed
-# on before its title could be read, so rightly without one) is not one of them.
+# The classic clients' segments since our window was activated, in order: they alternate,
+# each with its own title. Each was held for 1.5 s. (Instants are stored as seconds since
+# 2001-01-01 UTC.)
 classic_rows=$(sqlite3 "$store" "SELECT bundleIdentifier || '|' || IFNULL(contextTitle, '')
     FROM ActivitySegmentEntity WHERE bundleIdentifier IN ('Xmessage', 'Deltaclock')
-    AND \"end\" - start >= 0.5 ORDER BY start;")
+    AND start > $classic_from - 978307200 AND \"end\" - start >= 0.5 ORDER BY start;")
 previous=
 count=0
 while IFS= read -r row; do
