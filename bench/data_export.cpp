@@ -8,8 +8,8 @@
 #include "BenchData.h"
 #include "BenchGoal.h"
 
-#include "data/ActivityDataExport.h"
-#include "data/ActivityDataExportFile.h"
+#include "data/engine/ActivityDataExport.h"
+#include "data/engine/ActivityDataExportFile.h"
 #include "domain/DayRevision.h"
 #include "store/PersistentActivitySegmentRepository.h"
 #include "store/PersistentReviewStore.h"

@@ -3,8 +3,8 @@
 // window title are read as the coordinator does.
 #include "../tests/platform/XvfbDisplay.h"
 
-#include "platform/linux/X11FrontmostProvider.h"
-#include "platform/linux/X11WindowTitleReader.h"
+#include "platform/linux/x11/X11FrontmostProvider.h"
+#include "platform/linux/x11/X11WindowTitleReader.h"
 
 #include "BenchGoal.h"
 

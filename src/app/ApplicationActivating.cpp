@@ -1,6 +1,6 @@
 #include "app/ApplicationActivating.h"
 
-#include "platform/linux/DBusApplicationActivation.h"
+#include "platform/linux/system/DBusApplicationActivation.h"
 
 namespace marrowby {
 

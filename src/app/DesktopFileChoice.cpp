@@ -1,6 +1,6 @@
 #include "app/DesktopFileChoice.h"
 
-#include "platform/linux/DesktopEntryResolver.h"
+#include "platform/linux/system/DesktopEntryResolver.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "app/HistoryDeletion.h"
 
-#include "data/ActivityDeletionCoordinator.h"
-#include "data/ActivityDeletionUnavailable.h"
+#include "data/engine/ActivityDeletionCoordinator.h"
+#include "data/engine/ActivityDeletionUnavailable.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "design/ApplicationChooser.h"
 
 #include "app/DesktopFileChoice.h"
-#include "platform/linux/DesktopEntryResolver.h"
+#include "platform/linux/system/DesktopEntryResolver.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "app/ApplicationNames.h"
 #include "app/WorkspaceApplicationNaming.h"
-#include "platform/linux/DesktopEntryResolver.h"
+#include "platform/linux/system/DesktopEntryResolver.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "support/TestCalendars.h"
 
 #include "app/HistoryDeletion.h"
-#include "data/ActivityDeletionRefused.h"
-#include "data/ActivityDeletionUnavailable.h"
+#include "data/engine/ActivityDeletionRefused.h"
+#include "data/engine/ActivityDeletionUnavailable.h"
 
 #include <gtest/gtest.h>
 

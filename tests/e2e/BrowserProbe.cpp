@@ -2,8 +2,8 @@
 // reports the reading and the processor time one read costs this process.
 // Usage: marrowby_e2e_browser_probe <desktop identity> <reads>
 #include "capture/SupportedBrowser.h"
-#include "platform/linux/AtSpiBrowserContext.h"
-#include "platform/linux/DBusAtSpiBus.h"
+#include "platform/linux/atspi/AtSpiBrowserContext.h"
+#include "platform/linux/atspi/DBusAtSpiBus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 // After printing "idle reported" it waits up to 15 s for input (the caller types a key),
 // unless the second argument is "no". With "gnome" it reads Mutter's idle monitor, as the
 // application does on GNOME Shell, instead of the Wayland idle notification.
-#include "platform/linux/GnomeShellWindowSource.h"
-#include "platform/linux/WaylandProviders.h"
+#include "platform/linux/gnome/GnomeShellWindowSource.h"
+#include "platform/linux/wayland/WaylandProviders.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 #include "support/ReviewStoreTesting.h"
 #include "support/TestCalendars.h"
 
-#include "data/ActivityDataExport.h"
-#include "data/ActivityDataExportProblem.h"
+#include "data/engine/ActivityDataExport.h"
+#include "data/engine/ActivityDataExportProblem.h"
 #include "domain/TextFormats.h"
 #include "store/PersistentActivitySegmentRepository.h"
 

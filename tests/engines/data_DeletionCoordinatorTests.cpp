@@ -2,8 +2,8 @@
 #include "support/ReviewStoreTesting.h"
 #include "support/TestCalendars.h"
 
-#include "data/ActivityDeletionCoordinator.h"
-#include "data/ActivityDeletionRefused.h"
+#include "data/engine/ActivityDeletionCoordinator.h"
+#include "data/engine/ActivityDeletionRefused.h"
 #include "store/PersistentActivitySegmentRepository.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "support/TestCalendars.h"
 
-#include "data/ActivityDataExportFile.h"
-#include "data/ActivityDataExportProblem.h"
+#include "data/engine/ActivityDataExportFile.h"
+#include "data/engine/ActivityDataExportProblem.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/linux/AtSpiBrowserContext.h"
+#include "platform/linux/atspi/AtSpiBrowserContext.h"
 #include "support/FakeAtSpiBus.h"
 
 #include <QCoro/QCoroTask>

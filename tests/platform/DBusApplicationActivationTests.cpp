@@ -1,5 +1,5 @@
 #include "PrivateDBus.h"
-#include "platform/linux/DBusApplicationActivation.h"
+#include "platform/linux/system/DBusApplicationActivation.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #include "PrivateDBus.h"
-#include "platform/linux/AtSpiBrowserContext.h"
-#include "platform/linux/DBusAtSpiBus.h"
+#include "platform/linux/atspi/AtSpiBrowserContext.h"
+#include "platform/linux/atspi/DBusAtSpiBus.h"
 #include "support/FakeAtSpiBus.h"
 
 #include <QDBusArgument>

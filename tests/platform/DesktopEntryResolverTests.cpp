@@ -1,4 +1,4 @@
-#include "platform/linux/DesktopEntryResolver.h"
+#include "platform/linux/system/DesktopEntryResolver.h"
 
 #include <QDir>
 #include <QFile>

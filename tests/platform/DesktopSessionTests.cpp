@@ -1,4 +1,4 @@
-#include "platform/linux/DesktopSession.h"
+#include "platform/linux/system/DesktopSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "PrivateDBus.h"
 
-#include "platform/linux/GnomeShellWindowSource.h"
+#include "platform/linux/gnome/GnomeShellWindowSource.h"
 #include "support/FakeGnomeShellExtension.h"
 #include "support/FixedTimeSource.h"
 

@@ -1,6 +1,6 @@
 #include "PrivateDBus.h"
 
-#include "platform/linux/KWinScriptWindowSource.h"
+#include "platform/linux/kde/KWinScriptWindowSource.h"
 #include "support/FakeKWinScripting.h"
 #include "support/FixedTimeSource.h"
 

@@ -1,6 +1,6 @@
 #include "PrivateDBus.h"
 
-#include "platform/linux/LogindBoundaryProvider.h"
+#include "platform/linux/system/LogindBoundaryProvider.h"
 #include "support/FakeLogind.h"
 #include "support/FixedTimeSource.h"
 

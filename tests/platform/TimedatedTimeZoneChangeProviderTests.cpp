@@ -1,6 +1,6 @@
 #include "PrivateDBus.h"
 
-#include "platform/linux/TimedatedTimeZoneChangeProvider.h"
+#include "platform/linux/system/TimedatedTimeZoneChangeProvider.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

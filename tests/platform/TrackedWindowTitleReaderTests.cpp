@@ -1,4 +1,4 @@
-#include "platform/linux/ActiveWindowTracker.h"
+#include "platform/linux/wayland/ActiveWindowTracker.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>

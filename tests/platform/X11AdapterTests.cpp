@@ -1,10 +1,10 @@
 #include "XvfbDisplay.h"
 
-#include "platform/linux/X11AccessibilityTrustProbe.h"
-#include "platform/linux/X11ActiveWindowRecord.h"
-#include "platform/linux/X11FrontmostProvider.h"
-#include "platform/linux/X11IdleProvider.h"
-#include "platform/linux/X11WindowTitleReader.h"
+#include "platform/linux/x11/X11AccessibilityTrustProbe.h"
+#include "platform/linux/x11/X11ActiveWindowRecord.h"
+#include "platform/linux/x11/X11FrontmostProvider.h"
+#include "platform/linux/x11/X11IdleProvider.h"
+#include "platform/linux/x11/X11WindowTitleReader.h"
 #include "support/FixedTimeSource.h"
 
 #include <QCoreApplication>

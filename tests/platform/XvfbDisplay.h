@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BackgroundProcess.h"
-#include "platform/linux/X11Connection.h"
+#include "platform/linux/x11/X11Connection.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

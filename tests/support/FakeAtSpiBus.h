@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/linux/AtSpiBus.h"
-#include "platform/linux/BrowserProcesses.h"
+#include "platform/linux/atspi/AtSpiBus.h"
+#include "platform/linux/atspi/BrowserProcesses.h"
 
 #include <QHash>
 #include <QStringList>

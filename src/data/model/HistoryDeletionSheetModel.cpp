@@ -1,7 +1,7 @@
 #include "data/model/HistoryDeletionSheetModel.h"
 
-#include "data/ActivityDeletionRefused.h"
-#include "data/ActivityDeletionUnavailable.h"
+#include "data/engine/ActivityDeletionRefused.h"
+#include "data/engine/ActivityDeletionUnavailable.h"
 #include "store/StoreError.h"
 
 #include <QPointer>

@@ -1,14 +1,14 @@
 #include "platform/linux/SessionCaptureSources.h"
 
 #include "domain/Loggers.h"
-#include "platform/linux/ActiveWindowTracker.h"
-#include "platform/linux/GnomeShellWindowSource.h"
-#include "platform/linux/KWinScriptWindowSource.h"
-#include "platform/linux/WaylandProviders.h"
-#include "platform/linux/X11AccessibilityTrustProbe.h"
-#include "platform/linux/X11FrontmostProvider.h"
-#include "platform/linux/X11IdleProvider.h"
-#include "platform/linux/X11WindowTitleReader.h"
+#include "platform/linux/wayland/ActiveWindowTracker.h"
+#include "platform/linux/gnome/GnomeShellWindowSource.h"
+#include "platform/linux/kde/KWinScriptWindowSource.h"
+#include "platform/linux/wayland/WaylandProviders.h"
+#include "platform/linux/x11/X11AccessibilityTrustProbe.h"
+#include "platform/linux/x11/X11FrontmostProvider.h"
+#include "platform/linux/x11/X11IdleProvider.h"
+#include "platform/linux/x11/X11WindowTitleReader.h"
 
 namespace marrowby {
 

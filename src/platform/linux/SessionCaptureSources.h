@@ -7,8 +7,8 @@
 #include "capture/IdleStateProviding.h"
 #include "capture/WindowTitleSource.h"
 #include "domain/LocalDay.h"
-#include "platform/linux/DesktopEntryResolver.h"
-#include "platform/linux/DesktopSession.h"
+#include "platform/linux/system/DesktopEntryResolver.h"
+#include "platform/linux/system/DesktopSession.h"
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include "review/engine/ReviewedMerge.h"
 #include "review/engine/RuleMatching.h"
 #include "review/model/ReviewTextFormatting.h"
-#include "rules/model/RuleSentences.h"
+#include "review/engine/RuleSentences.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,7 +4,7 @@
 #include "review/engine/RuleMatching.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewTextFormatting.h"
-#include "rules/model/RuleSentences.h"
+#include "review/engine/RuleSentences.h"
 
 namespace marrowby {
 

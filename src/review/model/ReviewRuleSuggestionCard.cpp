@@ -5,7 +5,7 @@
 #include "domain/EditRefusal.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
-#include "rules/model/RuleSentences.h"
+#include "review/engine/RuleSentences.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 #include "domain/AssignmentDirectory.h"
 #include "domain/TextFormats.h"
 #include "review/engine/RuleOverlaps.h"
-#include "rules/model/RuleSentences.h"
+#include "review/engine/RuleSentences.h"
 #include "store/StoreError.h"
 
 #include <QPointer>

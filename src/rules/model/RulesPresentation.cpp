@@ -2,7 +2,7 @@
 
 #include "domain/DurationText.h"
 #include "domain/SkeletonDateText.h"
-#include "rules/model/RuleSentences.h"
+#include "review/engine/RuleSentences.h"
 #include "rules/model/RulesModel.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "domain/AssignmentDirectory.h"
 #include "domain/LocalDay.h"
 #include "review/engine/RulePrecedencePreview.h"
-#include "rules/model/RuleSentences.h"
+#include "review/engine/RuleSentences.h"
 
 #include <QDialog>
 

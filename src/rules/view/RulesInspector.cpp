@@ -3,7 +3,7 @@
 #include "design/EmptyState.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
-#include "rules/model/RuleSentences.h"
+#include "review/engine/RuleSentences.h"
 #include "rules/model/RulesModel.h"
 #include "rules/model/RulesPresentation.h"
 #include "rules/view/RuleConditionEditor.h"

@@ -2,8 +2,8 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AssignIfChanged.h"
-#include "data/ActivityDataExport.h"
-#include "data/ActivityDataExportFile.h"
+#include "data/engine/ActivityDataExport.h"
+#include "data/engine/ActivityDataExportFile.h"
 #include "data/model/LocalDayRangeText.h"
 #include "export/model/SaveLocationChoosing.h"
 #include "settings/model/SettingsProblemText.h"

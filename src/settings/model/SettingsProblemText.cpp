@@ -1,6 +1,6 @@
 #include "settings/model/SettingsProblemText.h"
 
-#include "data/ActivityDataExportProblem.h"
+#include "data/engine/ActivityDataExportProblem.h"
 #include "store/StoreError.h"
 
 namespace marrowby {

@@ -2,7 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppPreferences.h"
-#include "data/ActivityDeletionUnavailable.h"
+#include "data/engine/ActivityDeletionUnavailable.h"
 #include "data/view/HistoryDeletionSheet.h"
 #include "design/SettingsRow.h"
 #include "design/ToolbarButton.h"

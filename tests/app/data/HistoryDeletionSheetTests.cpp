@@ -2,7 +2,7 @@
 #include "support/GatedDeleter.h"
 #include "support/TestCalendars.h"
 
-#include "data/ActivityDeletionUnavailable.h"
+#include "data/engine/ActivityDeletionUnavailable.h"
 #include "data/model/AllActivityDeletionModel.h"
 #include "data/model/HistoryDeletionSheets.h"
 #include "data/model/LocalDayRangeText.h"

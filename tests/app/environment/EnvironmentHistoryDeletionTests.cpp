@@ -1,5 +1,5 @@
 #include "app/AppEnvironment.h"
-#include "data/ActivityDeletionUnavailable.h"
+#include "data/engine/ActivityDeletionUnavailable.h"
 #include "store/StoreContainer.h"
 #include "store/StoreError.h"
 #include "support/AwaitTask.h"

@@ -10,7 +10,7 @@
 #include "review/model/ReviewRuleSuggestionCard.h"
 #include "review/model/ReviewSplitForm.h"
 #include "review/model/ReviewWorkspace.h"
-#include "rules/model/RuleSentences.h"
+#include "review/engine/RuleSentences.h"
 
 #include "support/TestCalendars.h"
 

@@ -1,7 +1,7 @@
 #include "app/ApplicationNames.h"
 #include "app/DesktopFileChoice.h"
 #include "app/WorkspaceApplicationNaming.h"
-#include "platform/linux/DesktopEntryResolver.h"
+#include "platform/linux/system/DesktopEntryResolver.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "support/GatedDeleter.h"
 #include "support/TestCalendars.h"
 
-#include "data/ActivityDeletionUnavailable.h"
+#include "data/engine/ActivityDeletionUnavailable.h"
 #include "data/model/AllActivityDeletionModel.h"
 #include "data/model/SelectedHistoryDeletionModel.h"
 #include "data/view/HistoryDeletionSheet.h"

@@ -1,0 +1,342 @@
+#include "platform/linux/atspi/AtSpiBrowserContext.h"
+
+#include <QSet>
+#include <QThread>
+#include <algorithm>
+
+namespace marrowby {
+
+namespace {
+
+// A browser's own controls never hold its pages; the walk does not go into them, which keeps a
+// read to a few dozen calls in windows full of buttons and menus.
+bool holdsNoPages(std::uint32_t role) {
+    static const QSet<std::uint32_t> controls{
+        11, // combo box
+        27, // image
+        29, // label
+        31, // list
+        33, // menu
+        34, // menu bar
+        38, // page tab list
+        41, // popup menu
+        43, // push button
+        50, // separator
+        54, // status bar
+        55, // table
+        61, // text
+        62, // toggle button
+        63, // tool bar
+        64, // tool tip
+        65, // tree
+        79, // entry
+    };
+    return controls.contains(role);
+}
+
+// Enough for the deepest browser window seen, small enough that a strange tree cannot keep
+// the reader busy.
+constexpr int kMaxVisited = 400;
+
+const QString kNullPath = QStringLiteral("/org/a11y/atspi/null");
+
+std::int32_t codeFor(AtSpiFailure failure) {
+    return failure == AtSpiFailure::timedOut ? AtSpiBrowserContext::kTimedOut
+                                             : AtSpiBrowserContext::kCallFailed;
+}
+
+} // namespace
+
+AtSpiBrowserContext::AtSpiBrowserContext(QList<SupportedBrowser> supportedBrowsers,
+                                         std::shared_ptr<AtSpiBus> bus,
+                                         std::shared_ptr<BrowserProcessLocating> processes)
+    : m_supportedBrowsers(std::move(supportedBrowsers)), m_bus(std::move(bus)),
+      m_processes(std::move(processes)),
+      m_thread(QStringLiteral("dev.tamberwick.marrowby.browser-context")) {}
+
+// Each task is made in its own statement: GCC 12 destroys a lambda that is created inside a
+// co_await expression twice.
+QCoro::Task<BrowserDomainReading> AtSpiBrowserContext::readDomain(QString bundleIdentifier) {
+    auto task = m_thread.run([this, bundleIdentifier] { return readDomainNow(bundleIdentifier); });
+    co_return co_await task;
+}
+
+QCoro::Task<AutomationConsent>
+AtSpiBrowserContext::requestAutomationAccess(QString bundleIdentifier) {
+    auto task = m_thread.run(
+        [this, bundleIdentifier] { return automationConsentNow(bundleIdentifier, true); });
+    co_return co_await task;
+}
+
+QCoro::Task<AutomationConsent>
+AtSpiBrowserContext::automationAccessStatus(QString bundleIdentifier) {
+    auto task = m_thread.run(
+        [this, bundleIdentifier] { return automationConsentNow(bundleIdentifier, false); });
+    co_return co_await task;
+}
+
+AutomationConsent AtSpiBrowserContext::automationConsentNow(const QString& bundleIdentifier,
+                                                            bool ask) {
+    const QDeadlineTimer deadline(kDeadlineMilliseconds);
+    if (!m_processes->isRunning(bundleIdentifier))
+        return AutomationConsent::browserNotRunning;
+
+    const std::optional<bool> enabled = m_bus->isAccessibilityEnabled(deadline);
+    if (!enabled)
+        return AutomationConsent::needsConsent;
+    if (!*enabled && (!ask || !m_bus->enableAccessibility(deadline)))
+        return AutomationConsent::needsConsent;
+
+    AutomationConsent answer = pagesShown(bundleIdentifier, deadline);
+    // A browser that was running when the switch came on joins the bus a moment later; the
+    // user asked for this, so give it that moment before calling it a refusal.
+    const QDeadlineTimer joining(kJoiningMilliseconds);
+    while (!*enabled && answer == AutomationConsent::denied && !joining.hasExpired()) {
+        QThread::msleep(kDeadlineMilliseconds);
+        answer = pagesShown(bundleIdentifier, QDeadlineTimer(kDeadlineMilliseconds));
+    }
+    return answer;
+}
+
+AutomationConsent AtSpiBrowserContext::pagesShown(const QString& bundleIdentifier,
+                                                  QDeadlineTimer deadline) {
+    const AtSpiResult<QList<AtSpiObject>> applications =
+        browserApplications(bundleIdentifier, deadline);
+    if (const auto* failure = std::get_if<AtSpiFailure>(&applications))
+        return *failure == AtSpiFailure::unreachable ? AutomationConsent::needsConsent
+                                                     : AutomationConsent::denied;
+    // A browser that exposes no page, or nothing at all, keeps its pages to itself until its
+    // own accessibility is on: that is a refusal, not a question still open.
+    const Found document = anyDocument(std::get<QList<AtSpiObject>>(applications), deadline);
+    if (document.failure == AtSpiFailure::unreachable)
+        return AutomationConsent::needsConsent;
+    return document.object ? AutomationConsent::granted : AutomationConsent::denied;
+}
+
+BrowserDomainReading AtSpiBrowserContext::readDomainNow(const QString& bundleIdentifier) {
+    const QDeadlineTimer deadline(kDeadlineMilliseconds);
+    const QList<SupportedBrowser>& known = SupportedBrowser::all();
+    const auto entry = std::find_if(known.begin(), known.end(), [&](const SupportedBrowser& b) {
+        return b.bundleIdentifier == bundleIdentifier;
+    });
+    if (entry == known.end() || !m_supportedBrowsers.contains(*entry))
+        return BrowserDomainReading::unsupportedBrowser();
+
+    // Whether the browser runs at all is asked only when the bus has not found it: looking
+    // through every process costs more than the rest of a read.
+    auto unlessNotRunning = [&](BrowserDomainReading reading) {
+        return m_processes->isRunning(bundleIdentifier) ? reading
+                                                        : BrowserDomainReading::browserNotRunning();
+    };
+    const std::optional<bool> enabled = m_bus->isAccessibilityEnabled(deadline);
+    if (!enabled || !*enabled)
+        return unlessNotRunning(BrowserDomainReading::notDetermined());
+
+    auto failed = [&](AtSpiFailure failure) {
+        if (failure == AtSpiFailure::unreachable)
+            return unlessNotRunning(BrowserDomainReading::notDetermined());
+        if (failure == AtSpiFailure::gone)
+            return BrowserDomainReading::browserNotRunning();
+        return BrowserDomainReading::failed(codeFor(failure));
+    };
+    const AtSpiResult<QList<AtSpiObject>> found = browserApplications(bundleIdentifier, deadline);
+    if (const auto* failure = std::get_if<AtSpiFailure>(&found))
+        return failed(*failure);
+    const QList<AtSpiObject>& applications = std::get<QList<AtSpiObject>>(found);
+    if (applications.isEmpty())
+        return unlessNotRunning(BrowserDomainReading::notAuthorized());
+
+    const AtSpiResult<QList<AtSpiObject>> windows = frontWindows(applications, deadline);
+    if (const auto* failure = std::get_if<AtSpiFailure>(&windows))
+        return failed(*failure);
+    Found document;
+    for (const AtSpiObject& window : std::get<QList<AtSpiObject>>(windows)) {
+        document = embeddedDocument(window, deadline);
+        if (!document.object && !document.failure)
+            document = findDocument(window, true, deadline);
+        if (document.failure)
+            return failed(*document.failure);
+        if (document.object)
+            break;
+    }
+    if (!document.object) {
+        // Nothing web in front: a window without a page, or a browser that shows none at all.
+        const Found any = anyDocument(applications, deadline);
+        if (any.failure)
+            return failed(*any.failure);
+        return any.object ? BrowserDomainReading::pageHasNoWebDomain()
+                          : BrowserDomainReading::notAuthorized();
+    }
+
+    std::int32_t lastCode = kCallFailed;
+    for (const QString& attribute : entry->locationExpressions) {
+        const AtSpiResult<QString> answer =
+            m_bus->documentAttribute(*document.object, attribute, deadline);
+        if (const auto* address = std::get_if<QString>(&answer)) {
+            if (address->trimmed().isEmpty()) {
+                lastCode = kNoAddress;
+                continue;
+            }
+            // Only the host survives this line; the address itself goes no further.
+            if (auto domain = BrowserDomain::fromURLText(*address))
+                return BrowserDomainReading::domain(std::move(*domain));
+            return BrowserDomainReading::pageHasNoWebDomain();
+        }
+        lastCode = codeFor(std::get<AtSpiFailure>(answer));
+    }
+    return BrowserDomainReading::failed(lastCode);
+}
+
+AtSpiResult<QList<AtSpiObject>>
+AtSpiBrowserContext::browserApplications(const QString& bundleIdentifier, QDeadlineTimer deadline) {
+    const AtSpiResult<QList<AtSpiObject>> registered = m_bus->applications(deadline);
+    if (std::holds_alternative<AtSpiFailure>(registered))
+        return registered;
+    QList<AtSpiObject> ours;
+    for (const AtSpiObject& application : std::get<QList<AtSpiObject>>(registered)) {
+        const AtSpiResult<std::int64_t> process = m_bus->processOf(application, deadline);
+        if (const auto* failure = std::get_if<AtSpiFailure>(&process)) {
+            // An application that left while we looked is simply not among them.
+            if (*failure == AtSpiFailure::gone || *failure == AtSpiFailure::failed)
+                continue;
+            return *failure;
+        }
+        if (m_processes->belongsTo(std::get<std::int64_t>(process), bundleIdentifier))
+            ours.append(application);
+    }
+    return ours;
+}
+
+AtSpiBrowserContext::Found AtSpiBrowserContext::embeddedDocument(const AtSpiObject& window,
+                                                                 QDeadlineTimer deadline) {
+    const AtSpiResult<QList<AtSpiObject>> embedded = m_bus->embedded(window, deadline);
+    if (const auto* failure = std::get_if<AtSpiFailure>(&embedded)) {
+        if (*failure == AtSpiFailure::gone || *failure == AtSpiFailure::failed)
+            return {};
+        return {std::nullopt, *failure};
+    }
+    for (const AtSpiObject& candidate : std::get<QList<AtSpiObject>>(embedded)) {
+        const Found document = showingDocument(candidate, deadline);
+        if (document.object || document.failure)
+            return document;
+    }
+    return {};
+}
+
+AtSpiBrowserContext::Found AtSpiBrowserContext::showingDocument(const AtSpiObject& object,
+                                                                QDeadlineTimer deadline) {
+    const AtSpiResult<std::uint32_t> role = m_bus->role(object, deadline);
+    if (const auto* failure = std::get_if<AtSpiFailure>(&role)) {
+        if (*failure == AtSpiFailure::gone || *failure == AtSpiFailure::failed)
+            return {};
+        return {std::nullopt, *failure};
+    }
+    if (std::get<std::uint32_t>(role) != AtSpiRole::documentWeb)
+        return {};
+    const AtSpiResult<std::uint64_t> states = m_bus->states(object, deadline);
+    if (const auto* failure = std::get_if<AtSpiFailure>(&states)) {
+        if (*failure == AtSpiFailure::gone || *failure == AtSpiFailure::failed)
+            return {};
+        return {std::nullopt, *failure};
+    }
+    const std::uint64_t bits = std::get<std::uint64_t>(states);
+    if (hasState(bits, AtSpiState::defunct) || !hasState(bits, AtSpiState::showing))
+        return {};
+    return {object, std::nullopt};
+}
+
+AtSpiResult<QList<AtSpiObject>>
+AtSpiBrowserContext::frontWindows(const QList<AtSpiObject>& applications, QDeadlineTimer deadline) {
+    QList<AtSpiObject> showing;
+    for (const AtSpiObject& application : applications) {
+        const AtSpiResult<QList<AtSpiObject>> windows = m_bus->children(application, deadline);
+        if (const auto* failure = std::get_if<AtSpiFailure>(&windows)) {
+            if (*failure == AtSpiFailure::gone || *failure == AtSpiFailure::failed)
+                continue;
+            return *failure;
+        }
+        for (const AtSpiObject& window : std::get<QList<AtSpiObject>>(windows)) {
+            const AtSpiResult<std::uint64_t> states = m_bus->states(window, deadline);
+            if (const auto* failure = std::get_if<AtSpiFailure>(&states)) {
+                if (*failure == AtSpiFailure::gone || *failure == AtSpiFailure::failed)
+                    continue;
+                return *failure;
+            }
+            const std::uint64_t bits = std::get<std::uint64_t>(states);
+            if (hasState(bits, AtSpiState::defunct) || hasState(bits, AtSpiState::iconified))
+                continue;
+            if (hasState(bits, AtSpiState::active))
+                return QList<AtSpiObject>{window};
+            if (hasState(bits, AtSpiState::showing))
+                showing.append(window);
+        }
+    }
+    return showing;
+}
+
+AtSpiBrowserContext::Found AtSpiBrowserContext::findDocument(const AtSpiObject& root,
+                                                             bool showingOnly,
+                                                             QDeadlineTimer deadline) {
+    // Breadth first: the page in front sits a few levels below its window, far shallower than
+    // most of the window's controls.
+    QList<AtSpiObject> queue{root};
+    int visited = 0;
+    for (qsizetype next = 0; next < queue.size() && visited < kMaxVisited; ++next, ++visited) {
+        const AtSpiObject object = queue.at(next);
+        auto skip = [](AtSpiFailure failure) {
+            // Objects come and go while a page loads; one that vanished holds nothing.
+            return failure == AtSpiFailure::gone || failure == AtSpiFailure::failed;
+        };
+        if (next > 0) {
+            const AtSpiResult<std::uint32_t> role = m_bus->role(object, deadline);
+            if (const auto* failure = std::get_if<AtSpiFailure>(&role)) {
+                if (skip(*failure))
+                    continue;
+                return {std::nullopt, *failure};
+            }
+            const std::uint32_t value = std::get<std::uint32_t>(role);
+            if (holdsNoPages(value))
+                continue;
+            if (showingOnly || value == AtSpiRole::documentWeb) {
+                const AtSpiResult<std::uint64_t> states = m_bus->states(object, deadline);
+                if (const auto* failure = std::get_if<AtSpiFailure>(&states)) {
+                    if (skip(*failure))
+                        continue;
+                    return {std::nullopt, *failure};
+                }
+                const std::uint64_t bits = std::get<std::uint64_t>(states);
+                if (hasState(bits, AtSpiState::defunct))
+                    continue;
+                if (showingOnly && !hasState(bits, AtSpiState::showing))
+                    continue;
+            }
+            // A page's own content is never walked: the document is all we need of it.
+            if (value == AtSpiRole::documentWeb)
+                return {object, std::nullopt};
+        }
+        const AtSpiResult<QList<AtSpiObject>> children = m_bus->children(object, deadline);
+        if (const auto* failure = std::get_if<AtSpiFailure>(&children)) {
+            if (skip(*failure))
+                continue;
+            return {std::nullopt, *failure};
+        }
+        for (const AtSpiObject& child : std::get<QList<AtSpiObject>>(children)) {
+            // A child the application does not expose (yet) is named by the null path.
+            if (child.path != kNullPath)
+                queue.append(child);
+        }
+    }
+    return {};
+}
+
+AtSpiBrowserContext::Found AtSpiBrowserContext::anyDocument(const QList<AtSpiObject>& applications,
+                                                            QDeadlineTimer deadline) {
+    for (const AtSpiObject& application : applications) {
+        const Found document = findDocument(application, false, deadline);
+        if (document.object || document.failure)
+            return document;
+    }
+    return {};
+}
+
+} // namespace marrowby

@@ -1,0 +1,87 @@
+#include "platform/linux/system/DBusApplicationActivation.h"
+
+#include "platform/linux/x11/X11WindowActivation.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QVariantMap>
+
+namespace marrowby {
+
+namespace {
+
+class FreedesktopApplicationAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+public:
+    explicit FreedesktopApplicationAdaptor(ApplicationActivationService* service)
+        : QDBusAbstractAdaptor(service), m_service(service) {}
+
+public slots:
+    void Activate(const QVariantMap& platformData) {
+        Q_UNUSED(platformData);
+        emit m_service->activationRequested();
+    }
+
+private:
+    ApplicationActivationService* m_service;
+};
+
+} // namespace
+
+ApplicationActivationService::ApplicationActivationService(QDBusConnection bus, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)) {
+    if (!m_bus.isConnected())
+        return;
+    new FreedesktopApplicationAdaptor(this);
+    if (!m_bus.registerObject(objectPath, this))
+        return;
+    m_registered = m_bus.registerService(serviceName);
+    if (!m_registered)
+        m_bus.unregisterObject(objectPath);
+}
+
+ApplicationActivationService::~ApplicationActivationService() {
+    if (!m_registered)
+        return;
+    m_bus.unregisterService(serviceName);
+    m_bus.unregisterObject(objectPath);
+}
+
+bool activateRunningInstance(std::int32_t processIdentifier, QDBusConnection bus) {
+    if (processIdentifier <= 0)
+        return false;
+    if (bus.isConnected() && bus.interface()) {
+        // The name is only trusted when the process holding the store lock owns it.
+        const auto owner = bus.interface()->servicePid(ApplicationActivationService::serviceName);
+        if (owner.isValid() && owner.value() == uint(processIdentifier)) {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                ApplicationActivationService::serviceName, ApplicationActivationService::objectPath,
+                ApplicationActivationService::interfaceName, QStringLiteral("Activate"));
+            call << QVariantMap();
+            const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+            if (reply.type() == QDBusMessage::ReplyMessage)
+                return true;
+        }
+    }
+    return activateWindowsOfProcess(processIdentifier);
+}
+
+bool activateNameOwner(QDBusConnection bus) {
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const auto owner = bus.interface()->serviceOwner(ApplicationActivationService::serviceName);
+    if (!owner.isValid() || owner.value().isEmpty() || owner.value() == bus.baseService())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        owner.value(), ApplicationActivationService::objectPath,
+        ApplicationActivationService::interfaceName, QStringLiteral("Activate"));
+    call << QVariantMap();
+    bus.call(call, QDBus::Block, 2000);
+    return true;
+}
+
+} // namespace marrowby
+
+#include "DBusApplicationActivation.moc"

@@ -1,0 +1,24 @@
+#include "platform/linux/x11/X11ActiveWindowRecord.h"
+
+namespace marrowby {
+
+void X11ActiveWindowRecord::keep(const FrontmostApplicationSnapshot& snapshot,
+                                 X11ActiveWindowReading reading) {
+    std::lock_guard lock(m_mutex);
+    m_snapshot = snapshot;
+    m_reading = std::move(reading);
+    m_age.start();
+}
+
+std::optional<X11ActiveWindowReading>
+X11ActiveWindowRecord::take(const FrontmostApplicationSnapshot& snapshot) {
+    std::lock_guard lock(m_mutex);
+    if (!m_snapshot || *m_snapshot != snapshot)
+        return std::nullopt;
+    m_snapshot.reset();
+    if (m_age.elapsed() > m_freshFor.count())
+        return std::nullopt;
+    return std::move(m_reading);
+}
+
+} // namespace marrowby
