@@ -161,10 +161,20 @@ QCoro::Task<QHash<QUuid, Decimal>> ClientsModel::loadRecordedSeconds(ClientsStor
     QHash<QUuid, Decimal> totals;
     if (!stores.reviewed)
         co_return totals;
+    // Everything the reading needs besides the items is taken before the await: the model may
+    // be gone by the time the store answers (the screen closed, the app quitting), and nothing
+    // of it is touched afterwards.
+    DayReadingInputs inputs;
+    inputs.clients = m_clients;
+    inputs.projects = m_projects;
+    inputs.clientBilling = m_clientBilling;
+    inputs.projectBilling = m_projectBilling;
+    inputs.billingSettings = m_settings;
+    inputs.revisions = DayRevisionNeed::comparedDaysOnly; // only the lines are summed
+    const CalendarContext calendar = m_calendar;
     QList<ReviewedWorkItem> items = co_await stores.reviewed->reviewedItems(allTimeInterval());
     if (items.isEmpty())
         co_return totals;
-    DayReadingInputs inputs;
     QSet<QString> seenDays;
     for (const ReviewedWorkItem& item : items) {
         if (!seenDays.contains(item.day().id())) {
@@ -173,13 +183,7 @@ QCoro::Task<QHash<QUuid, Decimal>> ClientsModel::loadRecordedSeconds(ClientsStor
         }
     }
     inputs.reviewedItems = std::move(items);
-    inputs.clients = m_clients;
-    inputs.projects = m_projects;
-    inputs.clientBilling = m_clientBilling;
-    inputs.projectBilling = m_projectBilling;
-    inputs.billingSettings = m_settings;
-    inputs.revisions = DayRevisionNeed::comparedDaysOnly; // only the lines are summed
-    const DayReadingResult result = dayReading(inputs, m_calendar);
+    const DayReadingResult result = dayReading(inputs, calendar);
     for (const ReviewedDayReading& reading : result.readings) {
         for (const ReviewedDayLine& line : reading.lines) {
             if (!line.isReviewed || !line.clientID)

@@ -188,6 +188,7 @@ private:
     // reloads, and keeps a billing failure on screen.
     QCoro::Task<> finishSave(std::optional<QCoro::Task<>> billingWrite);
     bool containsSelection(const ClientsSelection& selection) const;
+    // Each client's reviewed time; reads nothing of the model once the store has answered.
     QCoro::Task<QHash<QUuid, Decimal>> loadRecordedSeconds(ClientsStores stores);
     QCoro::Task<> runEdits();
 

@@ -3,8 +3,10 @@
 #include "engines/ReviewTestData.h"
 #include "store/PersistentReviewStore.h"
 #include "support/AwaitTask.h"
+#include "support/ObservedReviewStore.h"
 #include "support/ReviewStoreTesting.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace marrowby {
@@ -330,6 +332,28 @@ TEST_F(ClientsModelTest, AFailedBillingWriteStillShowsTheSavedClientAndKeepsTheM
     allowWrites(QStringLiteral("ClientBillingEntity"));
     awaitTask(model.reload());
     EXPECT_FALSE(model.problemMessage()) << "a successful reload clears it";
+}
+
+TEST_F(ClientsModelTest, AModelDestroyedWhileTheRecordedTimeIsReadIsLeftAlone) {
+    // The screen goes away (at quit, say) while the store still reads each client's reviewed
+    // time: the answer arrives for a model that no longer exists and must not reach it.
+    using namespace reviewtest;
+    const Client client = saveClient(QStringLiteral("Acme"));
+    const Project site = saveProject(client, QStringLiteral("Site"));
+    ReviewedLayerMutation mutation;
+    mutation.upserts << reviewedItem(id(1), id(11), 0, 3600, {client.id, site.id, true});
+    awaitTask(store->applyReviewedLayerMutation(mutation));
+    test::ObservedReviewStore observed(*store);
+    std::shared_ptr<ReviewedRecordRepository> reviewed{&observed, [](ReviewedRecordRepository*) {}};
+    observed.held = {QStringLiteral("reviewedItems")};
+    auto doomed = std::make_unique<ClientsModel>(reviewtest::calendar());
+    doomed->setStores({shared, reviewed, shared});
+    QCoro::Task<> reload = doomed->reload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return observed.calls.contains(QStringLiteral("reviewedItems")); }, 10000));
+    doomed.reset();
+    observed.gate.open();
+    awaitTask(std::move(reload));
 }
 
 } // namespace
