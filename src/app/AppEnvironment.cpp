@@ -5,6 +5,7 @@
 #include "app/UserDefaults.h"
 #include "capture/AccessibilityPermissionMonitor.h"
 #include "capture/CaptureCoordinator.h"
+#include "domain/FailureText.h"
 #include "domain/Loggers.h"
 #include "store/PersistentActivitySegmentRepository.h"
 #include "store/PersistentReviewStore.h"
@@ -100,8 +101,10 @@ void AppEnvironment::finishLaunchOpening(const StoreOpening& opening) {
         if (opening.container)
             attachStore(opening.container);
     } catch (const std::exception& error) {
-        setStoreProblem(storeProblemText(error));
+        setStoreProblem(storeProblemText(std::current_exception()));
         qCCritical(persistenceLog(), "Local store unavailable: %s", error.what());
+    } catch (...) {
+        setStoreProblem(storeProblemText(std::current_exception()));
     }
     // Whether or not the store opened: a cleanup that fails waits for its next day.
     m_retention->scheduleAutomaticCleanup();
@@ -149,11 +152,8 @@ std::shared_ptr<ActivitySegmentRepository> AppEnvironment::repository() const {
     return m_repository;
 }
 
-QString AppEnvironment::storeProblemText(const std::exception& error) {
-    if (auto* storeError = dynamic_cast<const StoreError*>(&error);
-        storeError && !storeError->message().trimmed().isEmpty())
-        return storeError->message();
-    return kStoreProblemFallback;
+QString AppEnvironment::storeProblemText(const std::exception_ptr& error) {
+    return failureText(error, kStoreProblemFallback);
 }
 
 ActivityDataRepository* AppEnvironment::activityDataStore() const {
@@ -288,7 +288,7 @@ QCoro::Task<> AppEnvironment::retryStore() {
             setRetryingStore(false);
             co_return;
         } catch (const std::exception& error) {
-            lastProblem = storeProblemText(error);
+            lastProblem = storeProblemText(std::current_exception());
             lastDescription = error.what();
         }
         if (attempt < kStoreRetryAttempts) {

@@ -183,7 +183,7 @@ public:
     static QString statusText(const CaptureStatus& status);
 
     // The store-problem text of a failure: the store's own sentence, else the fixed one.
-    static QString storeProblemText(const std::exception& error);
+    static QString storeProblemText(const std::exception_ptr& error);
 
 signals:
     void repositoryChanged();

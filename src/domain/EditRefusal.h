@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/AssignmentTargetProblem.h"
+#include "domain/FailureText.h"
 
 #include <QString>
 #include <optional>
@@ -9,7 +10,7 @@ namespace marrowby {
 
 // Why an edit of the reviewed layer was refused. The review screen shows the sentence in its
 // notice line instead of applying the edit; nothing is stored.
-class ReviewedEditProblem {
+class ReviewedEditProblem : public DescribedFailure {
 public:
     enum class Kind {
         targetCannotReceiveNewWork,
@@ -42,6 +43,7 @@ public:
     // The sentence shown to the user.
     QString errorDescription() const;
     QString message() const { return errorDescription(); }
+    QString failureSentence() const override { return errorDescription(); }
 
     bool operator==(const ReviewedEditProblem&) const = default;
 

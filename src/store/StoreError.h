@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/FailureText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUuid>
@@ -8,10 +10,11 @@
 namespace marrowby {
 
 // Every failure of the store is a StoreError carrying the text to show the user.
-class StoreError : public std::exception {
+class StoreError : public std::exception, public DescribedFailure {
 public:
     explicit StoreError(QString message);
     const QString& message() const { return m_message; }
+    QString failureSentence() const override { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:

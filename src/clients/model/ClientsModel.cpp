@@ -3,6 +3,7 @@
 #include "app/AssignIfChanged.h"
 #include "billing/HoursMinutesText.h"
 #include "domain/DateInterval.h"
+#include "domain/FailureText.h"
 #include "domain/LocalizedStandardOrder.h"
 #include "review/engine/DayReading.h"
 #include "store/BillingRepository.h"
@@ -24,21 +25,26 @@ const DateInterval& allTimeInterval() {
     return interval;
 }
 
-bool isRefusal(const std::exception& error) {
-    return dynamic_cast<const ClientDeletionRefused*>(&error) ||
-           dynamic_cast<const ProjectOwnershipRefused*>(&error) ||
-           dynamic_cast<const ArchivedClientRefused*>(&error) ||
-           dynamic_cast<const UnwritableNameRefused*>(&error);
+bool isRefusal(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ClientDeletionRefused&) {
+        return true;
+    } catch (const ProjectOwnershipRefused&) {
+        return true;
+    } catch (const ArchivedClientRefused&) {
+        return true;
+    } catch (const UnwritableNameRefused&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
 }
 
 } // namespace
 
-QString clientsFailureText(const std::exception& error) {
-    if (const auto* storeError = dynamic_cast<const StoreError*>(&error)) {
-        if (!storeError->message().isEmpty())
-            return storeError->message();
-    }
-    return ClientsModel::kFailureFallback;
+QString clientsFailureText(const std::exception_ptr& error) {
+    return failureText(error, ClientsModel::kFailureFallback);
 }
 
 ClientsModel::ClientsModel(CalendarContext calendar, QObject* parent)
@@ -92,7 +98,7 @@ void ClientsModel::requestNameFocus() {
     emit nameFocusRequestChanged();
 }
 
-void ClientsModel::reportWriteFailure(const std::exception& error) {
+void ClientsModel::reportWriteFailure(const std::exception_ptr& error) {
     if (isRefusal(error))
         setRefusalNotice(clientsFailureText(error));
     else
@@ -151,9 +157,9 @@ QCoro::Task<> ClientsModel::reload() {
         setProblemMessage(std::nullopt);
         if (m_selection && !containsSelection(*m_selection))
             setSelection(std::nullopt);
-    } catch (const std::exception& error) {
+    } catch (...) {
         if (self)
-            setProblemMessage(clientsFailureText(error));
+            setProblemMessage(clientsFailureText(std::current_exception()));
     }
 }
 
@@ -218,9 +224,9 @@ QCoro::Task<bool> ClientsModel::awaitRecordWrite(QCoro::Task<> write) {
     QPointer<ClientsModel> self(this);
     try {
         co_await std::move(write);
-    } catch (const std::exception& error) {
+    } catch (...) {
         if (self)
-            reportWriteFailure(error);
+            reportWriteFailure(std::current_exception());
         co_return false;
     }
     co_return !self.isNull();
@@ -232,8 +238,8 @@ QCoro::Task<> ClientsModel::finishSave(std::optional<QCoro::Task<>> billingWrite
     if (billingWrite) {
         try {
             co_await std::move(*billingWrite);
-        } catch (const std::exception& error) {
-            billingFailure = clientsFailureText(error);
+        } catch (...) {
+            billingFailure = clientsFailureText(std::current_exception());
         }
         if (!self)
             co_return;
@@ -252,9 +258,9 @@ QCoro::Task<std::optional<QUuid>> ClientsModel::createClient() {
     const Client client{QUuid::createUuid(), QStringLiteral("New Client"), false, std::nullopt};
     try {
         co_await stores.directory->saveClient(client);
-    } catch (const std::exception& error) {
+    } catch (...) {
         if (self)
-            reportWriteFailure(error);
+            reportWriteFailure(std::current_exception());
         co_return std::nullopt;
     }
     if (!self)
@@ -275,9 +281,9 @@ QCoro::Task<std::optional<QUuid>> ClientsModel::createProject(QUuid clientID) {
                           false};
     try {
         co_await stores.directory->saveProject(project);
-    } catch (const std::exception& error) {
+    } catch (...) {
         if (self)
-            reportWriteFailure(error);
+            reportWriteFailure(std::current_exception());
         co_return std::nullopt;
     }
     if (!self)
@@ -296,9 +302,9 @@ QCoro::Task<> ClientsModel::deleteClient(QUuid clientID) {
         co_return;
     try {
         co_await stores.directory->deleteClient(clientID);
-    } catch (const std::exception& error) {
+    } catch (...) {
         if (self)
-            reportWriteFailure(error);
+            reportWriteFailure(std::current_exception());
         co_return;
     }
     if (self)
@@ -312,9 +318,9 @@ QCoro::Task<> ClientsModel::deleteProject(QUuid projectID) {
         co_return;
     try {
         co_await stores.directory->deleteProject(projectID);
-    } catch (const std::exception& error) {
+    } catch (...) {
         if (self)
-            reportWriteFailure(error);
+            reportWriteFailure(std::current_exception());
         co_return;
     }
     if (self)

@@ -180,7 +180,7 @@ private:
     void setRefusalNotice(std::optional<QString> notice);
     // Puts a write's failure where the screen shows it: a refusal as a notice, anything else
     // as the problem of the screen.
-    void reportWriteFailure(const std::exception& error);
+    void reportWriteFailure(const std::exception_ptr& error);
     // Awaits the write of a client or project; a failure is reported. True when it was saved
     // and the model is still there.
     QCoro::Task<bool> awaitRecordWrite(QCoro::Task<> write);
@@ -212,6 +212,6 @@ private:
 };
 
 // What any failure of this model reads as: the error's own sentence, else the fixed one.
-QString clientsFailureText(const std::exception& error);
+QString clientsFailureText(const std::exception_ptr& error);
 
 } // namespace marrowby

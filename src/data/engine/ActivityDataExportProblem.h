@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/FailureText.h"
 #include "domain/RawEnum.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@ enum class ActivityDataExportStore { recordedActivity, review, billing };
 MARROWBY_RAW_TEXTS(ActivityDataExportStore, "recordedActivity", "review", "billing")
 
 // Why the full data export, or the saving of its file, did not happen.
-class ActivityDataExportProblem : public std::exception {
+class ActivityDataExportProblem : public std::exception, public DescribedFailure {
 public:
     using Store = ActivityDataExportStore;
 
@@ -31,6 +32,7 @@ public:
 
     // The sentence shown to the user.
     QString message() const;
+    QString failureSentence() const override { return message(); }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
     bool operator==(const ActivityDataExportProblem& other) const {

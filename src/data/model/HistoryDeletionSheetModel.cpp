@@ -1,32 +1,10 @@
 #include "data/model/HistoryDeletionSheetModel.h"
 
-#include "data/engine/ActivityDeletionRefused.h"
-#include "data/engine/ActivityDeletionUnavailable.h"
-#include "store/StoreError.h"
+#include "domain/FailureText.h"
 
 #include <QPointer>
 
 namespace marrowby {
-
-namespace {
-
-// The error's own sentence, when it is one of ours that carries one.
-std::optional<QString> describedProblem(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ActivityDeletionUnavailable& unavailable) {
-        return unavailable.message();
-    } catch (const ActivityDeletionRefused& refused) {
-        return refused.message();
-    } catch (const StoreError& storeError) {
-        if (!storeError.message().isEmpty())
-            return storeError.message();
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 HistoryDeletionSheetModel::HistoryDeletionSheetModel(Deleter deleter, QObject* parent)
     : QObject(parent), m_deleter(std::move(deleter)) {}
@@ -51,7 +29,7 @@ QCoro::Task<> HistoryDeletionSheetModel::deleteHistory() {
     if (!self || m_closed)
         co_return;
     if (failure) {
-        setProblemMessage(describedProblem(failure).value_or(fallbackProblem()));
+        setProblemMessage(failureText(failure, fallbackProblem()));
         setDeleting(false);
         co_return;
     }

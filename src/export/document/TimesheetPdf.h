@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/FailureText.h"
 #include "export/document/TimesheetLayout.h"
 
 #include <QByteArray>
@@ -15,10 +16,11 @@ class PdfTextMeasurer;
 
 // The timesheet PDF could not be made or written. The export flow shows `message()` instead of
 // delivering an empty file and recording it as exported.
-class TimesheetPdfError : public std::runtime_error {
+class TimesheetPdfError : public std::runtime_error, public DescribedFailure {
 public:
     explicit TimesheetPdfError(const QString& message);
     QString message() const { return m_message; }
+    QString failureSentence() const override { return m_message; }
 
 private:
     QString m_message;

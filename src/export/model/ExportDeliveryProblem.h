@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/FailureText.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -10,7 +12,7 @@ namespace marrowby {
 using ::qHash;
 
 // Why a rendered export could not be handed to the user. Each has one sentence to show.
-class ExportDeliveryProblem : public std::exception {
+class ExportDeliveryProblem : public std::exception, public DescribedFailure {
 public:
     enum class Kind { encoding, pasteboard, write };
 
@@ -26,6 +28,7 @@ public:
     Kind kind() const { return m_kind; }
     const QString& detail() const { return m_detail; }
     QString description() const;
+    QString failureSentence() const override { return description(); }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
     bool operator==(const ExportDeliveryProblem& other) const {

@@ -7,6 +7,7 @@
 #include "export/document/TimesheetLayoutBuilder.h"
 #include "export/document/TimesheetPaper.h"
 #include "export/document/TimesheetPdf.h"
+#include "domain/FailureText.h"
 #include "export/model/ExportDeliveryProblem.h"
 #include "store/StoreError.h"
 
@@ -25,18 +26,7 @@ struct FlagReset {
 } // namespace
 
 QString ExportModel::failureMessage(const std::exception_ptr& error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const StoreError& storeError) {
-        return storeError.message();
-    } catch (const ExportDeliveryProblem& problem) {
-        return problem.description();
-    } catch (const TimesheetPdfError& pdfError) {
-        return pdfError.message();
-    } catch (...) {
-    }
-    return QStringLiteral("The export could not be completed.");
+    return failureText(error, QStringLiteral("The export could not be completed."));
 }
 
 ExportPayload ExportModel::renderPayload(const ExportDocumentModel& document, Instant now) {

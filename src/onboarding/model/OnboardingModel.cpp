@@ -4,7 +4,7 @@
 #include "billing/RateText.h"
 #include "store/BillingRepository.h"
 #include "store/FirstWorkContextRepository.h"
-#include "store/StoreError.h"
+#include "domain/FailureText.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -130,12 +130,10 @@ QCoro::Task<> OnboardingModel::saveFirstClient(FirstWorkContextRepository* store
         m_savedForm = form;
         setStep(Step::ready);
         setSaving(false);
-    } catch (const std::exception& error) {
+    } catch (...) {
         if (!self)
             co_return;
-        const auto* storeError = dynamic_cast<const StoreError*>(&error);
-        setWriteProblem(storeError && !storeError->message().isEmpty() ? storeError->message()
-                                                                       : kWriteFallback);
+        setWriteProblem(failureText(std::current_exception(), kWriteFallback));
         setSaving(false);
     }
 }

@@ -11,7 +11,7 @@
 #include "store/ClientDirectoryRepository.h"
 #include "store/ReviewedRecordRepository.h"
 #include "store/SegmentReviewRepository.h"
-#include "store/StoreError.h"
+#include "domain/FailureText.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
@@ -52,12 +52,8 @@ RecordsModel::RecordsModel(CalendarContext calendar, std::shared_ptr<TimeSource>
 
 RecordsModel::~RecordsModel() = default;
 
-QString RecordsModel::reportLoadFailure(const std::exception& error) {
-    if (const auto* storeError = dynamic_cast<const StoreError*>(&error)) {
-        if (!storeError->message().isEmpty())
-            return storeError->message();
-    }
-    return kFailureFallback;
+QString RecordsModel::reportLoadFailure(std::exception_ptr error) {
+    return failureText(error, kFailureFallback);
 }
 
 // Setters
@@ -151,8 +147,8 @@ QCoro::Task<> RecordsModel::load() {
         QCoro::Task<> period = readPeriod(stores, interval, days, calendar, generation, rangeStart,
                                           rangeEnd, reviewed);
         co_await period;
-    } catch (const std::exception& error) {
-        failure = reportLoadFailure(error);
+    } catch (...) {
+        failure = reportLoadFailure(std::current_exception());
     }
     if (failure && self && isCurrentLoad(generation, rangeStart, rangeEnd))
         setProblemMessage(std::move(failure));

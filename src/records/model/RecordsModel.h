@@ -142,7 +142,7 @@ public:
     QString footerSummary() const;
 
     // What a failed load reads as: the store's own sentence, else the fixed one.
-    static QString reportLoadFailure(const std::exception& error);
+    static QString reportLoadFailure(std::exception_ptr error);
 
 signals:
     void daysChanged();

@@ -6,6 +6,7 @@
 #include "app/FreedMemory.h"
 #include "app/WorkspaceApplicationNaming.h"
 #include "domain/EditRefusal.h"
+#include "domain/FailureText.h"
 #include "review/engine/ExclusionEngine.h"
 #include "review/engine/InterruptionStitching.h"
 #include "review/engine/WorkBlockBuilder.h"
@@ -110,17 +111,7 @@ void ReviewModel::setRuleSuggestion(const std::optional<RuleSuggestion>& suggest
 }
 
 QString ReviewModel::storeFailureText(std::exception_ptr error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const StoreError& storeError) {
-        if (!storeError.message().isEmpty())
-            return storeError.message();
-    } catch (const ReviewedEditProblem& problem) {
-        return problem.errorDescription();
-    } catch (...) {
-    }
-    return genericStoreFailure();
+    return failureText(error, genericStoreFailure());
 }
 
 // --- Loading --------------------------------------------------------------------------------

@@ -128,6 +128,7 @@ QCoro::Task<void> ReviewModel::setBillable(bool billable) {
                 mutation.upserts << item->revised(target, std::nullopt, std::nullopt,
                                                   m_calendarContext);
             } catch (...) {
+                // An item this edit cannot revise is skipped silently; the others are saved.
             }
         } else {
             const WorkBlock& block = *subject.block();
@@ -173,6 +174,7 @@ QCoro::Task<void> ReviewModel::assign(QUuid clientID, QUuid projectID, bool bill
                 mutation.upserts << item->revised(target, std::nullopt, std::nullopt,
                                                   m_calendarContext);
             } catch (...) {
+                // An item this edit cannot revise is skipped silently; the others are saved.
             }
         } else {
             writeReviews(mutation, m_reviews, *subject.block(), target, false);
@@ -233,6 +235,7 @@ QCoro::Task<void> ReviewModel::setDescription(std::optional<QString> text,
                     std::nullopt, m_calendarContext);
                 saved.insert(item.id());
             } catch (...) {
+                // An item this edit cannot revise is skipped silently; the others are saved.
             }
         }
     }
@@ -268,6 +271,7 @@ QCoro::Task<void> ReviewModel::toggleIgnored() {
                                                   ReviewedItemDisposition::ignored,
                                                   m_calendarContext);
             } catch (...) {
+                // An item this edit cannot revise is skipped silently; the others are saved.
             }
         } else if (!subject.block()->review.isIgnored) {
             writeReviews(mutation, m_reviews, *subject.block(), std::nullopt, true);

@@ -2,7 +2,7 @@
 #include "rules/model/RulesModel.h"
 
 #include "domain/AssignmentDirectory.h"
-#include "store/StoreError.h"
+#include "domain/FailureText.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -12,15 +12,7 @@ namespace marrowby {
 // -- Loading and preview ---------------------------------------------------------------------
 
 QString RulesModel::reportLoadFailure(std::exception_ptr error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const StoreError& storeError) {
-        if (!storeError.message().isEmpty())
-            return storeError.message();
-    } catch (...) {
-    }
-    return kLoadFailure;
+    return failureText(error, kLoadFailure);
 }
 
 QCoro::Task<void> RulesModel::load() {

@@ -2,7 +2,7 @@
 
 #include "app/AssignIfChanged.h"
 #include "export/document/CurrencyText.h"
-#include "settings/model/SettingsProblemText.h"
+#include "domain/FailureText.h"
 #include "store/BillingRepository.h"
 
 #include <QPointer>
@@ -26,7 +26,7 @@ QCoro::Task<> BillingExportSettingsModel::load() {
         setProblemMessage(std::nullopt);
     } catch (...) {
         if (self)
-            setProblemMessage(settingsProblemText(std::current_exception(), kFailureFallback));
+            setProblemMessage(failureText(std::current_exception(), kFailureFallback));
     }
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<> BillingExportSettingsModel::save(BillingSettings settings) {
         setProblemMessage(std::nullopt);
         co_return;
     }
-    setProblemMessage(settingsProblemText(failure, kFailureFallback));
+    setProblemMessage(failureText(failure, kFailureFallback));
     try {
         BillingSettings stored = co_await store->billingSettings();
         if (!self)
@@ -78,7 +78,7 @@ QCoro::Task<> BillingExportSettingsModel::save(BillingSettings settings) {
             co_return;
         // Unreadable too: the menus at least stop showing the choice that was not saved.
         setSettings(m_stored);
-        setProblemMessage(settingsProblemText(std::current_exception(), kFailureFallback));
+        setProblemMessage(failureText(std::current_exception(), kFailureFallback));
     }
 }
 

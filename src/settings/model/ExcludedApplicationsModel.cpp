@@ -2,7 +2,7 @@
 
 #include "app/AssignIfChanged.h"
 #include "domain/LocalizedStandardOrder.h"
-#include "settings/model/SettingsProblemText.h"
+#include "domain/FailureText.h"
 #include "store/AttributionRuleRepository.h"
 
 #include <QPointer>
@@ -29,7 +29,7 @@ void ExcludedApplicationsModel::setPicker(Picker pick) {
 }
 
 QString ExcludedApplicationsModel::problemText(const std::exception_ptr& error) {
-    return settingsProblemText(error, kFailureFallback);
+    return failureText(error, kFailureFallback);
 }
 
 int ExcludedApplicationsModel::nextPriority(std::optional<int> highest) {

@@ -6,7 +6,7 @@
 #include "data/engine/ActivityDataExportFile.h"
 #include "data/model/LocalDayRangeText.h"
 #include "export/model/SaveLocationChoosing.h"
-#include "settings/model/SettingsProblemText.h"
+#include "domain/FailureText.h"
 #include "store/ActivitySegmentRepository.h"
 #include "store/PersistentReviewStore.h"
 
@@ -154,7 +154,7 @@ QCoro::Task<> PrivacyDataSettingsModel::exportAllData() {
         // The user stopped it: the temporary file is gone and nothing is said.
     } catch (...) {
         if (self)
-            setExportProblem(settingsProblemText(std::current_exception(), kExportFallback));
+            setExportProblem(failureText(std::current_exception(), kExportFallback));
     }
     if (self && generation == m_exportGeneration) {
         m_exportCancellation.reset();
