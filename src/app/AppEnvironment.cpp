@@ -130,16 +130,13 @@ AppEnvironment::openInBackground(std::shared_ptr<QSemaphore> done) const {
 
 AppEnvironment::~AppEnvironment() {
     m_statusTask.abandon();
-    // The billing currency's seeding is the store's first write and nothing awaits it. Left
-    // running, a quit right after launch would end the process under the store's thread while
-    // that write is still under way (and its task would never finish); so it ends here first.
-    m_isEnding = true; // nobody is told about a seed that ends now
-    if (m_billingInitialization && !m_billingInitialization->isReady())
-        QCoro::waitFor(*m_billingInitialization);
+    m_isEnding = true; // nobody is told about a billing seed that ends now
     // Reads and writes still under way were started by screens and models that expect their
     // answer from the event loop, which has stopped by now; they get it here, so each of
     // those coroutines ends (their owners are gone, which they check) instead of staying
-    // suspended with the store it holds.
+    // suspended with the store it holds. An ordered quit has already awaited the billing seed
+    // (finishOwnWrites); without one (a hosted run, a test) the seed's answer comes here too, so
+    // the process never ends under the store's thread while that write is under way.
     if (!StoreWorker::deliverPendingAnswers(kShutdownAnswerTimeoutMs))
         qCWarning(persistenceLog(), "Store work was still running when the app closed");
 }
@@ -199,6 +196,11 @@ void AppEnvironment::attachStore(std::shared_ptr<StoreContainer> container) {
 void AppEnvironment::seedBillingCurrency() {
     m_billingInitialization.emplace(
         runBillingSeed(QPointer<AppEnvironment>(this), m_reviewStore, m_configuration.locale));
+}
+
+QCoro::Task<> AppEnvironment::finishOwnWrites() {
+    if (m_billingInitialization && !m_billingInitialization->isReady())
+        co_await *m_billingInitialization;
 }
 
 QCoro::Task<> AppEnvironment::runBillingSeed(QPointer<AppEnvironment> self,

@@ -157,6 +157,11 @@ public:
     QCoro::Task<ActivityDeletionSummary> deleteActivityData(ActivityDataScope scope);
     RetentionCleanup& retention() const { return *m_retention; }
 
+    // The store writes the environment started itself and nothing else awaits: the billing
+    // currency's seed, the store's first write. The ordered quit awaits them within its
+    // deadline, so a quit right after launch does not end the process under that write.
+    QCoro::Task<> finishOwnWrites();
+
     // Opens the store and, when capture is enabled and not yet built, builds and starts it.
     // Throws the store's error; nothing changes then.
     void connectStore();

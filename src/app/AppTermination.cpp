@@ -31,12 +31,17 @@ void AppTermination::requestTermination() {
         return;
     }
     logActivityAtRisk(*environment);
+    // Capture's last segments, then the environment's own first write if it is still under
+    // way: both inside the one deadline.
     auto flush = [environment]() -> QCoro::Task<CaptureShutdownOutcome> {
         std::shared_ptr<CaptureCoordinator> coordinator =
             environment ? environment->coordinator() : nullptr;
-        if (!coordinator)
-            co_return CaptureShutdownOutcome::notRunning();
-        co_return co_await coordinator->shutdown();
+        CaptureShutdownOutcome outcome = CaptureShutdownOutcome::notRunning();
+        if (coordinator)
+            outcome = co_await coordinator->shutdown();
+        if (environment)
+            co_await environment->finishOwnWrites();
+        co_return outcome;
     };
     auto run = [](QPointer<AppTermination> self, std::shared_ptr<ContinuousClockSleeping> sleeper,
                   std::function<QCoro::Task<CaptureShutdownOutcome>()> operation) -> QCoro::Task<> {

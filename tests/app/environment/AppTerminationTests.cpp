@@ -125,6 +125,25 @@ TEST_F(TerminationFixture, QuittingFlushesTheRunningCaptureOnce) {
     EXPECT_FALSE(saved.isEmpty());
 }
 
+TEST_F(TerminationFixture, AQuitRightAfterLaunchLetsTheProcessGoOnlyOnceTheBillingSeedEnds) {
+    // The billing currency's seed is the store's first write and nothing else awaits it: a quit
+    // that comes before its answer must not end the process under it. No capture here, so
+    // nothing else holds the quit back.
+    FakeEnvironmentServices fakes(clock);
+    AppEnvironment environment({false, true, QLocale(QLocale::English, QLocale::UnitedStates)},
+                               fakes.services());
+    ASSERT_TRUE(environment.isBillingInitializing());
+
+    std::optional<bool> seedStillRunningAtExit;
+    AppTermination termination(clock,
+                               [&] { seedStillRunningAtExit = environment.isBillingInitializing(); });
+    QSignalSpy finished(&termination, &AppTermination::terminationFinished);
+    termination.requestTermination();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
+    EXPECT_EQ(seedStillRunningAtExit, false);
+    EXPECT_FALSE(termination.deadlineExpired());
+}
+
 // Capture over a store that refuses with a full disk until it is told to accept again.
 class HeldRecordingFixture : public TerminationFixture {
 protected:
