@@ -24,6 +24,7 @@
 #include "review/model/ReviewWorkspace.h"
 #include "settings/model/LaunchAtLogin.h"
 #include "settings/view/SettingsWindow.h"
+#include "shell/view/AboutBox.h"
 #include "shell/view/AppShell.h"
 #include "shell/view/ApplicationMenus.h"
 #include "shell/view/HiddenTrayIconBar.h"
@@ -33,7 +34,6 @@
 #include "shell/view/TrayMenu.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QSessionManager>
 #include <QThreadPool>
 #include <cstdio>
@@ -167,11 +167,12 @@ int runApplication(QApplication& app) {
             case ApplicationCommand::quit:
                 quit();
                 break;
-            case ApplicationCommand::about:
-                QMessageBox::about(
-                    &window, QStringLiteral("About Marrowby"),
-                    QStringLiteral("Marrowby %1").arg(QCoreApplication::applicationVersion()));
+            case ApplicationCommand::about: {
+                auto* about = new AboutBox(QCoreApplication::applicationVersion(), &window);
+                about->setAttribute(Qt::WA_DeleteOnClose);
+                about->open();
                 break;
+            }
             case ApplicationCommand::showReview:
                 navigation.navigate(SidebarDestination::review);
                 break;
