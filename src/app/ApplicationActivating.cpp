@@ -14,14 +14,16 @@ public:
         return marrowby::activateRunningInstance(processIdentifier, m_bus);
     }
 
-    bool answerActivations(std::function<void()> onActivation) override {
+    bool answerActivations(std::function<void(const QString&)> onActivation) override {
         m_service = std::make_unique<ApplicationActivationService>(m_bus);
         QObject::connect(m_service.get(), &ApplicationActivationService::activationRequested,
                          m_service.get(), std::move(onActivation));
         return m_service->isRegistered();
     }
 
-    bool handOverToAnsweringCopy() override { return activateNameOwner(m_bus); }
+    bool handOverToAnsweringCopy(const QString& storeDirectory) override {
+        return activateNameOwner(m_bus, storeDirectory);
+    }
 
 private:
     QDBusConnection m_bus;

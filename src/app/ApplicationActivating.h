@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,14 +18,17 @@ public:
     virtual bool activateRunningInstance(std::int32_t processIdentifier) = 0;
 
     // The running copy's side: from now on a later launch's request runs `onActivation` on this
-    // thread's event loop. Returns whether later launches can reach this copy this way; when
+    // thread's event loop, given the store folder that launch would have recorded into (empty
+    // when it named none). Returns whether later launches can reach this copy this way; when
     // not, they fall back to the window manager.
-    virtual bool answerActivations(std::function<void()> onActivation) = 0;
+    virtual bool
+    answerActivations(std::function<void(const QString& storeDirectory)> onActivation) = 0;
 
     // A launch whose request to answer activations was refused: when another copy answers them
     // (whatever store it uses, and whether or not either holds the store's lock), asks it to
-    // come forward and returns true, and this launch leaves.
-    virtual bool handOverToAnsweringCopy() { return false; }
+    // come forward, tells it `storeDirectory`, the folder this launch would have recorded into,
+    // and returns true, and this launch leaves.
+    virtual bool handOverToAnsweringCopy(const QString& /*storeDirectory*/) { return false; }
 };
 
 // Activation over the user's session bus (the bus name "dev.tamberwick.marrowby"), else

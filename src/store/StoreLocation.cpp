@@ -170,6 +170,20 @@ QString resolveStorePath(const QProcessEnvironment& environment, const QString& 
     return QDir(directory).filePath(store_names::storeFile);
 }
 
+QString storeDirectoryPath(const QProcessEnvironment& environment, const QString& dataHome) {
+    const QString overridden = environment.value(store_names::directoryOverrideVariable);
+    if (!overridden.isEmpty())
+        return QDir::cleanPath(QDir::current().absoluteFilePath(overridden));
+    if (dataHome.isEmpty())
+        return {};
+    return QDir::cleanPath(QDir(dataHome).absoluteFilePath(store_names::storeDirectory));
+}
+
+QString storeDirectoryPath(const QProcessEnvironment& environment) {
+    return storeDirectoryPath(
+        environment, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
 QString resolveStorePath(const QProcessEnvironment& environment) {
     return resolveStorePath(environment,
                             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));

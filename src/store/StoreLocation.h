@@ -23,6 +23,13 @@ QString resolveStorePath(const QProcessEnvironment& environment);
 // The same with the data home given (the user's XDG data directory).
 QString resolveStorePath(const QProcessEnvironment& environment, const QString& dataHome);
 
+// The folder resolveStorePath gives the store, as an absolute path, found without creating or
+// moving anything (a relative override is taken from the working folder); empty when there is no
+// data home to find it in.
+QString storeDirectoryPath(const QProcessEnvironment& environment);
+// The same with the data home given.
+QString storeDirectoryPath(const QProcessEnvironment& environment, const QString& dataHome);
+
 // Carries "Brevantile/Brevantile.store" under `dataHome` forward to "Marrowby.store" in
 // `storeDirectory` when there is no store there yet. Throws StoreLocationError.
 void relocateLegacyStore(const QString& dataHome, const QString& storeDirectory);

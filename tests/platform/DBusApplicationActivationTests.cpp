@@ -65,21 +65,27 @@ TEST(DBusApplicationActivation, ALaunchThatFindsTheNameOwnedActivatesItsOwner) {
     {
         ApplicationActivationService service(running);
         ASSERT_TRUE(service.isRegistered());
-        int requests = 0;
+        QStringList requests; // the store folder each request named
         QObject::connect(&service, &ApplicationActivationService::activationRequested,
-                         [&requests] { ++requests; });
+                         [&requests](const QString& folder) { requests << folder; });
         EXPECT_FALSE(activateNameOwner(running)) << "the owner does not hand over to itself";
 
-        auto handedOver =
-            std::async(std::launch::async, [launch] { return activateNameOwner(launch); });
-        QElapsedTimer timer;
-        timer.start();
-        while ((handedOver.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready ||
-                requests == 0) &&
-               timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_TRUE(handedOver.get());
-        EXPECT_EQ(requests, 1);
+        // The launch says which store folder it was for, or nothing.
+        for (const QString& folder : {QStringLiteral("/home/someone/Other store"), QString()}) {
+            auto handedOver = std::async(
+                std::launch::async, [launch, folder] { return activateNameOwner(launch, folder); });
+            const qsizetype before = requests.size();
+            QElapsedTimer timer;
+            timer.start();
+            while (
+                (handedOver.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready ||
+                 requests.size() == before) &&
+                timer.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_TRUE(handedOver.get());
+            ASSERT_EQ(requests.size(), before + 1);
+            EXPECT_EQ(requests.last(), folder);
+        }
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("running"));
     QDBusConnection::disconnectFromBus(QStringLiteral("launch"));

@@ -65,6 +65,35 @@ TEST_F(StoreLocation, EmptyOverrideMeansTheDefaultLocationWithTheLegacyStoreCarr
     EXPECT_EQ(resolveStorePath(QProcessEnvironment(), home.path()), path(current()));
 }
 
+// What a launch names as its store folder when it hands over: the resolved folder, absolute,
+// and nothing is created on the way.
+TEST_F(StoreLocation, TheStoreFolderIsNamedWithoutCreatingIt) {
+    const QString directory = path(QStringLiteral("chosen/store"));
+    const QString relative = QDir::current().relativeFilePath(directory);
+    const struct {
+        const char* name;
+        QProcessEnvironment environment;
+        QString dataHome;
+        QString expected;
+    } cases[] = {
+        {"an override", environmentWith(directory), home.path(), directory},
+        {"an override with a trailing slash", environmentWith(directory + u'/'), home.path(),
+         directory},
+        {"a relative override, from the working folder", environmentWith(relative), home.path(),
+         directory},
+        {"the default folder", QProcessEnvironment(), home.path(),
+         QFileInfo(path(QStringLiteral("Marrowby"))).absoluteFilePath()},
+        {"no data home", QProcessEnvironment(), QString(), QString()},
+        {"an override without a data home", environmentWith(directory), QString(), directory},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(storeDirectoryPath(c.environment, c.dataHome), c.expected) << c.name;
+    EXPECT_FALSE(exists(QStringLiteral("chosen")));
+    EXPECT_FALSE(exists(QStringLiteral("Marrowby")));
+    EXPECT_EQ(QFileInfo(resolveStorePath(environmentWith(directory), home.path())).absolutePath(),
+              storeDirectoryPath(environmentWith(directory), home.path()));
+}
+
 TEST_F(StoreLocation, MissingDataHomeIsAnError) {
     EXPECT_THROW(resolveStorePath(QProcessEnvironment(), QString()), StoreLocationError);
 }

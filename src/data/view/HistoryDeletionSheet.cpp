@@ -8,6 +8,7 @@
 #include "design/SettingsRow.h"
 #include "design/Tint.h"
 #include "design/ToolbarButton.h"
+#include "design/WindowPlacement.h"
 #include "design/WindowToolbar.h"
 #include "design/WorkspaceActions.h"
 #include "design/WorkspaceHeading.h"
@@ -33,6 +34,13 @@ QDate dateOf(const CalendarContext& calendar, Instant instant) {
 }
 
 } // namespace
+
+QPoint rangePickerPosition(const QRect& row, const QSize& picker, const QRect& area) {
+    QRect frame(QPoint(row.left(), row.bottom() + 1), picker);
+    if (frame.bottom() > area.bottom() && row.top() - picker.height() >= area.top())
+        frame.moveBottom(row.top() - 1);
+    return fittedFrame(frame, area).topLeft();
+}
 
 HistoryDeletionSheet::HistoryDeletionSheet(HistoryDeletionSheetModel* model, QWidget* parent)
     : QDialog(parent), m_model(model) {
@@ -144,10 +152,11 @@ void HistoryDeletionSheet::buildRangePicker(SelectedHistoryDeletionModel* range)
             m_picker->hide();
             return;
         }
-        // Above the row, as a popover whose arrow points down at it.
+        // Below the row it hangs from, clear of the heading above it; above the row only when
+        // the screen has no room below.
         m_picker->adjustSize();
-        const QPoint topLeft = m_rangeButton->mapToGlobal(QPoint(0, 0));
-        m_picker->move(topLeft.x(), topLeft.y() - m_picker->height());
+        const QRect row(m_rangeButton->mapToGlobal(QPoint(0, 0)), m_rangeButton->size());
+        m_picker->move(rangePickerPosition(row, m_picker->size(), availableArea(this)));
         m_picker->show();
     });
     m_picker->installEventFilter(this);

@@ -57,6 +57,10 @@ private:
     QDateEdit* m_through = nullptr;
 };
 
+// Where the range pickers (of `picker` size) open for the range row at `row`, both in screen
+// coordinates: hanging below the row, above it when `area` has no room below, on the screen.
+QPoint rangePickerPosition(const QRect& row, const QSize& picker, const QRect& area);
+
 // Opens the sheet of `request` window-modal over `parent`, deleting through `deleter`; when
 // it finishes, only that request is cleared from `sheets`.
 HistoryDeletionSheet* presentHistoryDeletionSheet(QWidget* parent, HistoryDeletionSheets& sheets,

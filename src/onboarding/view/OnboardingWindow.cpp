@@ -116,7 +116,14 @@ bool OnboardingWindow::accessGranted() const {
 
 void OnboardingWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    keepOnScreen(this);
+    // First shown centred over the main window it belongs to (a window manager keeps a placed
+    // dialog where it was put, by default the screen's corner); later where the user left it.
+    if (!m_placed) {
+        m_placed = true;
+        centreOver(this, parentWidget() ? parentWidget()->window() : nullptr);
+    } else {
+        keepOnScreen(this);
+    }
     if (m_loadedCurrency)
         return;
     m_loadedCurrency = true;

@@ -76,6 +76,7 @@ private:
     QLabel* m_captureWord = nullptr;
     QTimer* m_recheck;
     bool m_loadedCurrency = false;
+    bool m_placed = false;
 };
 
 } // namespace marrowby

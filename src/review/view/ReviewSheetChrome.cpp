@@ -2,6 +2,7 @@
 
 #include "design/Labels.h"
 #include "design/Palette.h"
+#include "design/WindowPlacement.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -48,6 +49,8 @@ ReviewSheetChrome::ReviewSheetChrome(const QString& title, const QString& saveTi
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 16, 16, 16);
+    // A nested layout takes the column's spacing, none, unless it has its own.
+    buttons->setSpacing(12);
     buttons->addStretch();
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
@@ -69,7 +72,7 @@ void ReviewSheetChrome::setSheetTitle(const QString& title) {
 }
 
 void ReviewSheetChrome::setSheetWidth(int width) {
-    setFixedWidth(width);
+    holdAtWidth(this, width);
 }
 
 void ReviewSheetChrome::setCanSave(bool canSave) {

@@ -4,6 +4,7 @@
 #include "design/Palette.h"
 #include "design/TextStyle.h"
 #include "design/ToolbarButton.h"
+#include "design/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +16,6 @@ RetentionConfirmationDialog::RetentionConfirmationDialog(const QString& title,
                                                          const QString& sentence, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Keep History"));
-    setFixedWidth(420);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
@@ -35,7 +35,8 @@ RetentionConfirmationDialog::RetentionConfirmationDialog(const QString& title,
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_remove);
     column->addLayout(buttons);
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    // A fixed-size layout would take the wrapped sentence's own narrow width for the dialog's.
+    holdAtWidth(this, 420);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_remove, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -4,7 +4,9 @@
 #include "app/WorkspaceApplicationNaming.h"
 #include "design/AccessibleRoles.h"
 #include "design/ApplicationChooser.h"
+#include "design/Palette.h"
 #include "design/SymbolCatalog.h"
+#include "design/Tint.h"
 #include "design/WindowPlacement.h"
 #include "export/view/FileDialogSaveLocation.h"
 #include "settings/model/BillingExportSettingsModel.h"
@@ -74,6 +76,14 @@ SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, Q
                                         services.pickApplications);
     m_privacy = new PrivacyDataSettingsPane(environment, *m_privacyModel);
     m_billing = new BillingExportSettingsPane(environment, *m_billingModel);
+    // The window keeps the tallest pane's size: a shorter pane sits at its top, on its own
+    // background all the way down.
+    for (QWidget* pane : {static_cast<QWidget*>(m_general), static_cast<QWidget*>(m_capture),
+                          static_cast<QWidget*>(m_privacy), static_cast<QWidget*>(m_billing)}) {
+        pane->layout()->setAlignment(Qt::AlignTop);
+        pane->setAutoFillBackground(true);
+        tint(pane, QPalette::Window, Palette::windowBackground);
+    }
     m_tabs->setDocumentMode(true);
     m_tabs->setAccessibleName(QStringLiteral("Settings"));
     m_tabs->addTab(m_general, SymbolCatalog::icon(QStringLiteral("gearshape")),
@@ -97,8 +107,7 @@ SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, Q
         if (now && m_tabs->isAncestorOf(now))
             m_scroll->ensureWidgetVisible(now);
     });
-    connect(m_tabs, &QTabWidget::currentChanged, this, &SettingsWindow::fitCurrentPane);
-    fitCurrentPane();
+    fitTallestPane();
 }
 
 SettingsWindow::~SettingsWindow() = default;
@@ -109,7 +118,7 @@ void SettingsWindow::showEvent(QShowEvent* event) {
         return;
     // First shown centred near the top of the screen, where the panes have room to grow.
     m_placed = true;
-    fitCurrentPane();
+    fitTallestPane();
     const QRect area = availableArea(this);
     const QMargins margins = windowFrameMargins(this);
     const QSize frame = size().grownBy(margins);
@@ -119,10 +128,12 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     keepOnScreen(this);
 }
 
-void SettingsWindow::fitCurrentPane() {
-    // The window takes the size of the pane shown, not of the largest one, and no more than the
-    // screen has room for; the rest of a tall pane scrolls.
-    const QSize pane = m_tabs->currentWidget()->minimumSizeHint();
+void SettingsWindow::fitTallestPane() {
+    // One size for every tab, the tallest pane's, so the window does not jump under the pointer
+    // as tabs change; no more than the screen has room for, and the rest of a tall pane scrolls.
+    QSize pane;
+    for (int index = 0; index < m_tabs->count(); ++index)
+        pane = pane.expandedTo(m_tabs->widget(index)->minimumSizeHint());
     m_tabs->setFixedSize(pane.width(), m_tabs->tabBar()->sizeHint().height() + pane.height());
     const int room = availableArea(this).height() - windowFrameMargins(this).top() -
                      windowFrameMargins(this).bottom();

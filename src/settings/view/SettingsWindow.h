@@ -22,8 +22,8 @@ class PrivacyDataSettingsPane;
 class SaveLocationChoosing;
 
 // The settings window: four tabs (General, Capture, Privacy & Data, Billing & Export). It opens
-// on General, keeps every pane and its state while it stays open, and takes the size of the
-// pane shown; a pane taller than the screen scrolls inside a window that fits it.
+// on General, keeps every pane and its state while it stays open, and keeps one size on every
+// tab, the tallest pane's; a pane taller than the screen scrolls inside a window that fits it.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -49,7 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void fitCurrentPane();
+    void fitTallestPane();
 
     ExcludedApplicationsModel* m_exclusions;
     BillingExportSettingsModel* m_billingModel;

@@ -3,6 +3,7 @@
 #include "app/AppPreferences.h"
 #include "app/AppTermination.h"
 #include "app/ApplicationActivating.h"
+#include "app/SecondCopyNotice.h"
 #include "app/StoreInstanceLock.h"
 #include "app/TerminationSignals.h"
 #include "app/UserDefaults.h"
@@ -24,6 +25,7 @@
 #include "review/model/ReviewWorkspace.h"
 #include "settings/model/LaunchAtLogin.h"
 #include "settings/view/SettingsWindow.h"
+#include "shell/view/AboutBox.h"
 #include "shell/view/AppShell.h"
 #include "shell/view/ApplicationMenus.h"
 #include "shell/view/HiddenTrayIconBar.h"
@@ -31,9 +33,9 @@
 #include "shell/view/QuitConfirmation.h"
 #include "shell/view/Screens.h"
 #include "shell/view/TrayMenu.h"
+#include "store/StoreLocation.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QSessionManager>
 #include <QThreadPool>
 #include <cstdio>
@@ -88,30 +90,36 @@ productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
 // Everything of the running application; its objects are gone when it returns.
 int runApplication(QApplication& app) {
     using namespace marrowby;
-    // One copy owns the store: a second launch brings the first forward and leaves.
     const bool hosted = isRunningUnderTests();
     const std::unique_ptr<ApplicationActivating> activation =
         sessionBusApplicationActivation(!hosted);
-    if (!hosted)
-        guardSingleInstance(
-            QProcessEnvironment::systemEnvironment(),
-            {[&activation](std::int32_t pid) { activation->activateRunningInstance(pid); },
-             endProcess});
+    // The folder this copy records into, named to a copy already running and by this one to
+    // later launches; found before anything is created.
+    const QString storeDirectory = storeDirectoryPath(QProcessEnvironment::systemEnvironment());
     // Later launches can reach this copy from here on; they are answered once the event loop
     // runs, when the main window exists.
-    std::function<void()> bringForwardOnRequest;
-    const bool answering = activation->answerActivations([&bringForwardOnRequest] {
-        if (bringForwardOnRequest)
-            bringForwardOnRequest();
-    });
-    // The session bus guards as well, also when the store's lock file could not be opened: a
-    // copy already answering on it is brought forward and this launch leaves.
-    if (!hosted && !answering && activation->handOverToAnsweringCopy()) {
+    std::function<void(const QString&)> bringForwardOnRequest;
+    const bool answering =
+        activation->answerActivations([&bringForwardOnRequest](const QString& requested) {
+            if (bringForwardOnRequest)
+                bringForwardOnRequest(requested);
+        });
+    // One copy runs per session, whatever store it uses, since two would record the same
+    // desktop: a copy already answering on the session bus is brought forward and told which
+    // folder this launch was for, and this launch leaves before it touches any store folder.
+    if (!hosted && !answering && activation->handOverToAnsweringCopy(storeDirectory)) {
         qCInfo(appLog(),
                "A second launch found Marrowby already running in this session and handed over "
                "to it");
         endProcess(0);
     }
+    // One copy owns the store, also across sessions: a launch that finds it held brings its
+    // owner forward and leaves.
+    if (!hosted)
+        guardSingleInstance(
+            QProcessEnvironment::systemEnvironment(),
+            {[&activation](std::int32_t pid) { activation->activateRunningInstance(pid); },
+             endProcess});
 
     // Asked to quit before there is anything to save: nothing more is built.
     if (TerminationSignals::anyReceived())
@@ -167,11 +175,12 @@ int runApplication(QApplication& app) {
             case ApplicationCommand::quit:
                 quit();
                 break;
-            case ApplicationCommand::about:
-                QMessageBox::about(
-                    &window, QStringLiteral("About Marrowby"),
-                    QStringLiteral("Marrowby %1").arg(QCoreApplication::applicationVersion()));
+            case ApplicationCommand::about: {
+                auto* about = new AboutBox(QCoreApplication::applicationVersion(), &window);
+                about->setAttribute(Qt::WA_DeleteOnClose);
+                about->open();
                 break;
+            }
             case ApplicationCommand::showReview:
                 navigation.navigate(SidebarDestination::review);
                 break;
@@ -224,7 +233,15 @@ int runApplication(QApplication& app) {
     };
     AppShell shell(window, environment, navigation, {quit, openSetup});
     window.show();
-    bringForwardOnRequest = bringForward;
+    bringForwardOnRequest = [&](const QString& requested) {
+        // A launch for another store folder is told, on the review screen, why nothing started.
+        if (const std::optional<QString> notice = secondCopyNotice(storeDirectory, requested)) {
+            qCInfo(appLog(), "%s", qUtf8Printable(*notice));
+            navigation.navigate(SidebarDestination::review);
+            reviewWorkspace.setCommandNotice(*notice);
+        }
+        bringForward();
+    };
 
     const int status = app.exec();
     // Past the deadline capture may still be writing to a store that stopped answering;

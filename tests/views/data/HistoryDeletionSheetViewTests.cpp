@@ -6,6 +6,7 @@
 #include "data/model/SelectedHistoryDeletionModel.h"
 #include "data/view/HistoryDeletionSheet.h"
 #include "design/RowLabel.h"
+#include "design/WorkspaceHeading.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -88,6 +89,15 @@ TEST(HistoryDeletionSheetView, PickersChangeTheRangeAndAReversedOneAsksAgain) {
 
     QTest::mouseClick(sheet.rangeButton(), Qt::LeftButton);
     EXPECT_TRUE(sheet.rangePicker()->isVisible());
+    // The pickers hang below the row and leave the sheet's heading in view.
+    const auto onScreen = [](const QWidget* widget) {
+        return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    };
+    const QRect picker = sheet.rangePicker()->frameGeometry();
+    EXPECT_GT(picker.top(), onScreen(sheet.rangeButton()).bottom());
+    const auto* heading = sheet.findChild<WorkspaceHeading*>();
+    ASSERT_TRUE(heading);
+    EXPECT_FALSE(picker.intersects(onScreen(heading)));
     sheet.rangePicker()->hide(); // a click outside closes the popup
     QTest::mouseClick(sheet.rangeButton(), Qt::LeftButton);
     EXPECT_TRUE(sheet.rangePicker()->isVisible());
@@ -101,6 +111,23 @@ TEST(HistoryDeletionSheetView, PickersChangeTheRangeAndAReversedOneAsksAgain) {
     EXPECT_EQ(sheet.problemLabel()->text(), "Choose a date range first.");
     EXPECT_TRUE(sheet.problemLabel()->isVisible());
     EXPECT_EQ(deleting.scopes.size(), 0);
+}
+
+TEST(HistoryDeletionSheetView, RangePickersHangBelowTheirRowWhereTheScreenHasRoom) {
+    const QRect screen(0, 0, 1280, 720);
+    const QSize picker(260, 90);
+    const struct {
+        const char* name;
+        QRect row;
+        QPoint expected;
+    } cases[] = {
+        {"room below: hangs from the row", QRect(440, 200, 712, 56), QPoint(440, 256)},
+        {"no room below: stands on the row", QRect(440, 640, 712, 56), QPoint(440, 550)},
+        {"no room either way: kept on screen", QRect(0, 20, 712, 660), QPoint(0, 630)},
+        {"off the right edge: moved in", QRect(1100, 200, 300, 56), QPoint(1020, 256)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rangePickerPosition(c.row, picker, screen), c.expected) << c.name;
 }
 
 TEST(HistoryDeletionSheetView, AllDataSheetKeepsItselfOpenOnFailureAndCancelCloses) {

@@ -24,3 +24,20 @@ TEST(WindowPlacementTests, AWindowIsShrunkToTheScreenAndMovedOntoIt) {
     // A screen whose available area does not start at the origin (a panel at the top).
     EXPECT_EQ(fittedFrame(QRect(0, 0, 300, 200), QRect(0, 28, 1280, 692)), QRect(0, 28, 300, 200));
 }
+
+TEST(WindowPlacementTests, AWindowIsCentredOverItsAnchorAndKeptOnTheScreen) {
+    const QRect screen(0, 28, 1280, 692);
+    const QSize setup(644, 554);
+    const struct {
+        const char* name;
+        QRect anchor;
+        QRect expected;
+    } cases[] = {
+        {"over the main window", QRect(40, 60, 1204, 640), QRect(320, 103, 644, 554)},
+        {"over a main window in the corner: still on the screen", QRect(0, 28, 500, 400),
+         QRect(0, 28, 644, 554)},
+        {"no anchor: on the screen", QRect(), QRect(318, 97, 644, 554)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(centredFrame(setup, c.anchor, screen), c.expected) << c.name;
+}

@@ -1,6 +1,7 @@
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/AppPreferences.h"
+#include "design/WindowPlacement.h"
 #include "engines/ReviewTestData.h"
 #include "onboarding/view/OnboardingWindow.h"
 #include "settings/model/LaunchAtLogin.h"
@@ -14,9 +15,11 @@
 #include "support/ManualContinuousClock.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -100,6 +103,32 @@ TEST_F(OnboardingWindowTest, WalkingTheSetupCreatesTheFirstClientAndOpensTheRevi
     EXPECT_EQ(navigation.destination(), SidebarDestination::review);
     EXPECT_EQ(mainWindowOpenings, 1);
     EXPECT_FALSE(window->isVisible());
+}
+
+// Shown as the main window's dialog, the setup opens centred over it, not in a corner of the
+// screen; without a main window on screen, centred on the screen.
+TEST_F(OnboardingWindowTest, TheSetupOpensCentredOverTheMainWindow) {
+    window.reset();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(QRect(QPoint(), QSize(700, 500)).translated(area.topLeft() + QPoint(40, 50)));
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    for (QWidget* over : {&main, static_cast<QWidget*>(nullptr)}) {
+        OnboardingWindow setup(
+            *environment, navigation, launchAtLogin, [] {}, over);
+        setup.setWindowFlags(Qt::Dialog);
+        setup.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+        // Frames, title bars included, as the user sees them.
+        const auto frame = [](const QWidget& window) {
+            return window.geometry().marginsAdded(windowFrameMargins(&window));
+        };
+        const QPoint expected = over ? frame(main).center() : area.center();
+        EXPECT_LE((frame(setup).center() - expected).manhattanLength(), 2)
+            << (over ? "over the main window" : "on the screen");
+        EXPECT_TRUE(area.contains(frame(setup)));
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "settings/view/CaptureSettingsPane.h"
 #include "settings/view/GeneralSettingsPane.h"
 #include "settings/view/PrivacyDataSettingsPane.h"
+#include "settings/view/SettingsForm.h"
 #include "settings/view/SettingsWindow.h"
 #include "store/ActivitySegmentRepository.h"
 #include "store/PersistentReviewStore.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,7 +133,7 @@ protected:
     }
 };
 
-TEST_F(SettingsWindowTest, OpensOnGeneralWithFourTabsSizedToThePaneShown) {
+TEST_F(SettingsWindowTest, OpensOnGeneralWithFourTabsInOneWindowSize) {
     open();
     QStringList titles;
     for (int index = 0; index < window->tabs()->count(); ++index)
@@ -146,10 +148,18 @@ TEST_F(SettingsWindowTest, OpensOnGeneralWithFourTabsSizedToThePaneShown) {
         int height;
     } panes[] = {
         {"General", 176}, {"Capture", 683}, {"Privacy & Data", 523}, {"Billing & Export", 314}};
+    // The window keeps the tallest pane's size on every tab: nothing moves under the pointer.
+    const QSize size = window->size();
     for (const auto& pane : panes) {
         showTab(pane.tab);
-        EXPECT_EQ(window->tabs()->currentWidget()->height(), pane.height) << pane.tab.toStdString();
-        EXPECT_EQ(window->tabs()->currentWidget()->width(), 600);
+        // The pane's own form keeps its height; the window around it does not change.
+        const auto* form = window->tabs()->currentWidget()->findChild<SettingsForm*>();
+        ASSERT_TRUE(form) << pane.tab.toStdString();
+        EXPECT_EQ(form->height(), pane.height) << pane.tab.toStdString();
+        EXPECT_EQ(form->width(), 600);
+        EXPECT_EQ(form->y(), 0) << pane.tab.toStdString() << ": a short pane sits at the top";
+        EXPECT_EQ(window->size(), size) << pane.tab.toStdString();
+        EXPECT_GE(window->tabs()->height(), 683 + window->tabs()->tabBar()->height());
     }
 }
 
@@ -386,6 +396,13 @@ TEST_F(SettingsWindowTest, KeepHistoryAsksBeforeRemovingRecordedDays) {
               QStringLiteral("Remove activity older than 30 days?"));
     EXPECT_TRUE(pane->confirmation()->sentenceLabel()->text().contains(
         QStringLiteral("2–2 March 2026 — 1 local calendar date.")));
+    // 420 wide, as tall as its wrapped sentence needs, and not resizable.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane->confirmation()));
+    EXPECT_EQ(pane->confirmation()->width(), 420);
+    EXPECT_EQ(pane->confirmation()->minimumSize(), pane->confirmation()->maximumSize());
+    QLabel* sentence = pane->confirmation()->sentenceLabel();
+    EXPECT_EQ(sentence->width(), 420 - 2 * 20);
+    EXPECT_GE(sentence->height(), sentence->heightForWidth(sentence->width()));
     EXPECT_EQ(keep->currentText(), QStringLiteral("Until deleted"));
     QTest::keyClick(pane->confirmation(), Qt::Key_Escape);
     settle();

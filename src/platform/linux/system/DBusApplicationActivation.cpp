@@ -20,8 +20,11 @@ public:
 
 public slots:
     void Activate(const QVariantMap& platformData) {
-        Q_UNUSED(platformData);
-        emit m_service->activationRequested();
+        // Anything else the caller sends (startup ids, tokens) is of no use here.
+        const QVariant directory =
+            platformData.value(ApplicationActivationService::storeDirectoryKey);
+        emit m_service->activationRequested(
+            directory.typeId() == QMetaType::QString ? directory.toString() : QString());
     }
 
 private:
@@ -68,7 +71,7 @@ bool activateRunningInstance(std::int32_t processIdentifier, QDBusConnection bus
     return activateWindowsOfProcess(processIdentifier);
 }
 
-bool activateNameOwner(QDBusConnection bus) {
+bool activateNameOwner(QDBusConnection bus, const QString& storeDirectory) {
     if (!bus.isConnected() || !bus.interface())
         return false;
     const auto owner = bus.interface()->serviceOwner(ApplicationActivationService::serviceName);
@@ -77,7 +80,10 @@ bool activateNameOwner(QDBusConnection bus) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         owner.value(), ApplicationActivationService::objectPath,
         ApplicationActivationService::interfaceName, QStringLiteral("Activate"));
-    call << QVariantMap();
+    QVariantMap platformData;
+    if (!storeDirectory.isEmpty())
+        platformData.insert(ApplicationActivationService::storeDirectoryKey, storeDirectory);
+    call << platformData;
     bus.call(call, QDBus::Block, 2000);
     return true;
 }
