@@ -143,8 +143,8 @@ TEST(GnomeShellExtensionInstall, CopiesTheExtensionForTheRunningShellIntoTheUser
     for (const auto& c : cases) {
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
-        GnomeShellExtensionInstaller installer(nullptr, home.filePath("extensions"),
-                                               [&] { return c.shellVersion; });
+        GnomeShellExtensionInstaller installer(
+            nullptr, home.filePath("extensions"), [&] { return c.shellVersion; }, QStringList());
         EXPECT_EQ(installer.state(), DesktopExtensionState::notInstalled);
         EXPECT_EQ(installer.install(), QString());
         EXPECT_EQ(installer.state(), DesktopExtensionState::installed);
@@ -169,8 +169,29 @@ TEST(GnomeShellExtensionInstall, AFolderThatCannotBeMadeIsSaid) {
     QFile blocker(home.filePath("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    GnomeShellExtensionInstaller blocked(nullptr, home.filePath("blocked"), [] { return 43; });
+    GnomeShellExtensionInstaller blocked(
+        nullptr, home.filePath("blocked"), [] { return 43; }, QStringList());
     EXPECT_TRUE(
         blocked.install().startsWith(QStringLiteral("The extension could not be installed")));
     EXPECT_EQ(blocked.state(), DesktopExtensionState::notInstalled);
+}
+
+TEST(GnomeShellExtensionInstall, ACopyInstalledForEveryUserCountsAndAUserCopyCanStillBeAdded) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString system = root.filePath("usr/share/gnome-shell/extensions");
+    GnomeShellExtensionInstaller installer(
+        nullptr, root.filePath("home/extensions"), [] { return 45; }, QStringList{system});
+    EXPECT_EQ(installer.state(), DesktopExtensionState::notInstalled);
+    // What the package installs: the extension's folder under the system's data folder.
+    const QString packaged = QDir(system).filePath(GnomeShellWindowSource::kExtensionUuid);
+    ASSERT_TRUE(QDir().mkpath(packaged));
+    QFile metadata(QDir(packaged).filePath("metadata.json"));
+    ASSERT_TRUE(metadata.open(QIODevice::WriteOnly));
+    metadata.close();
+    EXPECT_EQ(installer.state(), DesktopExtensionState::installed);
+
+    EXPECT_EQ(installer.install(), QString());
+    EXPECT_TRUE(QFile::exists(QDir(installer.extensionFolder()).filePath("extension.js")));
+    EXPECT_EQ(installer.state(), DesktopExtensionState::installed);
 }

@@ -198,6 +198,32 @@ std::optional<QString> desktopExecProgram(const QString& exec) {
     return arguments->first();
 }
 
+std::optional<QString> buildFolderOfProgram(const QString& programPath) {
+    if (programPath.isEmpty() || !QDir::isAbsolutePath(programPath))
+        return std::nullopt;
+    // A build keeps its cache at the top of its folder, and the program there or below it
+    // (never in an installation's prefix).
+    QDir folder = QFileInfo(programPath).dir();
+    do {
+        if (QFileInfo::exists(folder.filePath(QStringLiteral("CMakeCache.txt"))))
+            return folder.path();
+    } while (folder.cdUp());
+    return std::nullopt;
+}
+
+std::optional<QString> XdgAutostartLaunchAtLogin::entryText(const QString& programPath) {
+    const std::optional<QString> exec = desktopExecForProgram(programPath);
+    if (!exec)
+        return std::nullopt;
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=%1\n"
+                          "Exec=%2\n"
+                          "Icon=dev.tamberwick.marrowby\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(escapeDesktopString(appDisplayName()), escapeDesktopString(*exec));
+}
+
 XdgAutostartLaunchAtLogin::XdgAutostartLaunchAtLogin(QString autostartDirectory, QString binaryPath)
     : m_directory(std::move(autostartDirectory)), m_binaryPath(std::move(binaryPath)) {}
 
@@ -206,6 +232,10 @@ std::unique_ptr<XdgAutostartLaunchAtLogin> XdgAutostartLaunchAtLogin::forCurrent
     return std::make_unique<XdgAutostartLaunchAtLogin>(
         QDir(config).filePath(QStringLiteral("autostart")),
         QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+}
+
+std::optional<QString> XdgAutostartLaunchAtLogin::buildFolder() const {
+    return buildFolderOfProgram(m_binaryPath);
 }
 
 QString XdgAutostartLaunchAtLogin::entryPath() const {
@@ -220,9 +250,18 @@ XdgAutostartLaunchAtLogin::Status XdgAutostartLaunchAtLogin::status() const {
         return Status::notRegistered;
     if (!file.open(QIODevice::ReadOnly))
         return Status::foreign;
-    const ParsedEntry entry = parseEntry(file.read(64 * 1024));
-    if (!entry.parsed || desktopExecProgram(entry.exec) != m_binaryPath)
+    const QByteArray bytes = file.read(64 * 1024);
+    const ParsedEntry entry = parseEntry(bytes);
+    if (!entry.parsed)
         return Status::foreign;
+    const std::optional<QString> program = desktopExecProgram(entry.exec);
+    if (program != m_binaryPath) {
+        // Byte for byte what a copy of ours writes: a build run before the install, or an
+        // installation since moved. An entry anyone has edited is no longer ours to replace.
+        if (program && entryText(*program) == QString::fromUtf8(bytes))
+            return Status::otherCopy;
+        return Status::foreign;
+    }
     if (entry.hidden || entry.disabled)
         return Status::disabled;
     return Status::enabled;
@@ -237,21 +276,13 @@ void XdgAutostartLaunchAtLogin::setEnabled(bool enabled) {
             throw std::runtime_error("the application's own path is unknown");
         if (current == Status::foreign)
             throw std::runtime_error("an autostart entry we did not write is in the way");
-        const std::optional<QString> exec = desktopExecForProgram(m_binaryPath);
+        const std::optional<QString> text = entryText(m_binaryPath);
         if (!QDir().mkpath(m_directory))
             throw std::runtime_error("the autostart folder cannot be created");
         QSaveFile file(entryPath());
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("the autostart entry cannot be written");
-        const QString text =
-            QStringLiteral("[Desktop Entry]\n"
-                           "Type=Application\n"
-                           "Name=%1\n"
-                           "Exec=%2\n"
-                           "Icon=dev.tamberwick.marrowby\n"
-                           "X-GNOME-Autostart-enabled=true\n")
-                .arg(escapeDesktopString(appDisplayName()), escapeDesktopString(*exec));
-        file.write(text.toUtf8());
+        file.write(text->toUtf8());
         if (!file.commit())
             throw std::runtime_error("the autostart entry cannot be written");
         return;
@@ -265,11 +296,21 @@ void XdgAutostartLaunchAtLogin::setEnabled(bool enabled) {
 LaunchAtLogin::LaunchAtLogin(std::shared_ptr<LaunchAtLoginRegistering> registration,
                              QObject* parent)
     : QObject(parent), m_registration(std::move(registration)),
-      m_isEnabled(m_registration->isEnabled()) {}
+      m_isEnabled(m_registration->isEnabled()) {
+    if (const std::optional<QString> folder = m_registration->buildFolder())
+        m_buildFolderNote = buildFolderNoteText(*folder);
+}
 
 QString LaunchAtLogin::problemText() {
     return appDisplayName() + QStringLiteral(" could not change this. ") +
            QStringLiteral("You can add it in your desktop's autostart settings.");
+}
+
+QString LaunchAtLogin::buildFolderNoteText(const QString& buildFolder) {
+    return QStringLiteral("This copy of %1 runs from its build folder, %2. Launched at login, it "
+                          "starts from there, and no longer starts once that folder is moved or "
+                          "deleted.")
+        .arg(appDisplayName(), QDir::toNativeSeparators(buildFolder));
 }
 
 void LaunchAtLogin::setEnabled(bool enabled) {

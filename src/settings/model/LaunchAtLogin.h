@@ -15,7 +15,14 @@ public:
     virtual bool isEnabled() const = 0;
     // Registers or unregisters; throws std::runtime_error when the desktop refuses.
     virtual void setEnabled(bool enabled) = 0;
+    // The build folder the registered program lies in, when it runs from one: a registration
+    // of it lasts only as long as that folder does.
+    virtual std::optional<QString> buildFolder() const { return std::nullopt; }
 };
+
+// The folder of the CMake build the program at `programPath` lies in (the program's own folder
+// or the nearest one above it that holds a CMakeCache.txt); nothing for an installed program.
+std::optional<QString> buildFolderOfProgram(const QString& programPath);
 
 // An XDG autostart entry, $XDG_CONFIG_HOME/autostart/dev.tamberwick.marrowby.desktop, whose Exec
 // is our own binary's absolute path, quoted by the Desktop Entry rules.
@@ -25,6 +32,7 @@ public:
         notRegistered, // no entry
         enabled,       // our entry, not hidden or disabled, running our binary
         disabled,      // an entry for us that is hidden or switched off
+        otherCopy,     // the entry another copy of Marrowby wrote, for its own path
         foreign,       // an entry by that name that runs something else or does not parse
         notFound,      // our binary's path is unknown or cannot be written into an entry
     };
@@ -37,10 +45,15 @@ public:
 
     Status status() const;
     bool isEnabled() const override { return status() == Status::enabled; }
-    // Turning on writes our entry (replacing only an entry of ours); an entry we did not write
-    // is refused, never overwritten. Turning off removes our entry, and only ours.
+    // Turning on writes our entry (replacing only an entry of ours, or one another copy of
+    // Marrowby wrote); an entry we did not write is refused, never overwritten. Turning off
+    // removes our entry, and only ours.
     void setEnabled(bool enabled) override;
+    std::optional<QString> buildFolder() const override;
     QString entryPath() const;
+    // The whole entry this registration writes for the program at `programPath`; nothing for a
+    // path that cannot stand in an entry.
+    static std::optional<QString> entryText(const QString& programPath);
 
 private:
     QString m_directory;
@@ -71,6 +84,9 @@ public:
 
     bool isEnabled() const { return m_isEnabled; }
     const std::optional<QString>& problemMessage() const { return m_problemMessage; }
+    // Said under the switch for as long as this copy runs from a build folder: launched at
+    // login it would start from there, and stop starting once that folder is gone.
+    const std::optional<QString>& buildFolderNote() const { return m_buildFolderNote; }
     // Never fails: a refused change leaves its sentence in problemMessage; the switch always
     // shows the state read back afterwards.
     void setEnabled(bool enabled);
@@ -78,6 +94,7 @@ public:
     void refresh();
 
     static QString problemText();
+    static QString buildFolderNoteText(const QString& buildFolder);
 
 signals:
     void isEnabledChanged();
@@ -87,6 +104,7 @@ private:
     std::shared_ptr<LaunchAtLoginRegistering> m_registration;
     bool m_isEnabled = false;
     std::optional<QString> m_problemMessage;
+    std::optional<QString> m_buildFolderNote;
 };
 
 } // namespace marrowby

@@ -1,5 +1,7 @@
 #include "settings/view/GeneralSettingsPane.h"
 
+#include "design/Labels.h"
+#include "design/Palette.h"
 #include "design/SettingsRow.h"
 #include "settings/model/LaunchAtLogin.h"
 #include "settings/view/SettingsForm.h"
@@ -23,6 +25,12 @@ GeneralSettingsPane::GeneralSettingsPane(std::shared_ptr<LaunchAtLogin> launchAt
     rows->addWidget(new SettingsRow(QStringLiteral("Launch at login"), std::nullopt, m_switch));
     m_problem = problemText(form);
     rows->addWidget(m_problem);
+    m_buildFolderNote = styledLabel(m_launchAtLogin->buildFolderNote().value_or(QString()),
+                                    TextStyle::caption, Palette::secondaryText, form);
+    m_buildFolderNote->setWordWrap(true);
+    m_buildFolderNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_buildFolderNote->setVisible(m_launchAtLogin->buildFolderNote().has_value());
+    rows->addWidget(m_buildFolderNote);
     form->finish();
 
     connect(m_switch, &QCheckBox::clicked, this, [this](bool on) {

@@ -11,7 +11,8 @@ namespace marrowby {
 class LaunchAtLogin;
 
 // The "General" tab: the "Launch at login" switch with the sentence of a failed change under
-// it. The desktop's state is read again every time the pane is shown.
+// it, and, while this copy runs from a build folder, a note that a login item would start it
+// from there. The desktop's state is read again every time the pane is shown.
 class GeneralSettingsPane : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ public:
     LaunchAtLogin& launchAtLogin() const { return *m_launchAtLogin; }
     QCheckBox* launchSwitch() const { return m_switch; }
     QLabel* problemLine() const { return m_problem; }
+    QLabel* buildFolderLine() const { return m_buildFolderNote; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,6 +35,7 @@ private:
     std::shared_ptr<LaunchAtLogin> m_launchAtLogin;
     QCheckBox* m_switch;
     QLabel* m_problem;
+    QLabel* m_buildFolderNote;
 };
 
 } // namespace marrowby

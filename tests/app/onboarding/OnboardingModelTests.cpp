@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -220,6 +221,111 @@ TEST(LaunchAtLoginTest, ExecArgumentsFollowTheDesktopEntryQuoting) {
     // Only our own launcher form gives the path behind it; any other shell line is its shell.
     EXPECT_EQ(desktopExecProgram(R"(/bin/sh -c "exec \"\$0\"" "/p/100%% x")"), "/p/100% x");
     EXPECT_EQ(desktopExecProgram(R"(/bin/sh -c "rm -rf \"\$0\"" "/p/100%% x")"), "/bin/sh");
+}
+
+TEST(LaunchAtLoginTest, ABuildFolderIsTheNearestFolderAboveTheProgramWithACMakeCache) {
+    QTemporaryDir root;
+    const QDir top(root.path());
+    const auto touch = [&top](const QString& relative) {
+        QDir().mkpath(QFileInfo(top.filePath(relative)).path());
+        QFile file(top.filePath(relative));
+        return file.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(touch("build/CMakeCache.txt") && touch("build/marrowby") &&
+                touch("build/bin/marrowby") && touch("build/stage/bin/marrowby") &&
+                touch("prefix/bin/marrowby"));
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {top.filePath("build/marrowby"), top.filePath("build")},
+        // An output folder of its own, or an installation staged inside the build.
+        {top.filePath("build/bin/marrowby"), top.filePath("build")},
+        {top.filePath("build/stage/bin/marrowby"), top.filePath("build")},
+        {top.filePath("prefix/bin/marrowby"), std::nullopt},
+        {QStringLiteral("marrowby"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const auto& [program, folder] : cases)
+        EXPECT_EQ(buildFolderOfProgram(program), folder) << program.toStdString();
+}
+
+TEST(LaunchAtLoginTest, OnlyACopyInABuildFolderCarriesTheNote) {
+    QTemporaryDir root;
+    const QDir top(root.path());
+    QDir().mkpath(top.filePath("build"));
+    QDir().mkpath(top.filePath("prefix/bin"));
+    QFile cache(top.filePath("build/CMakeCache.txt"));
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    const QString autostart = top.filePath("autostart");
+
+    LaunchAtLogin fromBuild(
+        std::make_shared<XdgAutostartLaunchAtLogin>(autostart, top.filePath("build/marrowby")));
+    EXPECT_EQ(fromBuild.buildFolderNote(),
+              QStringLiteral("This copy of Marrowby runs from its build folder, %1. Launched at "
+                             "login, it starts from there, and no longer starts once that folder "
+                             "is moved or deleted.")
+                  .arg(top.filePath("build")));
+    // The note tells; it does not stop the user.
+    fromBuild.setEnabled(true);
+    EXPECT_TRUE(fromBuild.isEnabled());
+
+    LaunchAtLogin installed(std::make_shared<XdgAutostartLaunchAtLogin>(
+        autostart, top.filePath("prefix/bin/marrowby")));
+    EXPECT_FALSE(installed.buildFolderNote());
+}
+
+TEST(LaunchAtLoginTest, AnEntryAnotherCopyWroteIsTakenOverButAnEditedOneIsNot) {
+    QTemporaryDir config;
+    const QString autostart = QDir(config.path()).filePath(QStringLiteral("autostart"));
+    auto build = std::make_shared<XdgAutostartLaunchAtLogin>(
+        autostart, QStringLiteral("/home/dev/marrowby/build/marrowby"));
+    auto installed =
+        std::make_shared<XdgAutostartLaunchAtLogin>(autostart, QStringLiteral("/usr/bin/marrowby"));
+    build->setEnabled(true);
+    EXPECT_EQ(installed->status(), XdgAutostartLaunchAtLogin::Status::otherCopy);
+
+    // The installed copy shows off while another copy is registered; turning it off leaves
+    // the other copy's entry alone, turning it on puts its own path in.
+    LaunchAtLogin model(installed);
+    EXPECT_FALSE(model.isEnabled());
+    model.setEnabled(false);
+    EXPECT_EQ(build->status(), XdgAutostartLaunchAtLogin::Status::enabled);
+    model.setEnabled(true);
+    EXPECT_TRUE(model.isEnabled());
+    EXPECT_FALSE(model.problemMessage());
+    EXPECT_EQ(build->status(), XdgAutostartLaunchAtLogin::Status::otherCopy);
+    QFile entry(installed->entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(entry.readAll()),
+              XdgAutostartLaunchAtLogin::entryText(QStringLiteral("/usr/bin/marrowby")));
+    entry.close();
+
+    // Once someone has changed the entry it is theirs, whatever program it runs.
+    ASSERT_TRUE(entry.open(QIODevice::Append));
+    entry.write("X-Comment=started at login\n");
+    entry.close();
+    EXPECT_EQ(build->status(), XdgAutostartLaunchAtLogin::Status::foreign);
+    LaunchAtLogin fromBuild(build);
+    fromBuild.setEnabled(true);
+    EXPECT_FALSE(fromBuild.isEnabled());
+    EXPECT_TRUE(fromBuild.problemMessage());
+}
+
+TEST(LaunchAtLoginTest, TheWrittenEntryPassesTheDesktopEntryValidator) {
+    const QString validator =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty())
+        GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
+    for (const QString& program : {QStringLiteral("/usr/bin/marrowby"),
+                                   QStringLiteral("/opt/My \"Apps\"/100% $x/marrowby")}) {
+        SCOPED_TRACE(program.toStdString());
+        QTemporaryDir config;
+        XdgAutostartLaunchAtLogin registration(config.path(), program);
+        registration.setEnabled(true);
+        QProcess validate;
+        validate.start(validator, {registration.entryPath()});
+        ASSERT_TRUE(validate.waitForFinished(30000));
+        EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+        EXPECT_EQ(validate.readAllStandardOutput(), QByteArray());
+    }
 }
 
 TEST(LaunchAtLoginTest, HiddenOrDisabledEntriesCountAsOff) {

@@ -51,7 +51,9 @@ class FakeRegistration final : public LaunchAtLoginRegistering {
 public:
     bool enabled = false;
     bool refuses = false;
+    std::optional<QString> folder;
     bool isEnabled() const override { return enabled; }
+    std::optional<QString> buildFolder() const override { return folder; }
     void setEnabled(bool on) override {
         if (refuses)
             throw std::runtime_error("refused");
@@ -203,6 +205,24 @@ TEST_F(SettingsWindowTest, TheLaunchSwitchShowsWhatTheDesktopReports) {
     launch->click();
     EXPECT_FALSE(launch->isChecked());
     EXPECT_FALSE(window->generalPane()->problemLine()->isVisible());
+}
+
+TEST_F(SettingsWindowTest, ACopyInABuildFolderSaysSoUnderTheLaunchSwitch) {
+    open();
+    EXPECT_FALSE(window->generalPane()->buildFolderLine()->isVisible());
+
+    window.reset();
+    registration->folder = QStringLiteral("/home/dev/marrowby/build");
+    open();
+    QLabel* note = window->generalPane()->buildFolderLine();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), LaunchAtLogin::buildFolderNoteText(*registration->folder));
+    // The switch still works, and its failure sentence comes on top of the note.
+    registration->refuses = true;
+    window->generalPane()->launchSwitch()->click();
+    EXPECT_TRUE(window->generalPane()->problemLine()->isVisible());
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_LE(note->geometry().bottom(), window->generalPane()->height());
 }
 
 TEST_F(SettingsWindowTest, CaptureSwitchesAndTheHonestAccessLine) {

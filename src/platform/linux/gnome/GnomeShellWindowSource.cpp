@@ -213,16 +213,30 @@ double MutterIdleProvider::awakeSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+namespace {
+
+QStringList systemExtensionsFolders() {
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    folders.removeAll(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    for (QString& folder : folders)
+        folder = QDir(folder).filePath(QStringLiteral("gnome-shell/extensions"));
+    return folders;
+}
+
+} // namespace
+
 GnomeShellExtensionInstaller::GnomeShellExtensionInstaller(
     std::shared_ptr<GnomeShellWindowSource> source, QString extensionsFolder,
-    ShellVersion shellVersion)
+    ShellVersion shellVersion, std::optional<QStringList> systemFolders)
     : m_source(std::move(source)),
       m_extensionsFolder(
           extensionsFolder.isEmpty()
               ? QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                     .filePath(QStringLiteral("gnome-shell/extensions"))
               : std::move(extensionsFolder)),
-      m_shellVersion(shellVersion ? std::move(shellVersion) : ShellVersion(askShellVersion)) {}
+      m_shellVersion(shellVersion ? std::move(shellVersion) : ShellVersion(askShellVersion)),
+      m_systemExtensionsFolders(systemFolders ? std::move(*systemFolders)
+                                              : systemExtensionsFolders()) {}
 
 QString GnomeShellExtensionInstaller::builtInFolder(int majorVersion) {
     const QString uuid = GnomeShellWindowSource::kExtensionUuid;
@@ -238,8 +252,14 @@ QString GnomeShellExtensionInstaller::extensionFolder() const {
 DesktopExtensionState GnomeShellExtensionInstaller::state() {
     if (m_source && m_source->isRunning())
         return DesktopExtensionState::running;
-    if (QFile::exists(QDir(extensionFolder()).filePath(QStringLiteral("metadata.json"))))
+    const QString metadata =
+        GnomeShellWindowSource::kExtensionUuid + QStringLiteral("/metadata.json");
+    if (QFile::exists(QDir(m_extensionsFolder).filePath(metadata)))
         return DesktopExtensionState::installed;
+    for (const QString& folder : m_systemExtensionsFolders) {
+        if (QFile::exists(QDir(folder).filePath(metadata)))
+            return DesktopExtensionState::installed;
+    }
     return DesktopExtensionState::notInstalled;
 }
 

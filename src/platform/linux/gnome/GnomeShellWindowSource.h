@@ -9,11 +9,13 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QDBusServiceWatcher;
 
@@ -95,16 +97,19 @@ private:
 };
 
 // Installs the extension into the user's GNOME Shell extensions folder
-// ($XDG_DATA_HOME/gnome-shell/extensions/<uuid>), from the copy built into Marrowby.
+// ($XDG_DATA_HOME/gnome-shell/extensions/<uuid>), from the copy built into Marrowby. A copy a
+// package installed for every user (gnome-shell/extensions under the system's data folders)
+// counts as installed as well: GNOME Shell lists it, and the user only has to turn it on.
 class GnomeShellExtensionInstaller final : public DesktopExtensionInstalling {
 public:
     // The running GNOME Shell's major version; 0 when it does not say.
     using ShellVersion = std::function<int()>;
 
     // `extensionsFolder` empty: the user's own. `shellVersion` empty: GNOME Shell is asked over
-    // the session bus.
+    // the session bus. `systemExtensionsFolders` absent: those under $XDG_DATA_DIRS.
     GnomeShellExtensionInstaller(std::shared_ptr<GnomeShellWindowSource> source,
-                                 QString extensionsFolder = {}, ShellVersion shellVersion = {});
+                                 QString extensionsFolder = {}, ShellVersion shellVersion = {},
+                                 std::optional<QStringList> systemExtensionsFolders = {});
 
     // Where the copy for a GNOME Shell of `majorVersion` lies among Marrowby's resources:
     // GNOME Shell 45 and later load extensions as modules, 43 and 44 as scripts. A shell that
@@ -120,6 +125,7 @@ private:
     const std::shared_ptr<GnomeShellWindowSource> m_source;
     const QString m_extensionsFolder;
     const ShellVersion m_shellVersion;
+    const QStringList m_systemExtensionsFolders;
 };
 
 } // namespace marrowby
