@@ -2,6 +2,7 @@
 
 #include "app/AssignIfChanged.h"
 #include "app/CapturePresentation.h"
+#include "app/DetachedTask.h"
 #include "app/UserDefaults.h"
 #include "capture/AccessibilityPermissionMonitor.h"
 #include "capture/CaptureCoordinator.h"
@@ -335,7 +336,7 @@ void AppEnvironment::installDesktopExtension() {
     m_desktopExtensionProblem = problem;
     if (changed)
         emit desktopExtensionChanged();
-    refreshAccessibilityPermission();
+    startDetached(refreshAccessibilityPermission(), "Checking accessibility access");
 }
 
 QCoro::Task<> AppEnvironment::refreshAccessibilityPermission() {

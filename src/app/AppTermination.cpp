@@ -3,6 +3,7 @@
 #include "app/AppEnvironment.h"
 #include "app/BoundedShutdown.h"
 #include "app/CapturePresentation.h"
+#include "app/DetachedTask.h"
 #include "app/StoreInstanceLock.h"
 #include "capture/CaptureCoordinator.h"
 #include "domain/Loggers.h"
@@ -53,7 +54,7 @@ void AppTermination::requestTermination() {
         self->m_terminate();
         emit self->terminationFinished();
     };
-    run(this, m_sleeper, flush);
+    startDetached(run(this, m_sleeper, flush), "Saving capture before quitting");
 }
 
 QCoro::Task<bool>

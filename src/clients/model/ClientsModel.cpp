@@ -1,6 +1,7 @@
 #include "clients/model/ClientsModel.h"
 
 #include "app/AssignIfChanged.h"
+#include "app/DetachedTask.h"
 #include "billing/HoursMinutesText.h"
 #include "domain/DateInterval.h"
 #include "domain/FailureText.h"
@@ -330,13 +331,13 @@ QCoro::Task<> ClientsModel::deleteProject(QUuid projectID) {
 void ClientsModel::editClient(QUuid clientID, ClientEdit edit) {
     m_edits.push_back({ClientsSelection::client(clientID), std::move(edit), {}});
     if (!m_isEditing)
-        runEdits();
+        startDetached(runEdits(), "Saving client and project edits");
 }
 
 void ClientsModel::editProject(QUuid projectID, ProjectEdit edit) {
     m_edits.push_back({ClientsSelection::project(projectID), {}, std::move(edit)});
     if (!m_isEditing)
-        runEdits();
+        startDetached(runEdits(), "Saving client and project edits");
 }
 
 QCoro::Task<> ClientsModel::runEdits() {

@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
+#include "app/DetachedTask.h"
 #include "clients/view/ClientsInspector.h"
 #include "design/EmptyState.h"
 #include "design/LocalDataProblemView.h"
@@ -398,7 +399,7 @@ void ClientsScreen::confirmDeletion(const ClientsDeletion& deletion) {
         else
             co_await model->deleteProject(deletion.id);
     };
-    run(&m_model, deletion);
+    startDetached(run(&m_model, deletion), "Deleting a client or project");
 }
 
 void ClientsScreen::newClient() {
@@ -409,7 +410,7 @@ void ClientsScreen::newClient() {
         if (model && created)
             model->requestNameFocus();
     };
-    run(&m_model);
+    startDetached(run(&m_model), "Creating a client");
 }
 
 void ClientsScreen::newProject() {
@@ -423,7 +424,7 @@ void ClientsScreen::newProject() {
         if (model && created)
             model->requestNameFocus();
     };
-    run(&m_model, *clientID);
+    startDetached(run(&m_model, *clientID), "Creating a project");
 }
 
 // Route view
@@ -434,11 +435,13 @@ ClientsView::ClientsView(AppEnvironment& environment, AppNavigation& navigation,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_screen = new ClientsScreen(
-        *m_model, [this] { load(); }, this);
+        *m_model, [this] { startDetached(load(), "Loading clients"); }, this);
     layout->addWidget(m_screen);
-    connect(&m_environment, &AppEnvironment::activityDataRevisionChanged, this, [this] { load(); });
-    connect(&m_environment, &AppEnvironment::reviewStoreChanged, this, [this] { load(); });
-    load();
+    connect(&m_environment, &AppEnvironment::activityDataRevisionChanged, this,
+            [this] { startDetached(load(), "Loading clients"); });
+    connect(&m_environment, &AppEnvironment::reviewStoreChanged, this,
+            [this] { startDetached(load(), "Loading clients"); });
+    startDetached(load(), "Loading clients");
 }
 
 QCoro::Task<> ClientsView::load() {
@@ -450,7 +453,7 @@ QCoro::Task<> ClientsView::load() {
                 &m_environment, &AppEnvironment::billingInitialized, this,
                 [this] {
                     m_waitsForBilling = false;
-                    load();
+                    startDetached(load(), "Loading clients");
                 },
                 Qt::SingleShotConnection);
         }

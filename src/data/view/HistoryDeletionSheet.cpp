@@ -1,5 +1,6 @@
 #include "data/view/HistoryDeletionSheet.h"
 
+#include "app/DetachedTask.h"
 #include "data/model/AllActivityDeletionModel.h"
 #include "data/model/SelectedHistoryDeletionModel.h"
 #include "design/Labels.h"
@@ -81,7 +82,7 @@ HistoryDeletionSheet::HistoryDeletionSheet(HistoryDeletionSheetModel* model, QWi
     connect(m_cancel, &QPushButton::clicked, m_model, &HistoryDeletionSheetModel::cancel);
     connect(m_delete, &QPushButton::clicked, m_model, [model = m_model] {
         // The model keeps its own deletion alive; the task handle may go.
-        model->deleteHistory();
+        startDetached(model->deleteHistory(), "Deleting history");
     });
     connect(m_model, &HistoryDeletionSheetModel::isDeletingChanged, this,
             &HistoryDeletionSheet::refresh);

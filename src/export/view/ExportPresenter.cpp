@@ -3,6 +3,7 @@
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/AppPreferences.h"
+#include "app/DetachedTask.h"
 #include "export/model/SystemExportDeliverer.h"
 #include "store/PersistentReviewStore.h"
 
@@ -28,7 +29,7 @@ ExportSheet* openSheet(QWidget* parent, const ExportOpening& opening, DayReading
     savePanel->setParent(sheet);
     model->attachStores(stores, std::move(owners));
     sheet->open();
-    model->load();
+    startDetached(model->load(), "Loading the export");
     return sheet;
 }
 
@@ -58,7 +59,7 @@ ExportSheet* openExportSheet(QWidget* parent, AppEnvironment& environment,
     QPointer<AppEnvironment> guardedEnvironment(&environment);
     QObject::connect(sheet, &ExportSheet::storeRetryRequested, sheet, [guardedEnvironment] {
         if (guardedEnvironment)
-            guardedEnvironment->retryStore();
+            startDetached(guardedEnvironment->retryStore(), "Opening the store again");
     });
     return sheet;
 }

@@ -1,5 +1,6 @@
 #include "export/view/ExportSheet.h"
 
+#include "app/DetachedTask.h"
 #include "design/DynamicColor.h"
 #include "design/LocalDataProblemView.h"
 #include "design/SymbolCatalog.h"
@@ -355,12 +356,15 @@ void ExportSheet::fillPeriodMenu() {
     QMenu* menu = m_periodButton->menu();
     menu->clear();
     // Each preset starts its own reload; the menu title follows the model's range.
-    menu->addAction(QStringLiteral("This Month"), this,
-                    [model = m_model] { model->selectMonth(0); });
-    menu->addAction(QStringLiteral("Last Month"), this,
-                    [model = m_model] { model->selectMonth(-1); });
-    menu->addAction(QStringLiteral("This Year"), this,
-                    [model = m_model] { model->selectThisYear(); });
+    menu->addAction(QStringLiteral("This Month"), this, [model = m_model] {
+        startDetached(model->selectMonth(0), "Choosing an export period");
+    });
+    menu->addAction(QStringLiteral("Last Month"), this, [model = m_model] {
+        startDetached(model->selectMonth(-1), "Choosing an export period");
+    });
+    menu->addAction(QStringLiteral("This Year"), this, [model = m_model] {
+        startDetached(model->selectThisYear(), "Choosing an export period");
+    });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Custom\u2026"), this, &ExportSheet::openCustomPeriod);
 }
@@ -404,12 +408,13 @@ void ExportSheet::applyCustomPeriod() {
     if (!m_customPanel->isVisible())
         return;
     m_customPanel->hide();
-    m_model->selectDates(m_customFrom->date(), m_customTo->date());
+    startDetached(m_model->selectDates(m_customFrom->date(), m_customTo->date()),
+                  "Choosing an export period");
 }
 
 void ExportSheet::startExport() {
     if (m_model->canExport())
-        m_model->exportPreviewed();
+        startDetached(m_model->exportPreviewed(), "Exporting");
 }
 
 void ExportSheet::refresh() {
@@ -490,7 +495,7 @@ void ExportSheet::showFailureAlert(const ExportFailure& failure) {
         m_alert = nullptr;
         m_model->setStep(ExportStep::configure());
         if (retrying)
-            m_model->exportPreviewed();
+            startDetached(m_model->exportPreviewed(), "Exporting");
     });
     m_alert->open();
 }

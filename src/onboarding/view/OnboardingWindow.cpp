@@ -4,6 +4,7 @@
 #include "app/AppNavigation.h"
 #include "app/AppPreferences.h"
 #include "app/CapturePresentation.h"
+#include "app/DetachedTask.h"
 #include "design/AccessibleRoles.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
@@ -103,7 +104,7 @@ OnboardingWindow::OnboardingWindow(AppEnvironment& environment, AppNavigation& n
             if (environment)
                 co_await environment->refreshAccessibilityPermission();
         };
-        check(&m_environment);
+        startDetached(check(&m_environment), "Checking accessibility access");
     });
     rebuildPage();
 }
@@ -132,7 +133,7 @@ void OnboardingWindow::showEvent(QShowEvent* event) {
         if (window)
             co_await window->m_model->loadCurrency(store.get());
     };
-    load(this, m_environment.reviewStore());
+    startDetached(load(this, m_environment.reviewStore()), "Loading the billing currency");
 }
 
 void OnboardingWindow::keyPressEvent(QKeyEvent* event) {
@@ -206,7 +207,7 @@ void OnboardingWindow::rebuildPage() {
                 if (environment)
                     co_await environment->refreshAccessibilityPermission();
             };
-            check(&m_environment);
+            startDetached(check(&m_environment), "Checking accessibility access");
         });
         m_installExtension = new ToolbarButton(kInstallExtension);
         connect(m_installExtension, &QPushButton::clicked, this,
@@ -339,7 +340,7 @@ void OnboardingWindow::primaryAction() {
             if (model)
                 co_await model->saveFirstClient(store.get());
         };
-        save(m_model, m_environment.reviewStore());
+        startDetached(save(m_model, m_environment.reviewStore()), "Saving the first client");
         break;
     }
     case Step::ready:

@@ -1,6 +1,7 @@
 #include "records/view/RecordsScreen.h"
 
 #include "app/AppNavigation.h"
+#include "app/DetachedTask.h"
 #include "design/EmptyState.h"
 #include "design/Labels.h"
 #include "design/LocalDataProblemView.h"
@@ -350,7 +351,7 @@ void RecordsScreen::requestExport() {
 void RecordsScreen::choosePeriod(int presetIndex) {
     const auto preset = RecordsPeriodPreset(m_period->itemData(presetIndex).toInt());
     if (preset != RecordsPeriodPreset::custom) {
-        runPeriodChoice(&m_model, preset);
+        startDetached(runPeriodChoice(&m_model, preset), "Choosing a records period");
         refreshPeriodPicker();
         return;
     }
@@ -369,7 +370,8 @@ void RecordsScreen::choosePeriod(int presetIndex) {
 
 void RecordsScreen::applyCustomPeriod(QDate from, QDate to) {
     const CalendarContext& calendar = m_model.calendarContext();
-    runCustomRange(&m_model, calendar.dayOfDate(from), calendar.dayOfDate(to));
+    startDetached(runCustomRange(&m_model, calendar.dayOfDate(from), calendar.dayOfDate(to)),
+                  "Choosing a records period");
 }
 
 QMenu* RecordsScreen::rowMenu() {

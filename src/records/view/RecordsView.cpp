@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
+#include "app/DetachedTask.h"
 #include "export/view/ExportPresenter.h"
 #include "records/model/RecordsModel.h"
 #include "records/view/RecordsScreen.h"
@@ -21,15 +22,19 @@ RecordsView::RecordsView(AppEnvironment& environment, AppNavigation& navigation,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_screen = new RecordsScreen(*m_model, navigation, this);
-    m_screen->onRetry = [this] { m_environment.retryStore(); };
+    m_screen->onRetry = [this] {
+        startDetached(m_environment.retryStore(), "Opening the store again");
+    };
     layout->addWidget(m_screen);
     connect(m_screen, &RecordsScreen::exportingChanged, this, [this](bool exporting) {
         if (exporting)
             openExportSheet();
     });
-    connect(&m_environment, &AppEnvironment::activityDataRevisionChanged, this, [this] { load(); });
-    connect(&m_environment, &AppEnvironment::reviewStoreChanged, this, [this] { load(); });
-    load();
+    connect(&m_environment, &AppEnvironment::activityDataRevisionChanged, this,
+            [this] { startDetached(load(), "Loading records"); });
+    connect(&m_environment, &AppEnvironment::reviewStoreChanged, this,
+            [this] { startDetached(load(), "Loading records"); });
+    startDetached(load(), "Loading records");
 }
 
 RecordsView::~RecordsView() = default;
@@ -61,7 +66,7 @@ void RecordsView::openExportSheet() {
     // call back into a view whose screen and model are already gone.
     connect(sheet, &QDialog::finished, this, [this] {
         m_screen->setExporting(false);
-        load();
+        startDetached(load(), "Loading records");
     });
 }
 

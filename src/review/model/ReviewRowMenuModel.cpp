@@ -1,6 +1,7 @@
 #include "review/model/ReviewRowMenuModel.h"
 
 #include "app/AppNavigation.h"
+#include "app/DetachedTask.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
 
@@ -114,17 +115,17 @@ void ReviewRowMenuModel::run(Command command) {
         return;
     case Command::billable:
         // The row's own flag decides the value; it applies to the whole selection.
-        model.setBillable(!m_row.isBillable());
+        startDetached(model.setBillable(!m_row.isBillable()), "Changing billable");
         return;
     case Command::split:
         m_workspace.setSheet(ReviewSheet::split(m_row.id()));
         return;
     case Command::mergeWithNext:
         if (m_workspace.mergeCandidateIDs())
-            m_workspace.mergeWithNext();
+            startDetached(m_workspace.mergeWithNext(), "Merging with the next item");
         return;
     case Command::ignore:
-        m_workspace.runCommand(model.toggleIgnored());
+        startDetached(m_workspace.runCommand(model.toggleIgnored()), "Ignoring");
         return;
     case Command::createRuleFromSelection:
         if (const std::optional<RuleSuggestion> suggestion = model.selectionRuleProposal())
@@ -146,7 +147,7 @@ void ReviewRowMenuModel::assign(const QUuid& clientID, const QUuid& projectID) {
         }
     }
     m_workspace.setRuleSuggestionDismissed(false);
-    model.assign(clientID, projectID, billable);
+    startDetached(model.assign(clientID, projectID, billable), "Assigning");
 }
 
 } // namespace marrowby

@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
+#include "app/DetachedTask.h"
 #include "capture/ContinuousClockSleeping.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
@@ -45,8 +46,8 @@ void ReviewScreenTasks::setShown(bool shown) {
                              &ReviewScreenTasks::loadSelectedDay);
     loadSelectedDay();
     if (std::shared_ptr<ContinuousClockSleeping> sleeper = m_environment.sleeper()) {
-        [[maybe_unused]] QCoro::Task<> refreshing =
-            refreshLoop(this, sleeper, m_generation, m_refreshStopped);
+        startDetached(refreshLoop(this, sleeper, m_generation, m_refreshStopped),
+                      "Refreshing the review at the turn of the day");
     }
 }
 
@@ -58,8 +59,10 @@ void ReviewScreenTasks::applyRequestedDay() {
 }
 
 void ReviewScreenTasks::loadSelectedDay() {
-    [[maybe_unused]] QCoro::Task<void> loading = m_workspace.model()->refreshObservedApplications(
-        m_environment.repository(), ReviewStoreAccess::of(m_environment.reviewStore()));
+    startDetached(
+        m_workspace.model()->refreshObservedApplications(
+            m_environment.repository(), ReviewStoreAccess::of(m_environment.reviewStore())),
+        "Loading the day");
 }
 
 QCoro::Task<> ReviewScreenTasks::refreshLoop(QPointer<ReviewScreenTasks> self,

@@ -1,5 +1,6 @@
 #include "review/model/ReviewTimelineCommands.h"
 
+#include "app/DetachedTask.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewRowContent.h"
 #include "review/model/ReviewTextFormatting.h"
@@ -33,8 +34,7 @@ bool handleKey(ReviewWorkspace& workspace, Key key) {
         if (!workspace.commandAvailability().canIgnore)
             return false;
         // Runs on; the notice is set once the edit is over.
-        [[maybe_unused]] QCoro::Task<void> ignoring =
-            workspace.runCommand(workspace.model()->toggleIgnored());
+        startDetached(workspace.runCommand(workspace.model()->toggleIgnored()), "Ignoring");
         return true;
     }
     return false;

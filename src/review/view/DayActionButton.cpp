@@ -1,5 +1,6 @@
 #include "review/view/DayActionButton.h"
 
+#include "app/DetachedTask.h"
 #include "design/ToolbarButton.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
@@ -31,8 +32,9 @@ void DayActionButton::refresh() {
                                                         : ToolbarButton::Prominence::standard,
                                      std::nullopt, false, this);
         layout()->addWidget(m_button);
-        connect(m_button, &QPushButton::clicked, this,
-                [this] { runReviewDayAction(&m_workspace); });
+        connect(m_button, &QPushButton::clicked, this, [this] {
+            startDetached(runReviewDayAction(&m_workspace), "Running the day's action");
+        });
     }
     m_action = action;
     m_button->setText(action.title);

@@ -1,5 +1,6 @@
 #include "review/view/ReviewAssignmentControls.h"
 
+#include "app/DetachedTask.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
 #include "review/model/ReviewAssignmentChoices.h"
@@ -95,7 +96,7 @@ ReviewAssignmentControls::ReviewAssignmentControls(ReviewWorkspace& workspace, Q
     connect(m_billablePicker, &QComboBox::activated, this,
             &ReviewAssignmentControls::chooseBillable);
     connect(m_billableToggle, &QCheckBox::clicked, this, [this](bool on) {
-        m_workspace.model()->setBillable(on);
+        startDetached(m_workspace.model()->setBillable(on), "Changing billable");
         refresh();
     });
     connect(&workspace, &ReviewWorkspace::inspectorFocusRequestChanged, this,
@@ -143,7 +144,9 @@ void ReviewAssignmentControls::chooseClient(int index) {
     if (const std::optional<QUuid> client = pickedID(m_client, index)) {
         if (const auto target = choices.assignmentForClient(*client)) {
             m_workspace.setRuleSuggestionDismissed(false);
-            m_workspace.model()->assign(target->clientID, target->projectID, target->isBillable);
+            startDetached(m_workspace.model()->assign(target->clientID, target->projectID,
+                                                      target->isBillable),
+                          "Assigning");
         }
     }
     refresh();
@@ -155,7 +158,9 @@ void ReviewAssignmentControls::chooseProject(int index) {
     if (const std::optional<QUuid> project = pickedID(m_project, index)) {
         if (const auto target = choices.assignmentForProject(*project)) {
             m_workspace.setRuleSuggestionDismissed(false);
-            m_workspace.model()->assign(target->clientID, target->projectID, target->isBillable);
+            startDetached(m_workspace.model()->assign(target->clientID, target->projectID,
+                                                      target->isBillable),
+                          "Assigning");
         }
     }
     refresh();
@@ -164,9 +169,9 @@ void ReviewAssignmentControls::chooseProject(int index) {
 void ReviewAssignmentControls::chooseBillable(int index) {
     using Choice = ReviewAssignmentChoices::BillableChoice;
     if (index == int(Choice::billable))
-        m_workspace.model()->setBillable(true);
+        startDetached(m_workspace.model()->setBillable(true), "Changing billable");
     else if (index == int(Choice::notBillable))
-        m_workspace.model()->setBillable(false);
+        startDetached(m_workspace.model()->setBillable(false), "Changing billable");
     refresh();
 }
 

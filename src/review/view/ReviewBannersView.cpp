@@ -1,6 +1,7 @@
 #include "review/view/ReviewBannersView.h"
 
 #include "app/AppEnvironment.h"
+#include "app/DetachedTask.h"
 #include "capture/CaptureCoordinator.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
@@ -113,9 +114,10 @@ void ReviewBannersView::trigger(ReviewTimelineBanner::Kind kind) {
     case ReviewTimelineBanner::Kind::limitedContext:
         // Without capture there is nothing to ask; the banner stays.
         if (std::shared_ptr<CaptureCoordinator> coordinator = m_environment.coordinator()) {
-            [[maybe_unused]] QCoro::Task<> asking = coordinator->requestAccessibilityAccess();
-            [[maybe_unused]] QCoro::Task<> checking =
-                m_environment.refreshAccessibilityPermission();
+            startDetached(coordinator->requestAccessibilityAccess(),
+                          "Asking for accessibility access");
+            startDetached(m_environment.refreshAccessibilityPermission(),
+                          "Checking accessibility access");
         }
         break;
     case ReviewTimelineBanner::Kind::capturePaused:

@@ -1,6 +1,7 @@
 #include "review/view/ReviewInspectorView.h"
 
 #include "app/AppNavigation.h"
+#include "app/DetachedTask.h"
 #include "design/ElidedText.h"
 #include "design/EmptyState.h"
 #include "design/GroupedSection.h"
@@ -150,7 +151,8 @@ ReviewInspectorView::ReviewInspectorView(ReviewWorkspace& workspace, AppNavigati
     });
     connect(create, &QPushButton::clicked, this, [this] {
         if (const auto suggestion = visibleRuleSuggestion(m_workspace))
-            createRuleFromSuggestion(&m_workspace, *suggestion);
+            startDetached(createRuleFromSuggestion(&m_workspace, *suggestion),
+                          "Creating a rule from the suggestion");
     });
     connect(notNow, &QPushButton::clicked, this, [this] { dismissRuleSuggestion(m_workspace); });
 
@@ -232,16 +234,21 @@ ReviewInspectorView::ReviewInspectorView(ReviewWorkspace& workspace, AppNavigati
     ReviewModel* model = workspace.model();
     connect(m_description, &ReviewDescriptionField::committed, this,
             [this](QUuid subjectID, QString text) {
-                commitDescription(&m_workspace, subjectID, text);
+                startDetached(commitDescription(&m_workspace, subjectID, text),
+                              "Saving a description");
             });
     connect(m_split, &QPushButton::clicked, this, [this] { splitSelectedSubject(m_workspace); });
-    connect(m_mergeWithNext, &QPushButton::clicked, this, [this] { m_workspace.mergeWithNext(); });
+    connect(m_mergeWithNext, &QPushButton::clicked, this,
+            [this] { startDetached(m_workspace.mergeWithNext(), "Merging with the next item"); });
     for (QPushButton* ignore : {m_ignore, m_ignoreAll})
-        connect(ignore, &QPushButton::clicked, this,
-                [this] { m_workspace.runCommand(m_workspace.model()->toggleIgnored()); });
+        connect(ignore, &QPushButton::clicked, this, [this] {
+            startDetached(m_workspace.runCommand(m_workspace.model()->toggleIgnored()), "Ignoring");
+        });
     connect(m_createRule, &QPushButton::clicked, this,
             [this] { createRuleFromSelection(m_workspace, m_navigation); });
-    connect(m_merge, &QPushButton::clicked, this, [this] { m_workspace.model()->mergeWithNext(); });
+    connect(m_merge, &QPushButton::clicked, this, [this] {
+        startDetached(m_workspace.model()->mergeWithNext(), "Merging with the next item");
+    });
 
     // Text typed for one subject is committed to it before another is shown.
     connect(model, &ReviewModel::selectedSubjectIDsChanged, this,

@@ -1,5 +1,6 @@
 #include "review/view/ReviewManualWorkSheet.h"
 
+#include "app/DetachedTask.h"
 #include "design/FieldEdits.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
@@ -150,8 +151,9 @@ void ReviewManualWorkSheet::refresh() {
 void ReviewManualWorkSheet::save() {
     if (m_saving || !m_form.canSave())
         return;
-    saveAndClose(QPointer<ReviewManualWorkSheet>(this), &m_workspace, m_form.sheet(),
-                 m_form.editedItemID(), m_form.draft());
+    startDetached(saveAndClose(QPointer<ReviewManualWorkSheet>(this), &m_workspace, m_form.sheet(),
+                               m_form.editedItemID(), m_form.draft()),
+                  "Saving manual work");
 }
 
 QCoro::Task<void> ReviewManualWorkSheet::saveAndClose(QPointer<ReviewManualWorkSheet> self,

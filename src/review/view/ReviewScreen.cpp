@@ -1,6 +1,7 @@
 #include "review/view/ReviewScreen.h"
 
 #include "app/AppEnvironment.h"
+#include "app/DetachedTask.h"
 #include "design/EmptyState.h"
 #include "design/Labels.h"
 #include "design/LocalDataProblemView.h"
@@ -149,7 +150,7 @@ QWidget* ReviewScreen::buildContent() {
     m_problem = new LocalDataProblemView(QString(), m_content);
     // Retry reopens the store when it is closed and reads the day again either way.
     connect(m_problem, &LocalDataProblemView::retryRequested, this, [this] {
-        [[maybe_unused]] QCoro::Task<> retrying = m_environment.retryStore();
+        startDetached(m_environment.retryStore(), "Opening the store again");
         m_tasks->loadSelectedDay();
     });
     m_content->addWidget(m_problem);

@@ -1,5 +1,6 @@
 #include "review/view/ReviewSheetPresenter.h"
 
+#include "app/DetachedTask.h"
 #include "export/view/ExportPresenter.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
@@ -90,7 +91,7 @@ void ReviewSheetPresenter::exportFinished(const QString& identifier) {
     const std::optional<ReviewSheet> sheet = m_workspace.sheet();
     if (sheet && sheet->identifier() == identifier)
         m_workspace.setSheet(std::nullopt);
-    m_workspace.model()->reload();
+    startDetached(m_workspace.model()->reload(), "Reloading the day");
 }
 
 } // namespace marrowby

@@ -1,5 +1,6 @@
 #include "review/view/ReviewSplitSheet.h"
 
+#include "app/DetachedTask.h"
 #include "design/FieldEdits.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
@@ -47,7 +48,7 @@ ReviewSplitSheet::ReviewSplitSheet(ReviewWorkspace& workspace, QUuid subjectID, 
         const ReviewSplitForm split(*m_workspace.model(), m_subjectID, m_picked, QLocale(),
                                     m_workspace.model()->calendarContext().timeZone());
         if (!m_saving && split.canSave())
-            saveAndClose(this, &m_workspace, split.splitInstant());
+            startDetached(saveAndClose(this, &m_workspace, split.splitInstant()), "Splitting");
     });
     ReviewModel* observed = workspace.model();
     for (auto changed : {&ReviewModel::selectedSubjectIDsChanged, &ReviewModel::subjectsChanged,

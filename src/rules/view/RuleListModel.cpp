@@ -1,5 +1,6 @@
 #include "rules/view/RuleListModel.h"
 
+#include "app/DetachedTask.h"
 #include "rules/model/RulesModel.h"
 #include "rules/model/RulesPresentation.h"
 
@@ -119,7 +120,7 @@ bool RuleListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, i
     }
     // Dropped onto a row: before it. Dropped below the last row: at the end.
     const int destination = row >= 0 ? row : (parent.isValid() ? parent.row() : rowCount());
-    m_model.moveRules(sources, destination);
+    startDetached(m_model.moveRules(sources, destination), "Moving rules");
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "rules/view/RulesInspector.h"
 
+#include "app/DetachedTask.h"
 #include "design/EmptyState.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
@@ -83,8 +84,10 @@ RulesInspector::RulesInspector(RulesModel& model, QWidget* parent)
                     return;
                 }
                 const RuleMatch newMatch = *match;
-                m_model.editRule(shown->stored->id,
-                                 [newMatch](AttributionRule& rule) { rule.match = newMatch; });
+                startDetached(
+                    m_model.editRule(shown->stored->id,
+                                     [newMatch](AttributionRule& rule) { rule.match = newMatch; }),
+                    "Changing a rule");
             });
 
     auto* then = section(QStringLiteral("Then"), form);
@@ -258,7 +261,7 @@ void RulesInspector::addRule() {
     m_conditions->commitEditing();
     if (!m_model.canCommitDraft())
         return;
-    m_model.commitDraft();
+    startDetached(m_model.commitDraft(), "Adding a rule");
 }
 
 void RulesInspector::showMatches() {
@@ -305,11 +308,12 @@ void RulesInspector::setClient(int index) {
         m_model.updateDraftTarget(clientID, projectID, std::nullopt);
         return;
     }
-    m_model.editRule(shown->id(), [clientID, projectID](AttributionRule& rule) {
+    auto editing = m_model.editRule(shown->id(), [clientID, projectID](AttributionRule& rule) {
         rule.clientID = clientID;
         if (projectID)
             rule.projectID = *projectID;
     });
+    startDetached(std::move(editing), "Changing a rule");
 }
 
 void RulesInspector::setProject(int index) {
@@ -321,8 +325,10 @@ void RulesInspector::setProject(int index) {
         m_model.updateDraftTarget(std::nullopt, projectID, std::nullopt);
         return;
     }
-    m_model.editRule(shown->id(),
-                     [projectID](AttributionRule& rule) { rule.projectID = projectID; });
+    startDetached(
+        m_model.editRule(shown->id(),
+                         [projectID](AttributionRule& rule) { rule.projectID = projectID; }),
+        "Changing a rule");
 }
 
 void RulesInspector::setBillable(bool billable) {
@@ -334,8 +340,10 @@ void RulesInspector::setBillable(bool billable) {
                                   std::optional<std::optional<bool>>(billable));
         return;
     }
-    m_model.editRule(shown->id(),
-                     [billable](AttributionRule& rule) { rule.billableOverride = billable; });
+    startDetached(
+        m_model.editRule(shown->id(),
+                         [billable](AttributionRule& rule) { rule.billableOverride = billable; }),
+        "Changing a rule");
 }
 
 } // namespace marrowby

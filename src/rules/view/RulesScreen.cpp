@@ -1,6 +1,7 @@
 #include "rules/view/RulesScreen.h"
 
 #include "app/AppNavigation.h"
+#include "app/DetachedTask.h"
 #include "design/EmptyState.h"
 #include "design/LocalDataProblemView.h"
 #include "design/ProblemLine.h"
@@ -306,10 +307,11 @@ void RulesScreen::resolveDraftExit(bool keep, std::optional<QUuid> destination) 
     // The destination is selected once the commit has finished, whatever its outcome.
     QPointer<RulesScreen> self(this);
     auto commit = m_model.commitDraft();
-    commit.then([self, destination] {
+    auto selecting = commit.then([self, destination] {
         if (self)
             self->m_model.setSelectedRuleID(destination);
     });
+    startDetached(std::move(selecting), "Adding a rule");
 }
 
 void RulesScreen::startNewRule() {
@@ -321,7 +323,7 @@ void RulesScreen::startNewRule() {
 
 void RulesScreen::duplicateSelected() {
     if (const auto rule = selectedRule(m_model))
-        m_model.duplicateRule(*rule);
+        startDetached(m_model.duplicateRule(*rule), "Duplicating a rule");
 }
 
 void RulesScreen::deleteSelected() {
@@ -342,7 +344,7 @@ void RulesScreen::deleteSelected() {
         m_dialog = nullptr;
         box->deleteLater();
         if (box->clickedButton() == remove)
-            m_model.deleteRule(ruleID);
+            startDetached(m_model.deleteRule(ruleID), "Deleting a rule");
     });
     box->open();
 }
@@ -364,14 +366,15 @@ void RulesScreen::moveSelected(bool up) {
     const auto rule = selectedRule(m_model);
     if (!rule || m_dialog)
         return;
-    m_model.moveRule(rule->id,
-                     up ? RulesModel::MoveDirection::up : RulesModel::MoveDirection::down);
+    startDetached(m_model.moveRule(rule->id, up ? RulesModel::MoveDirection::up
+                                                : RulesModel::MoveDirection::down),
+                  "Moving a rule");
 }
 
 void RulesScreen::toggleRule(const RuleRowValue& row, bool isEnabled) {
     for (const AttributionRule& rule : m_model.rules()) {
         if (rule.id == row.id) {
-            m_model.setRuleEnabled(isEnabled, rule);
+            startDetached(m_model.setRuleEnabled(isEnabled, rule), "Turning a rule on or off");
             return;
         }
     }

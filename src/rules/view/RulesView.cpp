@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
+#include "app/DetachedTask.h"
 #include "app/WorkspaceApplicationNaming.h"
 #include "design/ApplicationChooser.h"
 #include "rules/model/RulesModel.h"
@@ -57,7 +58,8 @@ RulesView::RulesView(AppEnvironment& environment, AppNavigation& navigation, QWi
 RulesView::~RulesView() = default;
 
 void RulesView::loadPass() {
-    runLoadPass(QPointer<RulesView>(this), m_model, &m_environment, &m_navigation);
+    startDetached(runLoadPass(QPointer<RulesView>(this), m_model, &m_environment, &m_navigation),
+                  "Loading rules");
 }
 
 } // namespace marrowby

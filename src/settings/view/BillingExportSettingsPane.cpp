@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppPreferences.h"
+#include "app/DetachedTask.h"
 #include "design/SettingsRow.h"
 #include "settings/model/BillingExportSettingsModel.h"
 #include "settings/view/SettingsForm.h"
@@ -51,14 +52,14 @@ BillingExportSettingsPane::BillingExportSettingsPane(AppEnvironment& environment
     connect(m_currency, &QComboBox::activated, this, [this](int index) {
         const auto items = Model::currencyItems(m_model.settings(), locale());
         if (index >= 0 && index < items.size() && items[index].currency)
-            m_model.chooseCurrency(*items[index].currency);
+            startDetached(m_model.chooseCurrency(*items[index].currency), "Choosing the currency");
         else
             refresh();
     });
     connect(m_rounding, &QComboBox::activated, this, [this](int index) {
         const auto items = Model::roundingItems();
         if (index >= 0 && index < items.size())
-            m_model.chooseRounding(items[index].rounding);
+            startDetached(m_model.chooseRounding(items[index].rounding), "Choosing the rounding");
     });
     connect(m_exportMode, &QComboBox::activated, this, [this](int index) {
         const auto items = Model::exportModeItems();
@@ -74,7 +75,7 @@ BillingExportSettingsPane::BillingExportSettingsPane(AppEnvironment& environment
 
 void BillingExportSettingsPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_model.load();
+    startDetached(m_model.load(), "Loading billing settings");
 }
 
 void BillingExportSettingsPane::refresh() {

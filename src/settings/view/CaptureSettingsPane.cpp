@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppPreferences.h"
+#include "app/DetachedTask.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
 #include "design/RowLabel.h"
@@ -136,8 +137,11 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
         // The menu shows the preference, which changes only once browser context is on.
         refresh();
     });
-    connect(m_add, &QPushButton::clicked, this, [this] { m_exclusions.add(); });
-    connect(m_checkAgain, &QPushButton::clicked, this, [this] { checkAccess(&m_environment); });
+    connect(m_add, &QPushButton::clicked, this,
+            [this] { startDetached(m_exclusions.add(), "Excluding an application"); });
+    connect(m_checkAgain, &QPushButton::clicked, this, [this] {
+        startDetached(checkAccess(&m_environment), "Checking accessibility access");
+    });
     connect(m_installExtension, &QPushButton::clicked, this,
             [this] { m_environment.installDesktopExtension(); });
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
@@ -178,7 +182,7 @@ void CaptureSettingsPane::showEvent(QShowEvent* event) {
     m_exclusions.setStore(m_environment.reviewStore());
     m_exclusions.setNaming(m_naming);
     m_exclusions.setPicker(m_pick);
-    loadAndCheck(&m_exclusions, &m_environment);
+    startDetached(loadAndCheck(&m_exclusions, &m_environment), "Loading capture settings");
 }
 
 void CaptureSettingsPane::refresh() {
@@ -240,13 +244,14 @@ void CaptureSettingsPane::remove(QList<ExcludedApplication> chosen) {
     if (chosen.isEmpty())
         return;
     QPointer<CaptureSettingsPane> self(this);
-    removeThenDeselect(&m_exclusions, std::move(chosen),
-                       [self](const QList<ExcludedApplication>& removed) {
-                           if (!self)
-                               return;
-                           for (const ExcludedApplication& application : removed)
-                               self->m_selection.remove(application.bundleIdentifier);
-                       });
+    startDetached(removeThenDeselect(&m_exclusions, std::move(chosen),
+                                     [self](const QList<ExcludedApplication>& removed) {
+                                         if (!self)
+                                             return;
+                                         for (const ExcludedApplication& application : removed)
+                                             self->m_selection.remove(application.bundleIdentifier);
+                                     }),
+                  "Removing excluded applications");
 }
 
 void CaptureSettingsPane::showRowMenu(const QPoint& position) {

@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/AppPreferences.h"
+#include "app/DetachedTask.h"
 #include "data/engine/ActivityDeletionUnavailable.h"
 #include "data/view/HistoryDeletionSheet.h"
 #include "design/SettingsRow.h"
@@ -75,9 +76,10 @@ PrivacyDataSettingsPane::PrivacyDataSettingsPane(AppEnvironment& environment,
         const RetentionWindow chosen = windowOf(m_retention->itemData(index));
         // The menu goes on showing what is stored until the choice has been applied.
         refresh();
-        m_model.chooseRetention(chosen);
+        startDetached(m_model.chooseRetention(chosen), "Choosing how long history is kept");
     });
-    connect(m_export, &QPushButton::clicked, this, [this] { m_model.exportAllData(); });
+    connect(m_export, &QPushButton::clicked, this,
+            [this] { startDetached(m_model.exportAllData(), "Exporting all data"); });
     connect(m_deleteHistory, &QPushButton::clicked, this,
             [this] { m_model.requestSelectedHistoryDeletion(); });
     connect(m_deleteAll, &QPushButton::clicked, this,

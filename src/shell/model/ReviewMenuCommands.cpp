@@ -1,5 +1,6 @@
 #include "shell/model/ReviewMenuCommands.h"
 
+#include "app/DetachedTask.h"
 #include "domain/LocalDay.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewSheet.h"
@@ -37,13 +38,14 @@ bool runReviewMenuCommand(ReviewWorkspace& workspace, ApplicationCommand command
         workspace.beginSplit();
         return true;
     case ApplicationCommand::mergeWithNext:
-        workspace.mergeWithNext();
+        startDetached(workspace.mergeWithNext(), "Merging with the next item");
         return true;
     case ApplicationCommand::ignore:
-        workspace.runCommand(model.toggleIgnored());
+        startDetached(workspace.runCommand(model.toggleIgnored()), "Ignoring");
         return true;
     case ApplicationCommand::markReadyToBill:
-        workspace.runCommand(model.markReadyToBill());
+        startDetached(workspace.runCommand(model.markReadyToBill()),
+                      "Marking the day ready to bill");
         return true;
     case ApplicationCommand::exportDay:
         // Checked again: the day may have changed since the menu was built.

@@ -3,6 +3,7 @@
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/AppPreferences.h"
+#include "app/DetachedTask.h"
 #include "design/LocalDataProblemView.h"
 #include "shell/model/ReviewBadgeModel.h"
 #include "shell/model/SidebarModel.h"
@@ -69,7 +70,7 @@ void AppShell::showStoreProblem() {
     if (!m_recovery) {
         auto* view = new LocalDataProblemView(m_environment.storeProblem());
         connect(view, &LocalDataProblemView::retryRequested, this,
-                [this] { [[maybe_unused]] QCoro::Task<> retrying = m_environment.retryStore(); });
+                [this] { startDetached(m_environment.retryStore(), "Opening the store again"); });
         connect(&m_environment, &AppEnvironment::isRetryingStoreChanged, view,
                 [this, view] { view->setRetrying(m_environment.isRetryingStore()); });
         connect(&m_environment, &AppEnvironment::storeRetryMessageChanged, view,
@@ -83,8 +84,8 @@ void AppShell::showStoreProblem() {
 }
 
 void AppShell::refreshBadge() {
-    [[maybe_unused]] QCoro::Task<> counting =
-        m_badge->refresh(m_environment.repository(), m_environment.reviewStore());
+    startDetached(m_badge->refresh(m_environment.repository(), m_environment.reviewStore()),
+                  "Counting the days to review");
 }
 
 void AppShell::presentSetupIfNeeded() {

@@ -1,5 +1,6 @@
 #include "shell/view/QuitConfirmation.h"
 
+#include "app/DetachedTask.h"
 #include "design/DialogAnswer.h"
 
 #include <QMessageBox>
@@ -27,7 +28,7 @@ void QuitConfirmation::request() {
             m_sources.quit();
         return;
     }
-    [[maybe_unused]] QCoro::Task<> asking = ask(this, std::move(*warning));
+    startDetached(ask(this, std::move(*warning)), "Asking whether to quit");
 }
 
 QCoro::Task<> QuitConfirmation::ask(QPointer<QuitConfirmation> self, QuitWarning warning) {

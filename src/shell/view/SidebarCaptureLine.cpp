@@ -3,6 +3,7 @@
 #include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/CapturePresentation.h"
+#include "app/DetachedTask.h"
 #include "capture/CaptureCoordinator.h"
 #include "design/Palette.h"
 #include "design/SymbolCatalog.h"
@@ -82,7 +83,7 @@ void SidebarCaptureLine::rebuildMenu() {
                     co_await coordinator->requestAccessibilityAccess();
                 };
                 if (std::shared_ptr<CaptureCoordinator> coordinator = m_environment.coordinator()) {
-                    [[maybe_unused]] QCoro::Task<> asking = ask(std::move(coordinator));
+                    startDetached(ask(std::move(coordinator)), "Asking for accessibility access");
                 }
             });
             break;

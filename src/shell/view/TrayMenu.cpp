@@ -2,6 +2,7 @@
 
 #include "app/AppEnvironment.h"
 #include "app/CapturePresentation.h"
+#include "app/DetachedTask.h"
 #include "capture/CaptureCoordinator.h"
 #include "design/SymbolCatalog.h"
 #include "shell/model/MenuBarState.h"
@@ -94,13 +95,13 @@ void TrayMenu::restoreAccess() {
         auto ask = [](std::shared_ptr<CaptureCoordinator> coordinator) -> QCoro::Task<> {
             co_await coordinator->requestAccessibilityAccess();
         };
-        ask(coordinator);
+        startDetached(ask(coordinator), "Asking for accessibility access");
     }
     auto recheck = [](QPointer<AppEnvironment> environment) -> QCoro::Task<> {
         if (environment)
             co_await environment->refreshAccessibilityPermission();
     };
-    recheck(&m_environment);
+    startDetached(recheck(&m_environment), "Checking accessibility access");
 }
 
 void TrayMenu::updateIcon() {

@@ -1,3 +1,4 @@
+#include "app/DetachedTask.h"
 #include "export/view/FileDialogSaveLocation.h"
 #include "support/FileDialogDriving.h"
 
@@ -16,7 +17,7 @@ std::optional<std::optional<QString>>
 resultWithin(std::shared_ptr<QCoro::Task<std::optional<QString>>> task, int timeout = 5000) {
     auto result = std::make_shared<std::optional<std::optional<QString>>>();
     auto runner = [](auto task, auto result) -> QCoro::Task<> { result->emplace(co_await *task); };
-    runner(task, result);
+    startDetached(runner(task, result), "Waiting for the save panel");
     QTest::qWaitFor([&] { return result->has_value(); }, timeout);
     return *result;
 }
