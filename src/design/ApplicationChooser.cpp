@@ -7,9 +7,9 @@
 #include "platform/linux/system/DesktopEntryResolver.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QDir>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
@@ -143,9 +143,8 @@ public:
 
 ApplicationChooserDialog::ApplicationChooserDialog(QList<InstalledApplication> applications,
                                                    IconLookup icons, const QString& message,
-                                                   const QString& acceptLabel,
-                                                   bool choosesSeveral, Browse browse,
-                                                   QWidget* parent)
+                                                   const QString& acceptLabel, bool choosesSeveral,
+                                                   Browse browse, QWidget* parent)
     : QDialog(parent), m_filter(new QLineEdit(this)), m_list(new QListView(this)),
       m_applications(new ApplicationItemModel(std::move(icons), this)),
       m_shown(new ApplicationFilterModel(this)), m_accept(new QPushButton(acceptLabel, this)) {
@@ -300,9 +299,7 @@ QStringList runChooser(QWidget* parent, const QString& message, const QString& a
         installedApplicationsByName(resolver->applications()),
         [&naming](const QString& identifier) { return naming.icon(identifier).value_or(QIcon()); },
         message, acceptLabel, choosesSeveral,
-        [choosesSeveral](QWidget* owner) {
-            return browseDesktopFiles(owner, choosesSeveral);
-        },
+        [choosesSeveral](QWidget* owner) { return browseDesktopFiles(owner, choosesSeveral); },
         parent);
     dialog.setWindowModality(Qt::WindowModal);
     if (dialog.exec() != QDialog::Accepted)

@@ -32,13 +32,11 @@ TEST(InstalledApplications, ListedByNameWithTheirFileNamesAsDetails) {
         entry("aaa.vim", "Vim"),
         entry("org.gnome.Evince", "evince"),
     });
-    EXPECT_EQ(names(listed), (QStringList{"evince|org.gnome.Evince.desktop",
-                                          "Firefox ESR|firefox-esr.desktop",
-                                          "Kate|org.kde.kate.desktop",
-                                          "Tool 9|org.example.Tool9.desktop",
-                                          "Tool 10|org.example.Tool10.desktop",
-                                          "UXTerm|debian-uxterm.desktop",
-                                          "Vim|aaa.vim.desktop", "Vim|vim.desktop"}));
+    EXPECT_EQ(names(listed),
+              (QStringList{"evince|org.gnome.Evince.desktop", "Firefox ESR|firefox-esr.desktop",
+                           "Kate|org.kde.kate.desktop", "Tool 9|org.example.Tool9.desktop",
+                           "Tool 10|org.example.Tool10.desktop", "UXTerm|debian-uxterm.desktop",
+                           "Vim|aaa.vim.desktop", "Vim|vim.desktop"}));
     EXPECT_EQ(listed.first().bundleIdentifier, QStringLiteral("org.gnome.Evince"));
 }
 

@@ -357,8 +357,8 @@ void TimesheetFlow::addSection(const std::optional<QString>& heading,
     if (rows.isEmpty())
         needed += afterLastRow;
     else
-        needed += geometry.rowHeight(rows.first(), m_measurer) +
-                  (rows.size() == 1 ? afterLastRow : 0.0);
+        needed +=
+            geometry.rowHeight(rows.first(), m_measurer) + (rows.size() == 1 ? afterLastRow : 0.0);
     if (m_y + needed > m_bottomLimit)
         startPage();
 
@@ -375,8 +375,9 @@ void TimesheetFlow::addSection(const std::optional<QString>& heading,
         const bool last = i == rows.size() - 1;
         // The last row goes over with the total rather than leave it alone on the next page;
         // the first row of a page stays, or its column titles would stand alone.
-        const bool overflows = m_y + height > m_bottomLimit ||
-                               (last && rowsOnPage > 0 && m_y + height + afterLastRow > m_bottomLimit);
+        const bool overflows =
+            m_y + height > m_bottomLimit ||
+            (last && rowsOnPage > 0 && m_y + height + afterLastRow > m_bottomLimit);
         if (overflows) {
             startPage();
             addColumnHeader(geometry);
@@ -409,8 +410,8 @@ double TimesheetFlow::documentTotalHeight(const QList<TimesheetColumn>& columns,
                             (note ? 2 * (m_metrics.rowLineHeight + m_metrics.rowPadding) : 0.0);
     const double drawn =
         m_metrics.documentTotalGap + kAfterRule + geometry.totalRowHeight(total, m_measurer) +
-        (note ? kBeforeNote + freeTextHeight(*note, TimesheetWeight::regular,
-                                             m_metrics.generatedSize)
+        (note ? kBeforeNote +
+                    freeTextHeight(*note, TimesheetWeight::regular, m_metrics.generatedSize)
               : 0.0);
     return std::max(reserved, drawn);
 }

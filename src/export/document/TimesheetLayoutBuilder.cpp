@@ -202,9 +202,9 @@ TimesheetLayout layoutTimesheet(const ExportDocumentModel& document,
     const ExportRequest& request = document.request;
     const ExportFieldSet& fields = request.fields;
     const bool singleClient = document.coversSingleClient();
-    const QList<TimesheetColumn> columns =
-        fitAccountColumn(timesheetColumns(request, singleClient), timesheetRowData(document, formatter),
-                         metrics, timesheetPageSize(paper).width() - 2 * metrics.margin, measurer);
+    const QList<TimesheetColumn> columns = fitAccountColumn(
+        timesheetColumns(request, singleClient), timesheetRowData(document, formatter), metrics,
+        timesheetPageSize(paper).width() - 2 * metrics.margin, measurer);
     const MoneyTextFunction moneyText = moneyTextIn(formatter.locale);
 
     const bool reversed = request.rangeEnd.start < request.rangeStart.start;

@@ -80,8 +80,8 @@ public:
     int titleWidth(int logicalIndex) const {
         QSize size = sectionSizeFromContents(logicalIndex);
         if (isSortIndicatorShown() && logicalIndex != sortIndicatorSection())
-            size.rwidth() -= size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin,
-                                                                  nullptr, this);
+            size.rwidth() -=
+                size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
         const int text = fontMetrics().horizontalAdvance(
             model()->headerData(logicalIndex, orientation()).toString());
         return std::max(size.width(),
@@ -220,12 +220,11 @@ RecordsScreen::RecordsScreen(RecordsModel& model, AppNavigation& navigation, QWi
     m_table->setItemDelegate(new RecordsCellDelegate(m_table));
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int section) {
-                if (!m_fittingColumns && section < m_rows->columns().size() &&
-                    m_rows->columns()[section].column != RecordsColumn::clients)
-                    m_columnsSizedByUser = true;
-            });
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (!m_fittingColumns && section < m_rows->columns().size() &&
+            m_rows->columns()[section].column != RecordsColumn::clients)
+            m_columnsSizedByUser = true;
+    });
     m_content->addWidget(m_table);
 
     m_noMatch = new QWidget(contentHost);
@@ -508,8 +507,7 @@ void RecordsScreen::fitColumns() {
         content.insert(columns[section].column,
                        std::max(cells->sizeHintForColumn(section), titles->titleWidth(section)));
     }
-    const QList<int> widths =
-        recordsColumnWidths(columns, m_table->viewport()->width(), content);
+    const QList<int> widths = recordsColumnWidths(columns, m_table->viewport()->width(), content);
     m_fittingColumns = true;
     for (int section = 0; section < columns.size(); ++section) {
         if (columns[section].column != RecordsColumn::clients &&

@@ -66,8 +66,8 @@ SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, Q
     }
     if (!services.saveLocation)
         services.saveLocation = std::make_shared<FileDialogSaveLocation>(
-            this, std::make_shared<SaveFolders>(
-                      SaveFolders::forUser(environment.preferences().store())));
+            this,
+            std::make_shared<SaveFolders>(SaveFolders::forUser(environment.preferences().store())));
     m_privacyModel = new PrivacyDataSettingsModel(
         environment, services.saveLocation, [] { return CalendarContext::autoUpdating(); }, this);
 

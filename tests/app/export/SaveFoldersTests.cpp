@@ -71,8 +71,7 @@ TEST_F(SaveFoldersTest, OnlyAbsolutePathsAreRememberedUnderKeysOfTheirOwn) {
     EXPECT_TRUE(preferences.values.isEmpty());
     for (SaveFileKind kind : {SaveFileKind::csv, SaveFileKind::pdf, SaveFileKind::json}) {
         const QString key = SaveFolders::key(kind);
-        EXPECT_TRUE(key.startsWith(QStringLiteral("brevantile.savePanel.")))
-            << key.toStdString();
+        EXPECT_TRUE(key.startsWith(QStringLiteral("brevantile.savePanel."))) << key.toStdString();
         for (const char* specified : {"brevantile.export.", "brevantile.capture.",
                                       "brevantile.privacy.", "brevantile.onboarding."})
             EXPECT_FALSE(key.startsWith(QLatin1String(specified))) << key.toStdString();

@@ -18,8 +18,8 @@ QHash<C, int> byColumn(const QList<RecordsColumnSpec>& columns, const QList<int>
 }
 
 // Badges of "Needs review" and "Ready to bill" rows, a few names and short figures.
-const QHash<C, int> kListed{{C::date, 88},     {C::status, 122},  {C::clients, 320},
-                            {C::duration, 70}, {C::amount, 80},   {C::lastExport, 60}};
+const QHash<C, int> kListed{{C::date, 88},     {C::status, 122}, {C::clients, 320},
+                            {C::duration, 70}, {C::amount, 80},  {C::lastExport, 60}};
 
 TEST(RecordsColumnWidths, AWideTableGivesEveryColumnItsIdealAndTheNamesTheRest) {
     const QList<RecordsColumnSpec> columns = recordsColumns(true);
@@ -41,8 +41,8 @@ TEST(RecordsColumnWidths, ANarrowTableTakesFromTheOtherColumnsBeforeTheNames) {
     };
     const QList<RecordsColumnSpec> columns = recordsColumns(true);
     // Floors: 92 + 122 + 76 + 84 + 84 = 458; ideals: 104 + 122 + 88 + 100 + 96 = 510.
-    for (const Case& c : {Case{750, 240}, Case{700, 240}, Case{698, 240}, Case{650, 192},
-                          Case{500, 60}}) {
+    for (const Case& c :
+         {Case{750, 240}, Case{700, 240}, Case{698, 240}, Case{650, 192}, Case{500, 60}}) {
         const QList<int> widths = recordsColumnWidths(columns, c.available, kListed);
         const QHash<C, int> w = byColumn(columns, widths);
         EXPECT_EQ(w[C::clients], c.clients) << c.available;
@@ -61,8 +61,8 @@ TEST(RecordsColumnWidths, ANarrowTableTakesFromTheOtherColumnsBeforeTheNames) {
 TEST(RecordsColumnWidths, ContentWiderThanAColumnsIdealIsNeverCut) {
     const QList<RecordsColumnSpec> columns = recordsColumns(true);
     QHash<C, int> wide = kListed;
-    wide[C::amount] = 130;     // "€12,345,678.90"
-    wide[C::status] = 190;     // "Changed since export" in a large font
+    wide[C::amount] = 130; // "€12,345,678.90"
+    wide[C::status] = 190; // "Changed since export" in a large font
     const QHash<C, int> w = byColumn(columns, recordsColumnWidths(columns, 600, wide));
     EXPECT_EQ(w[C::amount], 130);
     EXPECT_EQ(w[C::status], 190);

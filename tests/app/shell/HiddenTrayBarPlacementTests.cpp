@@ -54,10 +54,8 @@ using S = Step;
 INSTANTIATE_TEST_SUITE_P(
     Placements, HiddenTrayBarPlacementTest,
     ::testing::Values(
-        PlacementCase{"PointerOutsideFollowsAtOnce",
-                      {S::want, S::unwant, S::want},
-                      {true, false, true},
-                      3},
+        PlacementCase{
+            "PointerOutsideFollowsAtOnce", {S::want, S::unwant, S::want}, {true, false, true}, 3},
         PlacementCase{"PointerInsideWaitsUntilItLeaves",
                       {S::pointerIn, S::want, S::pointerIn, S::pointerOut},
                       {false, false, false, true},

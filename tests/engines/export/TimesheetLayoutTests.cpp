@@ -634,8 +634,7 @@ TEST_F(TimesheetLayoutTest, ClientAndProjectReadOnOneLineInTheRoomTheDescription
     const double most = (595.28 - 2 * 48) - 238.0 - 80; // the description keeps 80
     const Case cases[] = {
         {"Acme", "Website", "Menu", 110, "Acme / Website"},
-        {"Contoso Health", "Patient portal", "Menu", 31 * 5 + 8,
-         "Contoso Health / Patient portal"},
+        {"Contoso Health", "Patient portal", "Menu", 31 * 5 + 8, "Contoso Health / Patient portal"},
         // Wider than the room: one line all the same, cut; the heading above names it whole.
         {"Northwind Traders", "Webshop relaunch and a new checkout", "Menu", most,
          "Northwind Traders / Webshop relau\u2026"},
@@ -663,8 +662,8 @@ TEST_F(TimesheetLayoutTest, ClientAndProjectReadOnOneLineInTheRoomTheDescription
             else if (QString::fromUtf8(c.description).startsWith(text.lines[0].string))
                 description = text.lines;
         }
-        EXPECT_EQ(account, (QList<TimesheetTextLine>{
-                               {QString::fromUtf8(c.account), 112, c.accountWidth}}));
+        EXPECT_EQ(account,
+                  (QList<TimesheetTextLine>{{QString::fromUtf8(c.account), 112, c.accountWidth}}));
         // The description follows at once and keeps what is left.
         ASSERT_FALSE(description.isEmpty());
         EXPECT_DOUBLE_EQ(description[0].x, 112 + c.accountWidth);
@@ -678,8 +677,7 @@ TEST_F(TimesheetLayoutTest, ClientAndProjectReadOnOneLineInTheRoomTheDescription
     lines[0].clientName = QStringLiteral("Northwind Traders");
     lines[0].projectName = QStringLiteral("Webshop relaunch and a new checkout");
     ExportFieldSet fields = TimesheetDocuments::allFields();
-    const TimesheetLayout summary =
-        layout(docs.document(lines, fields, ExportMode::summarized));
+    const TimesheetLayout summary = layout(docs.document(lines, fields, ExportMode::summarized));
     bool wrapped = false;
     for (const TimesheetText& text : summary.pages[0].texts)
         if (text.lines.size() == 2 && text.lines[0].string == u"Northwind Traders / Webshop")

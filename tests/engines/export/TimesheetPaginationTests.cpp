@@ -89,11 +89,11 @@ TEST_F(TimesheetFlowTest, SectionTotalThatDoesNotFitTakesTheLastRowToTheNewPage)
     ASSERT_EQ(layout.pages.size(), 2);
     EXPECT_EQ(blocksOf(layout, TimesheetBlockKind::row).size(), 43);
     EXPECT_EQ(blocksOf(layout, TimesheetBlockKind::row)[41].page, 1);
-    EXPECT_EQ(kindsOf(layout.pages[1]),
-              (QList<TimesheetBlockKind>{
-                  TimesheetBlockKind::runningHeader, TimesheetBlockKind::columnHeader,
-                  TimesheetBlockKind::row, TimesheetBlockKind::sectionTotal,
-                  TimesheetBlockKind::footer}));
+    EXPECT_EQ(
+        kindsOf(layout.pages[1]),
+        (QList<TimesheetBlockKind>{TimesheetBlockKind::runningHeader,
+                                   TimesheetBlockKind::columnHeader, TimesheetBlockKind::row,
+                                   TimesheetBlockKind::sectionTotal, TimesheetBlockKind::footer}));
     // Running header 9 × 1.35 high, 8 after; column header 13 and its rule, 4 after; the row;
     // the gap and the rule.
     const double columnHeaderEnd = 48 + 12.15 + 8 + 13 + 4;
@@ -158,10 +158,9 @@ TEST_F(TimesheetFlowTest, TheReviewedTotalStaysWithTheLastSection) {
             TimesheetFlow sweep(TimesheetPaper::a4, metrics, QStringLiteral("Timesheet"), measurer,
                                 QStringLiteral("Prepared with Marrowby"));
             const TimesheetRowData reviewed = totalRow("Reviewed total");
-            sweep.addSection(QStringLiteral("Acme · Website"), allColumns(), shortRows(rows),
-                             totalRow("Total"),
-                             metrics.sectionGap +
-                                 sweep.documentTotalHeight(allColumns(), reviewed, note));
+            sweep.addSection(
+                QStringLiteral("Acme · Website"), allColumns(), shortRows(rows), totalRow("Total"),
+                metrics.sectionGap + sweep.documentTotalHeight(allColumns(), reviewed, note));
             sweep.addDocumentTotal(allColumns(), reviewed, note);
             const double bottomLimit = sweep.bottomLimit();
             const TimesheetLayout layout = sweep.finish();

@@ -10,14 +10,14 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QHeaderView>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QStyleOptionHeader>
 #include <QSignalSpy>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -276,8 +276,9 @@ TEST_F(RecordsScreenTest, NamesGetTheRoomStatusLeavesAndTheArrowPointsTheWayTheR
     QHeaderView* header = table->horizontalHeader();
     const auto columnTitled = [this](const char* title) {
         for (int column = 0; column < screen->tableModel()->columnCount(); ++column)
-            if (screen->tableModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() ==
-                QLatin1String(title))
+            if (screen->tableModel()
+                    ->headerData(column, Qt::Horizontal, Qt::DisplayRole)
+                    .toString() == QLatin1String(title))
                 return column;
         return -1;
     };

@@ -90,8 +90,7 @@ TEST_F(ApplicationChooserTest, SeveralChosenComeInListOrderAndOtherTakesFilesFro
     const QAbstractItemModel* model = list->model();
     list->selectionModel()->select(model->index(2, 0), QItemSelectionModel::Select);
     list->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select);
-    EXPECT_EQ(dialog->chosenIdentifiers(),
-              (QStringList{"org.example.Editor", "debian-uxterm"}));
+    EXPECT_EQ(dialog->chosenIdentifiers(), (QStringList{"org.example.Editor", "debian-uxterm"}));
 
     // The list opens with nothing chosen; Down in the search field walks the list.
     auto single = make(false);

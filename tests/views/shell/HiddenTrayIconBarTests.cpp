@@ -170,9 +170,8 @@ protected:
     AppEnvironment environment{{true, true, QLocale(QLocale::English, QLocale::UnitedStates)},
                                fakes.services()};
     AppNavigation navigation;
-    ReviewModel model{calendarIn("Europe/Berlin"),
-                      std::make_shared<FixedTimeSource>(instantAt("2026-03-10T08:00:00",
-                                                                  "Europe/Berlin"))};
+    ReviewModel model{calendarIn("Europe/Berlin"), std::make_shared<FixedTimeSource>(instantAt(
+                                                       "2026-03-10T08:00:00", "Europe/Berlin"))};
     ReviewWorkspace workspace{&model};
     std::shared_ptr<FakeTray> tray = std::make_shared<FakeTray>();
     std::unique_ptr<MainWindow> window;
