@@ -53,8 +53,9 @@ TEST(RecordsColumnWidths, ANarrowTableTakesFromTheOtherColumnsBeforeTheNames) {
                                                kListed.value(spec.column)))
                 << c.available << " cuts " << spec.title.toStdString();
         }
-        if (c.available - 458 >= 60)
+        if (c.available - 458 >= 60) {
             EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), c.available);
+        }
     }
 }
 

@@ -61,6 +61,29 @@ protected:
     TimesheetFlow flow{TimesheetPaper::a4, TimesheetMetrics{},
                        QStringLiteral("Timesheet · 4–8 March 2024"), measurer,
                        QStringLiteral("Prepared with Marrowby")};
+
+    // The footer spaces a sweep tries: moving the bottom limit in half points sweeps the space
+    // left under a section through every position a row of 16 points leaves.
+    static QList<double> sweptFooterSpaces() {
+        QList<double> spaces;
+        for (double footerSpace = 20; footerSpace < 36; footerSpace += 0.5)
+            spaces.append(footerSpace);
+        return spaces;
+    }
+    TimesheetFlow flowWithFooterSpace(double footerSpace) const {
+        TimesheetMetrics metrics;
+        metrics.footerSpace = footerSpace;
+        return TimesheetFlow(TimesheetPaper::a4, metrics, QStringLiteral("Timesheet"), measurer,
+                             QStringLiteral("Prepared with Marrowby"));
+    }
+    static void expectNothingBelow(const TimesheetLayout& layout, double bottomLimit) {
+        for (const TimesheetBlock& block : allBlocks(layout)) {
+            if (block.kind != TimesheetBlockKind::footer) {
+                EXPECT_LE(block.top + block.height, bottomLimit + 1e-9)
+                    << block.label.toStdString();
+            }
+        }
+    }
 };
 
 TEST_F(TimesheetFlowTest, PageGeometryComesFromThePaperAndMetrics) {
@@ -151,31 +174,25 @@ TEST_F(TimesheetFlowTest, TheReviewedTotalStaysWithTheLastSection) {
         QStringLiteral("1 billable entry has no rate, so the amount is unavailable.");
     int movedRows = 0;
     for (int rows = 36; rows <= 44; ++rows) {
-        for (double footerSpace = 20; footerSpace < 36; footerSpace += 0.5) {
+        for (double footerSpace : sweptFooterSpaces()) {
             SCOPED_TRACE(testing::Message() << rows << " rows, footer space " << footerSpace);
-            TimesheetMetrics metrics;
-            metrics.footerSpace = footerSpace;
-            TimesheetFlow sweep(TimesheetPaper::a4, metrics, QStringLiteral("Timesheet"), measurer,
-                                QStringLiteral("Prepared with Marrowby"));
+            TimesheetFlow sweep = flowWithFooterSpace(footerSpace);
             const TimesheetRowData reviewed = totalRow("Reviewed total");
             sweep.addSection(
                 QStringLiteral("Acme · Website"), allColumns(), shortRows(rows), totalRow("Total"),
-                metrics.sectionGap + sweep.documentTotalHeight(allColumns(), reviewed, note));
+                TimesheetMetrics{}.sectionGap +
+                    sweep.documentTotalHeight(allColumns(), reviewed, note));
             sweep.addDocumentTotal(allColumns(), reviewed, note);
             const double bottomLimit = sweep.bottomLimit();
             const TimesheetLayout layout = sweep.finish();
             const TimesheetBlock total = blocksOf(layout, TimesheetBlockKind::documentTotal)[0];
             const TimesheetBlock sectionTotal =
                 blocksOf(layout, TimesheetBlockKind::sectionTotal)[0];
-            const TimesheetBlock lastRow = blocksOf(layout, TimesheetBlockKind::row).back();
+            const auto rowBlocks = blocksOf(layout, TimesheetBlockKind::row);
             EXPECT_EQ(sectionTotal.page, total.page);
-            EXPECT_EQ(lastRow.page, total.page);
-            movedRows += lastRow.page > blocksOf(layout, TimesheetBlockKind::row)[rows - 2].page;
-            for (const TimesheetBlock& block : allBlocks(layout)) {
-                if (block.kind != TimesheetBlockKind::footer)
-                    EXPECT_LE(block.top + block.height, bottomLimit + 1e-9)
-                        << block.label.toStdString();
-            }
+            EXPECT_EQ(rowBlocks.back().page, total.page);
+            movedRows += rowBlocks.back().page > rowBlocks[rows - 2].page;
+            expectNothingBelow(layout, bottomLimit);
         }
     }
     EXPECT_GT(movedRows, 0) << "the sweep never moved a row to keep the totals company";
@@ -187,14 +204,9 @@ TEST_F(TimesheetFlowTest, ASectionHeadingNeverEndsAPage) {
     const QString heading = QStringLiteral("Northwind Traders · Webshop relaunch");
     int moved = 0;
     for (int rows = 36; rows <= 42; ++rows) {
-        // Moving the bottom limit in half points sweeps the space left under the first section
-        // through every position a row of 16 points leaves.
-        for (double footerSpace = 20; footerSpace < 36; footerSpace += 0.5) {
+        for (double footerSpace : sweptFooterSpaces()) {
             SCOPED_TRACE(testing::Message() << rows << " rows, footer space " << footerSpace);
-            TimesheetMetrics metrics;
-            metrics.footerSpace = footerSpace;
-            TimesheetFlow sweep(TimesheetPaper::a4, metrics, QStringLiteral("Timesheet"), measurer,
-                                QStringLiteral("Prepared with Marrowby"));
+            TimesheetFlow sweep = flowWithFooterSpace(footerSpace);
             sweep.addSection(std::nullopt, allColumns(), shortRows(rows), totalRow("Total"));
             sweep.addSection(heading, allColumns(), shortRows(2), totalRow("Total"));
             const double bottomLimit = sweep.bottomLimit();
@@ -209,11 +221,7 @@ TEST_F(TimesheetFlowTest, ASectionHeadingNeverEndsAPage) {
                     EXPECT_LT(header.top, firstRow.top);
             }
             moved += title.page == 2 ? 1 : 0;
-            for (const TimesheetBlock& block : allBlocks(layout)) {
-                if (block.kind != TimesheetBlockKind::footer)
-                    EXPECT_LE(block.top + block.height, bottomLimit + 1e-9)
-                        << block.label.toStdString();
-            }
+            expectNothingBelow(layout, bottomLimit);
         }
     }
     // The sweep reaches both outcomes.
