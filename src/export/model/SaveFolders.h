@@ -11,7 +11,7 @@ class PreferenceStoring;
 // Where the save panel opens for each kind of file: the folder the user last saved that kind
 // of file in, while it still exists; else the user's Documents folder; else the home folder.
 // The remembered folders are kept in the preferences, one key per kind, in a group of their
-// own beside the specified keys.
+// own, apart from the groups of the other settings.
 class SaveFolders {
 public:
     static inline const QString keyPrefix = QStringLiteral("brevantile.savePanel.lastFolder.");

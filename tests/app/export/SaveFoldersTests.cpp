@@ -72,9 +72,9 @@ TEST_F(SaveFoldersTest, OnlyAbsolutePathsAreRememberedUnderKeysOfTheirOwn) {
     for (SaveFileKind kind : {SaveFileKind::csv, SaveFileKind::pdf, SaveFileKind::json}) {
         const QString key = SaveFolders::key(kind);
         EXPECT_TRUE(key.startsWith(QStringLiteral("brevantile.savePanel."))) << key.toStdString();
-        for (const char* specified : {"brevantile.export.", "brevantile.capture.",
+        for (const char* other : {"brevantile.export.", "brevantile.capture.",
                                       "brevantile.privacy.", "brevantile.onboarding."})
-            EXPECT_FALSE(key.startsWith(QLatin1String(specified))) << key.toStdString();
+            EXPECT_FALSE(key.startsWith(QLatin1String(other))) << key.toStdString();
     }
     EXPECT_EQ(SaveFolders::nameFilter(SaveFileKind::csv), QStringLiteral("CSV files (*.csv)"));
     EXPECT_EQ(SaveFolders::nameFilter(SaveFileKind::pdf), QStringLiteral("PDF documents (*.pdf)"));
