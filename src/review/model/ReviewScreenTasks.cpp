@@ -1,7 +1,7 @@
 #include "review/model/ReviewScreenTasks.h"
 
-#include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
+#include "app/StoreSession.h"
 #include "capture/ContinuousClockSleeping.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
@@ -9,9 +9,11 @@
 
 namespace marrowby {
 
-ReviewScreenTasks::ReviewScreenTasks(AppEnvironment& environment, AppNavigation& navigation,
-                                     ReviewWorkspace& workspace, QObject* parent)
-    : QObject(parent), m_environment(environment), m_navigation(navigation),
+ReviewScreenTasks::ReviewScreenTasks(StoreSession& store,
+                                     std::shared_ptr<ContinuousClockSleeping> sleeper,
+                                     AppNavigation& navigation, ReviewWorkspace& workspace,
+                                     QObject* parent)
+    : QObject(parent), m_store(store), m_sleeper(std::move(sleeper)), m_navigation(navigation),
       m_workspace(workspace) {}
 
 ReviewScreenTasks::~ReviewScreenTasks() {
@@ -41,10 +43,10 @@ void ReviewScreenTasks::setShown(bool shown) {
                              &ReviewScreenTasks::loadSelectedDay);
     // A store opened by a retry after the screen came up: without this the model would stay
     // unconnected until the day changed.
-    m_connections << connect(&m_environment, &AppEnvironment::reviewStoreChanged, this,
+    m_connections << connect(&m_store, &StoreSession::reviewStoreChanged, this,
                              &ReviewScreenTasks::loadSelectedDay);
     loadSelectedDay();
-    if (std::shared_ptr<ContinuousClockSleeping> sleeper = m_environment.sleeper()) {
+    if (std::shared_ptr<ContinuousClockSleeping> sleeper = m_sleeper) {
         [[maybe_unused]] QCoro::Task<> refreshing =
             refreshLoop(this, sleeper, m_generation, m_refreshStopped);
     }
@@ -59,7 +61,7 @@ void ReviewScreenTasks::applyRequestedDay() {
 
 void ReviewScreenTasks::loadSelectedDay() {
     [[maybe_unused]] QCoro::Task<void> loading = m_workspace.model()->refreshObservedApplications(
-        m_environment.repository(), ReviewStoreAccess::of(m_environment.reviewStore()));
+        m_store.repository(), ReviewStoreAccess::of(m_store.reviewStore()));
 }
 
 QCoro::Task<> ReviewScreenTasks::refreshLoop(QPointer<ReviewScreenTasks> self,

@@ -65,10 +65,9 @@ productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
     const SessionCaptureSources sources =
         makeSessionCaptureSources(session, std::make_shared<DesktopEntryResolver>(), timeSource);
     services.makeCaptureProviders = [timeSource, sources] {
-        return AppEnvironment::CaptureProviders{
-            sources.frontmost, sources.focusedWindow,
-            std::make_shared<LogindBoundaryProvider>(timeSource), sources.idle,
-            std::make_shared<TimedatedTimeZoneChangeProvider>()};
+        return CaptureProviders{sources.frontmost, sources.focusedWindow,
+                                std::make_shared<LogindBoundaryProvider>(timeSource), sources.idle,
+                                std::make_shared<TimedatedTimeZoneChangeProvider>()};
     };
     services.trustProbe = sources.trustProbe;
     services.windowTitleSource = sources.source;
@@ -164,12 +163,12 @@ int runApplication(QApplication& app) {
     };
     // Quit chosen by the user asks first when it would lose what the store has not accepted.
     QuitConfirmation quitConfirmation(
-        {[&environment] { return environment.quitWarning(); },
+        {[&environment] { return environment.capture().quitWarning(); },
          [&termination] { termination.requestTermination(); },
          [&window]() -> QWidget* { return window.isVisible() ? &window : nullptr; }});
     auto quit = [&quitConfirmation] { quitConfirmation.request(); };
     ApplicationMenus menus(
-        window, environment,
+        window, environment.capture(), environment.timeSource(),
         [&](ApplicationCommand command, std::optional<TimedPauseOption>) {
             switch (command) {
             case ApplicationCommand::quit:
@@ -205,7 +204,7 @@ int runApplication(QApplication& app) {
         navigation.navigate(SidebarDestination::review);
         bringForward();
     };
-    TrayMenu tray(environment, {openReview, openSettings, quit});
+    TrayMenu tray(environment.capture(), {openReview, openSettings, quit});
     // Without a tray on this desktop the main window says so, once that has lasted 10 s.
     auto displayPower = std::make_shared<X11IdleProvider>();
     MenuBarIconNotice trayNotice(

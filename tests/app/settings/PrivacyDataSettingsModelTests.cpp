@@ -48,8 +48,8 @@ protected:
         };
         environment = test::testEnvironment(services);
         model = std::make_unique<Model>(
-            *environment, saveLocation, [] { return CalendarContext(kBerlin); }, nullptr,
-            progressDelay);
+            environment->store(), environment->preferences(), environment->timeSource(),
+            saveLocation, [] { return CalendarContext(kBerlin); }, nullptr, progressDelay);
     }
     void recordOn(QDate date) {
         ActivitySegment segment;
