@@ -26,12 +26,9 @@ SessionCaptureSources x11Sources(std::shared_ptr<const DesktopEntryResolver> res
             std::make_shared<X11AccessibilityTrustProbe>(), std::move(source)};
 }
 
-} // namespace
-
-SessionCaptureSources
-makeSessionCaptureSources(const DesktopSession& session,
-                          std::shared_ptr<const DesktopEntryResolver> resolver,
-                          std::shared_ptr<const TimeSource> timeSource) {
+SessionCaptureSources windowSources(const DesktopSession& session,
+                                    std::shared_ptr<const DesktopEntryResolver> resolver,
+                                    std::shared_ptr<const TimeSource> timeSource) {
     if (session.kind == DesktopSessionKind::x11)
         return x11Sources(std::move(resolver), std::move(timeSource), {});
 
@@ -108,6 +105,20 @@ makeSessionCaptureSources(const DesktopSession& session,
     // The X server of XWayland sees only input to its own windows; the compositor sees all.
     if (globals && globals->idleNotifier)
         sources.idle = std::make_shared<WaylandIdleProvider>(connection);
+    return sources;
+}
+
+} // namespace
+
+SessionCaptureSources
+makeSessionCaptureSources(const DesktopSession& session,
+                          std::shared_ptr<const DesktopEntryResolver> resolver,
+                          std::shared_ptr<const TimeSource> timeSource) {
+    SessionCaptureSources sources =
+        windowSources(session, std::move(resolver), std::move(timeSource));
+    // On a connection of its own, apart from capture's idle readings.
+    auto displayPower = std::make_shared<X11IdleProvider>();
+    sources.isDisplayAsleep = [displayPower] { return displayPower->isDisplayAsleep(); };
     return sources;
 }
 

@@ -20,7 +20,6 @@
 #include "platform/linux/system/LogindBoundaryProvider.h"
 #include "platform/linux/SessionCaptureSources.h"
 #include "platform/linux/system/TimedatedTimeZoneChangeProvider.h"
-#include "platform/linux/x11/X11IdleProvider.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
 #include "settings/model/LaunchAtLogin.h"
@@ -55,15 +54,12 @@ constexpr int kLargeBlockBytes = 128 * 1024;
 }
 
 marrowby::AppEnvironment::Services
-productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
+productionServices(const marrowby::SessionCaptureSources& sources,
+                   const std::shared_ptr<marrowby::TimeSource>& timeSource,
+                   const std::shared_ptr<marrowby::UserDefaults>& defaults,
                    const std::shared_ptr<marrowby::ContinuousClockSleeping>& sleeper) {
     using namespace marrowby;
-    auto timeSource = std::make_shared<SystemTimeSource>();
     AppEnvironment::Services services;
-    // The session decides where the frontmost window, its title and idleness come from.
-    const DesktopSession session = detectDesktopSession(QProcessEnvironment::systemEnvironment());
-    const SessionCaptureSources sources =
-        makeSessionCaptureSources(session, std::make_shared<DesktopEntryResolver>(), timeSource);
     services.makeCaptureProviders = [timeSource, sources] {
         return CaptureProviders{sources.frontmost, sources.focusedWindow,
                                 std::make_shared<LogindBoundaryProvider>(timeSource), sources.idle,
@@ -126,7 +122,13 @@ int runApplication(QApplication& app) {
 
     auto defaults = std::make_shared<UserDefaults>();
     auto sleeper = std::make_shared<BootClockSleeper>();
-    AppEnvironment environment({!hosted, hosted, QLocale()}, productionServices(defaults, sleeper));
+    auto timeSource = std::make_shared<SystemTimeSource>();
+    // The session decides where the frontmost window, its title and idleness come from.
+    const SessionCaptureSources sources =
+        makeSessionCaptureSources(detectDesktopSession(QProcessEnvironment::systemEnvironment()),
+                                  std::make_shared<DesktopEntryResolver>(), timeSource);
+    AppEnvironment environment({!hosted, hosted, QLocale()},
+                               productionServices(sources, timeSource, defaults, sleeper));
 
     AppTermination termination(sleeper, [] { QCoreApplication::quit(); });
     TerminationSignals signalsToQuit;
@@ -206,11 +208,9 @@ int runApplication(QApplication& app) {
     };
     TrayMenu tray(environment.capture(), {openReview, openSettings, quit});
     // Without a tray on this desktop the main window says so, once that has lasted 10 s.
-    auto displayPower = std::make_shared<X11IdleProvider>();
     MenuBarIconNotice trayNotice(
         std::make_shared<SystemTrayIconLocator>(tray.trayIcon()),
-        std::make_shared<MainWindowSource>(
-            &window, [displayPower] { return displayPower->isDisplayAsleep(); }),
+        std::make_shared<MainWindowSource>(&window, sources.isDisplayAsleep),
         environment.timeSource(), std::make_shared<TaskMenuBarNoticeWake>(sleeper), sleeper);
     window.addToolBar(Qt::TopToolBarArea, new HiddenTrayIconBar(trayNotice, &window));
     // The first-run setup, offered once per launch until it has been completed.
