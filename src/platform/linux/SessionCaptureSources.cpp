@@ -14,6 +14,12 @@ namespace marrowby {
 
 namespace {
 
+// How long start-up waits for the first answer of the desktop's own window source (GNOME
+// Shell's extension, the Wayland compositor's globals), and capture's first look at the front
+// window for the first list of windows: a desktop that is slow or silent holds up the launch
+// and the first look no longer than this.
+constexpr qint64 kFirstAnswerDeadlineMilliseconds = 2000;
+
 SessionCaptureSources x11Sources(std::shared_ptr<const DesktopEntryResolver> resolver,
                                  std::shared_ptr<const TimeSource> timeSource,
                                  WindowTitleSource source) {
@@ -51,14 +57,14 @@ SessionCaptureSources windowSources(const DesktopSession& session,
         // monitor serves idleness.
         auto source =
             std::make_shared<GnomeShellWindowSource>(tracker, QDBusConnection::sessionBus());
-        const bool running = source->refresh(QDeadlineTimer(2000));
+        const bool running = source->refresh(QDeadlineTimer(kFirstAnswerDeadlineMilliseconds));
         qCInfo(captureLog(), running ? "GNOME Shell runs the Marrowby extension; windows come "
                                        "from GNOME Shell"
                                      : "GNOME Shell does not run the Marrowby extension; window "
                                        "titles are not read until it does");
         auto waitForFirstAnswer = [weak = std::weak_ptr(source)] {
             if (const auto alive = weak.lock())
-                alive->refresh(QDeadlineTimer(2000));
+                alive->refresh(QDeadlineTimer(kFirstAnswerDeadlineMilliseconds));
         };
         auto titles = std::make_shared<TrackedWindowTitleReader>(tracker, resolver);
         return {std::make_shared<TrackedFrontmostProvider>(tracker, std::move(resolver),
@@ -75,7 +81,7 @@ SessionCaptureSources windowSources(const DesktopSession& session,
     bool wlroots = session.kind == DesktopSessionKind::wlroots;
     std::optional<WaylandDesktopConnection::Globals> globals;
     if (session.kind == DesktopSessionKind::otherWayland) {
-        globals = connection->globals(QDeadlineTimer(2000));
+        globals = connection->globals(QDeadlineTimer(kFirstAnswerDeadlineMilliseconds));
         wlroots = globals && globals->toplevelManager;
     }
     if (wlroots) {
@@ -84,7 +90,9 @@ SessionCaptureSources windowSources(const DesktopSession& session,
                "toplevel list",
                qUtf8Printable(session.desktopName));
         // The first answer describes every open window; capture's first look waits for it.
-        auto waitForFirstAnswer = [connection] { connection->globals(QDeadlineTimer(2000)); };
+        auto waitForFirstAnswer = [connection] {
+            connection->globals(QDeadlineTimer(kFirstAnswerDeadlineMilliseconds));
+        };
         auto titles = std::make_shared<TrackedWindowTitleReader>(tracker, resolver);
         return {std::make_shared<TrackedFrontmostProvider>(tracker, std::move(resolver),
                                                            std::move(timeSource),
