@@ -77,7 +77,9 @@ TEST_F(PrivacySettingsTest, AnUnknownEffectChangesNothingAndSaysSo) {
     make(false);
     awaitTask(model->chooseRetention(RetentionWindow::ofDays(30)));
     EXPECT_EQ(stored(), RetentionWindow::keepUntilDeleted());
-    EXPECT_EQ(model->retentionProblem(), Model::kRetentionUndetermined);
+    EXPECT_EQ(model->retentionProblem(),
+              "Keep history was not changed: the activity store could not be read, so what the "
+              "change would remove is unknown. Choose again once the store is answering.");
     EXPECT_EQ(model->pendingRetention(), std::nullopt);
 }
 
