@@ -23,18 +23,6 @@ AppEnvironment::AppEnvironment(Configuration configuration, Services services, Q
         m_timeSource = std::make_shared<SystemTimeSource>();
     if (!m_preferences)
         m_preferences = std::make_shared<AppPreferences>(std::make_shared<UserDefaults>());
-    CaptureSession::Services capture;
-    capture.makeCaptureProviders = std::move(services.makeCaptureProviders);
-    capture.trustProbe = std::move(services.trustProbe);
-    capture.windowTitleSource = std::move(services.windowTitleSource);
-    capture.desktopExtension = std::move(services.desktopExtension);
-    capture.timeSource = m_timeSource;
-    capture.sleeper = m_sleeper;
-    capture.pauseStore = std::move(services.pauseStore);
-    capture.browserContext = std::move(services.browserContext);
-    capture.preferences = m_preferences;
-    m_capture = std::make_unique<CaptureSession>(std::move(capture));
-    currentEnvironment() = this;
     StoreSession::Services store;
     store.openStore = std::move(services.openStore);
     store.lockStore = std::move(services.lockStore);
@@ -47,6 +35,13 @@ AppEnvironment::AppEnvironment(Configuration configuration, Services services, Q
     store.captureWriter = [this]() -> CaptureWriterBarrier* {
         return m_capture->coordinator().get();
     };
+    // The rest of the services are capture's.
+    CaptureSession::Services capture = std::move(services);
+    capture.timeSource = m_timeSource;
+    capture.sleeper = m_sleeper;
+    capture.preferences = m_preferences;
+    m_capture = std::make_unique<CaptureSession>(std::move(capture));
+    currentEnvironment() = this;
     m_store = std::make_unique<StoreSession>(std::move(store));
     connect(m_store.get(), &StoreSession::opened, this, &AppEnvironment::buildCaptureOnceOpen);
     m_store->openAtLaunch();

@@ -3,12 +3,7 @@
 #include "app/AppPreferences.h"
 #include "app/CaptureSession.h"
 #include "app/StoreSession.h"
-#include "capture/AccessibilityTrustProbing.h"
-#include "capture/BrowserDomainProviding.h"
-#include "capture/CapturePauseStoring.h"
 #include "capture/ContinuousClockSleeping.h"
-#include "capture/DesktopExtensionInstalling.h"
-#include "capture/WindowTitleSource.h"
 #include "domain/LocalDay.h"
 
 #include <QLocale>
@@ -37,7 +32,10 @@ public:
         QLocale locale; // its currency seeds the billing settings
     };
 
-    struct Services {
+    // What the root is built from: capture's sources and services, which the capture session
+    // takes as they are (see CaptureSession::Services; absent, the clock is the system's and the
+    // preferences are the user defaults), and the store's.
+    struct Services : CaptureSession::Services {
         // Opens the store container; throws on failure. Default: the application's store.
         std::function<std::shared_ptr<StoreContainer>(bool inMemory)> openStore;
         // Makes this process the store's owner before each opening of a store on disk, or
@@ -45,18 +43,6 @@ public:
         std::function<void()> lockStore;
         // Opens the store on a thread of its own (see StoreSession::Services).
         bool opensStoreInBackground = false;
-        // Builds capture's sources; without it capture is never built.
-        std::function<CaptureProviders()> makeCaptureProviders;
-        std::shared_ptr<AccessibilityTrustProbing> trustProbe;
-        // Where the trust probe's window titles come from, for the accessibility pages.
-        WindowTitleSource windowTitleSource;
-        // The extension this desktop needs for window titles; optional: none needed.
-        std::shared_ptr<DesktopExtensionInstalling> desktopExtension;
-        std::shared_ptr<TimeSource> timeSource;
-        std::shared_ptr<ContinuousClockSleeping> sleeper;
-        std::shared_ptr<CapturePauseStoring> pauseStore;
-        std::shared_ptr<BrowserDomainProviding> browserContext; // optional: no reader
-        std::shared_ptr<AppPreferences> preferences;            // default: the user defaults
         // Puts something in front of the store capture saves into (a test's failing store);
         // default: capture saves into the store itself.
         std::function<std::shared_ptr<ActivitySegmentRepository>(

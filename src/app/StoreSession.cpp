@@ -43,31 +43,25 @@ StoreSession::StoreSession(Services services, QObject* parent)
 }
 
 void StoreSession::openAtLaunch() {
-    if (m_services.opensStoreInBackground) {
-        StoreOpening opening;
-        try {
-            lockStoreForOpening();
-        } catch (...) {
-            opening.error = std::current_exception();
-            finishLaunchOpening(opening);
-            return;
-        }
-        // Usually the store answers at once and everything goes on as if it had opened in
-        // place; a store another program holds is waited for with the windows already up.
-        auto done = std::make_shared<QSemaphore>();
-        QFuture<StoreOpening> future = openInBackground(done);
-        if (done->tryAcquire(1, kStoreOpenPatienceMilliseconds)) {
-            finishLaunchOpening(future.result());
-            return;
-        }
-        m_isOpeningStore = true;
-        qCInfo(persistenceLog(), "The local store is slow to open; the windows do not wait for it");
-        m_launchOpening.emplace(awaitLaunchOpening(this, std::move(future)));
-        return;
-    }
     StoreOpening opening;
     try {
-        connectStore();
+        if (!m_services.opensStoreInBackground) {
+            connectStore();
+        } else {
+            lockStoreForOpening();
+            // Usually the store answers at once and everything goes on as if it had opened in
+            // place; a store another program holds is waited for with the windows already up.
+            auto done = std::make_shared<QSemaphore>();
+            QFuture<StoreOpening> future = openInBackground(done);
+            if (!done->tryAcquire(1, kStoreOpenPatienceMilliseconds)) {
+                m_isOpeningStore = true;
+                qCInfo(persistenceLog(),
+                       "The local store is slow to open; the windows do not wait for it");
+                m_launchOpening.emplace(awaitLaunchOpening(this, std::move(future)));
+                return;
+            }
+            opening = future.result();
+        }
     } catch (...) {
         opening.error = std::current_exception();
     }
