@@ -5,7 +5,8 @@
 #   2. on a seeded day, a block is assigned through the row menu, one is split, two are merged,
 #      one is ignored, missing work is added and the day is marked ready to bill;
 #   3. the day is exported through the save dialog as CSV and as the timesheet PDF, and its
-#      summary is copied to the clipboard;
+#      summary is copied to the clipboard; a save dialog opens in the Documents folder (XDG)
+#      until a file of its kind has been saved elsewhere, and then in that folder;
 #   4. Export All Data writes valid JSON, readable only by its owner, with every segment;
 #   5. after Ctrl+Q and a new launch the day is still ready to bill (its summary can still be
 #      copied, unchanged) and its exports are recorded.
@@ -31,6 +32,11 @@ e2e_private_environment "$here/../.."
 out=$work/out
 mkdir -p "$out"
 cd "$out" || e2e_fail "the output folder could not be entered"
+# The user's Documents folder, as the desktop names it; the save dialogs start there, never in
+# the folder the application was started from.
+documents=$work/documents
+mkdir -p "$documents"
+printf 'XDG_DOCUMENTS_DIR="%s"\n' "$documents" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 
 step_number=0
 step() {
@@ -302,16 +308,18 @@ press_export_until() {
 save_dialog_open() { has_window_named '^Save As'; }
 sheet_closed() { no_window_named '^Export'; }
 
-# Answers the save dialog with a path typed into its file name field.
+# Answers the save dialog with a path typed into its file name field; a bare file name is saved
+# in the folder the dialog opened in, and `expected` says which file that must give.
 save_as() {
-    local path=$1 what=$2
+    local typed=$1 what=$2 path=${3:-$1}
     await_window '^Save As' "the save dialog for $what did not open"
     e2e_note "  the save dialog is open"
     shot "save-$what"
     key ctrl+a
-    type_text "$path"
+    type_text "$typed"
     key Return
-    e2e_wait 30 "saving $what wrote no file at $path" file_exists "$path"
+    e2e_wait 30 "saving $what as \"$typed\" wrote no file at $path (the dialog opened elsewhere?)" \
+        file_exists "$path"
     e2e_note "  $path is written"
 }
 
@@ -368,11 +376,12 @@ step "exporting the day as the timesheet PDF through the save dialog"
 open_export_sheet "P"
 shot export-pdf
 press_export_until save_dialog_open "the export sheet's Export… did not open the save dialog (PDF)"
-save_as "$out/day.pdf" PDF
+# The CSV went to another folder: the first PDF still starts in Documents.
+save_as day.pdf PDF "$documents/day.pdf"
 await_closed '^Export' "the export sheet did not close after the PDF was saved"
 # Kept beside the screenshots, to be looked at as a user would.
-[ -n "${E2E_ARTIFACTS:-}" ] && cp "$out/day.pdf" "$out/day.csv" "$E2E_ARTIFACTS/" 2>/dev/null
-pdf_text=$(pdftotext -layout "$out/day.pdf" - 2>&1) || e2e_fail "pdftotext could not read the PDF: $pdf_text"
+[ -n "${E2E_ARTIFACTS:-}" ] && cp "$documents/day.pdf" "$out/day.csv" "$E2E_ARTIFACTS/" 2>/dev/null
+pdf_text=$(pdftotext -layout "$documents/day.pdf" - 2>&1) || e2e_fail "pdftotext could not read the PDF: $pdf_text"
 for expected in "Northwind Traders" "Webshop relaunch" "Adatum Legal" "Contract review" \
     "Contoso Health" "Patient portal" "Fabrikam Studio" "Brand refresh" "6h 15m" "658.75"; do
     grep -qF "$expected" <<<"$pdf_text" || {
@@ -413,11 +422,11 @@ key ctrl+Tab ctrl+Tab # General, Capture, Privacy & Data
 key Tab Tab           # Keep history, Export…
 shot settings
 key space
-save_as "$out/all.json" "all data"
-mode=$(stat -c %a "$out/all.json")
+save_as all.json "all data" "$documents/all.json"
+mode=$(stat -c %a "$documents/all.json")
 [ "$mode" = 600 ] || e2e_fail "the data export can be read by others (mode $mode, not 600)"
 lists=(segments reviewedItems dayApprovals clients exportSnapshots)
-counts=$(python3 - "$out/all.json" "${lists[@]}" <<'PY'
+counts=$(python3 - "$documents/all.json" "${lists[@]}" <<'PY'
 import json, sys
 document = json.load(open(sys.argv[1], encoding="utf-8"))
 print(" ".join(str(len(document[name])) if isinstance(document.get(name), list) else "none"
@@ -457,6 +466,12 @@ copy_summary
 await_store "SELECT COUNT(*) FROM ExportDayRevisionEntity d JOIN ExportSnapshotEntity s
              ON s.id = d.snapshot WHERE $(local_date d.dayStart) = '$day' AND d.revision = '$approval'" \
     "4" "the day's four exports were not recorded at the revision marked ready"
+
+step "exporting the day as CSV again: the dialog opens where the last CSV went"
+open_export_sheet "CS"
+press_export_until save_dialog_open "the export sheet's Export… did not open the save dialog (CSV again)"
+save_as again.csv "CSV again" "$out/again.csv"
+await_closed '^Export' "the export sheet did not close after the second CSV was saved"
 
 step "the day's exports in Records"
 focus_main

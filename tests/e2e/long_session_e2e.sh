@@ -105,8 +105,8 @@ await_closed '^Setup' "the setup window did not close after its last page"
 e2e_wait 30 "the main window did not appear" has_window_named '^Marrowby$'
 main_window=$(windows_named '^Marrowby$' | head -n 1)
 focus_main
-# Without a tray the window shows a notice bar within 10 s; the clicks below assume it is there.
-sleep 11
+# Without a tray the review screen shows its notice bar from the start; the clicks below are on
+# the other screens, which have none.
 
 export_sheet_open() { has_window_named '^Export'; }
 sheet_shown() { windows_named '^Export' | grep -qx "$sheet_window"; }
@@ -215,7 +215,7 @@ tour() {
     await_store "SELECT COUNT(*) FROM ClientAppearanceEntity a JOIN ClientEntity c
                  ON c.id = a.clientID WHERE c.name = '$client'" "1" \
         "the colour chosen in the colour dialog was not stored"
-    click_main 453 86 # New Project
+    click_main 453 45 # New Project
     await_store "SELECT COUNT(*) FROM ProjectEntity p JOIN ClientEntity c ON c.id = p.clientID
                  WHERE c.name = '$client'" "1" "New Project stored no project"
     type_text "Session project $round"
@@ -228,17 +228,17 @@ tour() {
     key ctrl+4
     sleep 1
     local marker="longsession$round"
-    click_main 328 86 # New Rule
-    click_main 1039 192 # the title condition's text
+    click_main 328 45 # New Rule
+    click_main 1039 151 # the title condition's text
     type_text "$marker"
     key Return
     await_store "SELECT priority FROM AttributionRuleEntity WHERE titleContains = '$marker'" "0" \
         "the new rule was not stored first in the list"
     # Dragged from the top row to below the fourth.
     focus_main
-    e2e_xdo mousemove --window "$main_window" 499 128 mousedown 1
+    e2e_xdo mousemove --window "$main_window" 499 87 mousedown 1
     local y
-    for y in 136 150 170 200 230 250 270 281; do
+    for y in 95 109 129 159 189 209 229 240; do
         e2e_xdo mousemove --window "$main_window" 499 "$y"
         sleep 0.1
     done
@@ -246,16 +246,16 @@ tour() {
     await_store "SELECT priority > 0 FROM AttributionRuleEntity WHERE titleContains = '$marker'" \
         "1" "dragging the new rule down the list did not change its place"
     # The matches of the rule now first (two conditions, no conflicts: a fixed layout).
-    click_main 499 128
-    click_main 1121 542 # Show Matches…
+    click_main 499 87
+    click_main 1121 501 # Show Matches…
     await_window '^Matches' "Show Matches… opened no sheet"
     key Escape
     await_closed '^Matches' "the matches sheet did not close on Escape"
     local row
     row=$(sql "SELECT priority FROM AttributionRuleEntity WHERE titleContains = '$marker'")
-    click_main 499 $((128 + 34 * row)) # the new rule where it now stands
+    click_main 499 $((87 + 34 * row)) # the new rule where it now stands
     shot rules
-    click_main 528 86 # Delete
+    click_main 528 45 # Delete
     await_window 'Delete this rule' "Delete asked for no confirmation"
     key shift+Tab
     key space
@@ -272,11 +272,11 @@ tour() {
     # From the second round on, the list of excluded applications holds one and takes a Tab.
     [ "$(sql "SELECT COUNT(*) FROM ExclusionRuleEntity")" -gt 0 ] && key Tab
     key space
-    await_window '^Choose the applications' "Add Application… opened no file dialog"
-    key ctrl+a
-    type_text "$work/data/applications/org.example.Editor.desktop"
+    await_window '^Choose the applications' "Add Application… opened no application chooser"
+    # The chooser lists the installed applications by name; typing narrows it to the editor.
+    type_text "Example Editor"
     key Return
-    await_closed '^Choose the applications' "the application file dialog did not close"
+    await_closed '^Choose the applications' "the application chooser did not close"
     await_store "SELECT COUNT(*) > 0 FROM ExclusionRuleEntity
                  WHERE applicationBundleIdentifier = 'org.example.Editor'" "1" \
         "the excluded application was not stored"

@@ -7,14 +7,17 @@
 namespace marrowby::test {
 
 // A save panel that answers at once with `answer` (none: the user cancelled) and remembers the
-// names it was offered.
+// names and kinds it was offered.
 class FakeSaveLocation final : public SaveLocationChoosing {
 public:
     std::optional<QString> answer;
     QStringList offeredNames;
+    QList<SaveFileKind> offeredKinds;
 
-    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString suggestedFileName) override {
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(SaveFileKind kind,
+                                                           QString suggestedFileName) override {
         offeredNames.append(suggestedFileName);
+        offeredKinds.append(kind);
         // A copy: the task's promise moves from what it is given.
         co_return std::optional<QString>(answer);
     }

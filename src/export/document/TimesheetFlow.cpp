@@ -85,6 +85,58 @@ ColumnGeometry::ColumnGeometry(QList<TimesheetColumn> columns_, const TimesheetM
     }
 }
 
+QString elideTimesheetText(const QString& text, const TimesheetFontSpec& font, double width,
+                           const TimesheetTextMeasuring& measurer) {
+    if (measurer.lineWidth(text, font) <= width)
+        return text;
+    const QString ellipsis = QStringLiteral("\u2026");
+    for (qsizetype kept = text.size() - 1; kept > 0; --kept) {
+        if (text.at(kept).isLowSurrogate())
+            continue; // never half a character
+        const QString shortened = trimmed(text.left(kept)) + ellipsis;
+        if (measurer.lineWidth(shortened, font) <= width)
+            return shortened;
+    }
+    return ellipsis;
+}
+
+QList<TimesheetColumn> fitAccountColumn(QList<TimesheetColumn> columns,
+                                        const QList<TimesheetRowData>& rows,
+                                        const TimesheetMetrics& metrics, double contentWidth,
+                                        const TimesheetTextMeasuring& measurer) {
+    qsizetype account = -1;
+    qsizetype flexible = -1;
+    double fixed = 0;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).isFlexible())
+            flexible = i;
+        else if (columns.at(i).cell == TimesheetCell::account)
+            account = i;
+        fixed += columns.at(i).width;
+    }
+    if (account < 0 || flexible < 0)
+        return columns;
+    TimesheetColumn& column = columns[account];
+    const TimesheetCell flexibleCell = columns.at(flexible).cell;
+    const TimesheetFontSpec title{TimesheetWeight::semibold, column.tabular,
+                                  metrics.columnHeaderSize};
+    const TimesheetFontSpec text{TimesheetWeight::regular, column.tabular, metrics.rowSize};
+    double widest = measurer.lineWidth(column.title, title);
+    double widestFlexible = 0;
+    for (const TimesheetRowData& row : rows) {
+        widest = std::max(widest, measurer.lineWidth(row.cellText(TimesheetCell::account), text));
+        widestFlexible =
+            std::max(widestFlexible, measurer.lineWidth(row.cellText(flexibleCell), text));
+    }
+    // Text in a column that others follow wraps short of its edge by the gutter.
+    const double usualFlexible = std::max(contentWidth - fixed, kMinimumFlexibleWidth);
+    const double flexibleNeeds =
+        std::clamp(widestFlexible + kColumnGutter, kMinimumFlexibleWidth, usualFlexible);
+    const double room = column.width + usualFlexible - flexibleNeeds;
+    column.width = std::max(column.width, std::min(widest + kColumnGutter, room));
+    return columns;
+}
+
 QList<TimesheetTextLine> ColumnGeometry::place(const QStringList& lines, qsizetype index,
                                                const TimesheetFontSpec& font,
                                                const TimesheetTextMeasuring& measurer,
@@ -138,10 +190,13 @@ QList<ColumnGeometry::Cell> ColumnGeometry::cells(const TimesheetRowData& row, b
         if (column.align == TimesheetAlign::left &&
             origins.at(i) + box < origins.last() + widths.last())
             wrapWidth = std::max(box - kColumnGutter, box / 2);
-        const QStringList lines =
-            isFigureCell(column.cell)
-                ? QStringList{texts.at(i)}
-                : wrapTimesheetText(texts.at(i), cellFont, wrapWidth, measurer);
+        QStringList lines;
+        if (isFigureCell(column.cell))
+            lines = QStringList{texts.at(i)};
+        else if (!isTotal && accountOnOneLine && column.cell == TimesheetCell::account)
+            lines = QStringList{elideTimesheetText(texts.at(i), cellFont, wrapWidth, measurer)};
+        else
+            lines = wrapTimesheetText(texts.at(i), cellFont, wrapWidth, measurer);
         placed.append(Cell{i, lines, box});
     }
     return placed;
@@ -283,18 +338,27 @@ double TimesheetFlow::freeTextHeight(const QString& string, TimesheetWeight weig
 
 void TimesheetFlow::addSection(const std::optional<QString>& heading,
                                const QList<TimesheetColumn>& columns,
-                               const QList<TimesheetRowData>& rows, const TimesheetRowData& total) {
-    const ColumnGeometry geometry(columns, m_metrics, m_contentWidth);
+                               const QList<TimesheetRowData>& rows, const TimesheetRowData& total,
+                               double keptWithTotal) {
+    ColumnGeometry geometry(columns, m_metrics, m_contentWidth);
+    geometry.accountOnOneLine = heading.has_value();
+    // What has to follow the last row on its page: the rule, the total and what is kept with it.
+    const double totalHeight =
+        m_metrics.ruleGap + kAfterRule + geometry.totalRowHeight(total, m_measurer);
+    const double afterLastRow = totalHeight + keptWithTotal;
 
     // A heading or column titles never stand alone at the foot of a page: what is reserved is
-    // what is drawn, the heading's lines, the column titles with their rule and the first row.
+    // what is drawn, the heading's lines, the column titles with their rule and the first row
+    // (with the total when that row is the last).
     const double headingHeight =
         heading ? freeTextHeight(*heading, TimesheetWeight::semibold, m_metrics.sectionHeadingSize)
                 : 0.0;
-    const double needed = headingHeight + m_metrics.columnHeaderHeight + kAfterRule +
-                          (rows.isEmpty() ? m_metrics.ruleGap + kAfterRule +
-                                                geometry.totalRowHeight(total, m_measurer)
-                                          : geometry.rowHeight(rows.first(), m_measurer));
+    double needed = headingHeight + m_metrics.columnHeaderHeight + kAfterRule;
+    if (rows.isEmpty())
+        needed += afterLastRow;
+    else
+        needed +=
+            geometry.rowHeight(rows.first(), m_measurer) + (rows.size() == 1 ? afterLastRow : 0.0);
     if (m_y + needed > m_bottomLimit)
         startPage();
 
@@ -304,12 +368,23 @@ void TimesheetFlow::addSection(const std::optional<QString>& heading,
     }
     addColumnHeader(geometry);
 
-    for (const TimesheetRowData& row : rows) {
-        if (m_y + geometry.rowHeight(row, m_measurer) > m_bottomLimit) {
+    int rowsOnPage = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const TimesheetRowData& row = rows.at(i);
+        const double height = geometry.rowHeight(row, m_measurer);
+        const bool last = i == rows.size() - 1;
+        // The last row goes over with the total rather than leave it alone on the next page;
+        // the first row of a page stays, or its column titles would stand alone.
+        const bool overflows =
+            m_y + height > m_bottomLimit ||
+            (last && rowsOnPage > 0 && m_y + height + afterLastRow > m_bottomLimit);
+        if (overflows) {
             startPage();
             addColumnHeader(geometry);
+            rowsOnPage = 0;
         }
         addRow(row, geometry, TimesheetBlockKind::row, TimesheetWeight::regular, m_metrics.rowSize);
+        ++rowsOnPage;
     }
 
     double ruleTop = m_y + m_metrics.ruleGap;
@@ -325,13 +400,27 @@ void TimesheetFlow::addSection(const std::optional<QString>& heading,
     m_y += m_metrics.sectionGap;
 }
 
+double TimesheetFlow::documentTotalHeight(const QList<TimesheetColumn>& columns,
+                                          const TimesheetRowData& total,
+                                          const std::optional<QString>& note) const {
+    const ColumnGeometry geometry(columns, m_metrics, m_contentWidth);
+    // What the total needs at least (a note counted as two row lines), or what it draws when
+    // that is more.
+    const double reserved = m_metrics.documentTotalGap + m_metrics.totalHeight +
+                            (note ? 2 * (m_metrics.rowLineHeight + m_metrics.rowPadding) : 0.0);
+    const double drawn =
+        m_metrics.documentTotalGap + kAfterRule + geometry.totalRowHeight(total, m_measurer) +
+        (note ? kBeforeNote +
+                    freeTextHeight(*note, TimesheetWeight::regular, m_metrics.generatedSize)
+              : 0.0);
+    return std::max(reserved, drawn);
+}
+
 void TimesheetFlow::addDocumentTotal(const QList<TimesheetColumn>& columns,
                                      const TimesheetRowData& total,
                                      const std::optional<QString>& note) {
     const ColumnGeometry geometry(columns, m_metrics, m_contentWidth);
-    const double noteSpace = note ? 2 * (m_metrics.rowLineHeight + m_metrics.rowPadding) : 0.0;
-    const double needed = m_y + m_metrics.documentTotalGap + m_metrics.totalHeight + noteSpace;
-    if (needed <= m_bottomLimit)
+    if (m_y + documentTotalHeight(columns, total, note) <= m_bottomLimit)
         m_y += m_metrics.documentTotalGap;
     else
         startPage();

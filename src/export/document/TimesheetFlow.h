@@ -24,6 +24,9 @@ struct ColumnGeometry {
     QList<double> widths;  // one per column
     QList<double> origins; // left edges, from the left margin
     TimesheetMetrics metrics;
+    // Under a section heading the client and project column names what the heading names: its
+    // text stays on one line, cut with an ellipsis when it is wider than the column.
+    bool accountOnOneLine = false;
 
     ColumnGeometry(QList<TimesheetColumn> columns, const TimesheetMetrics& metrics,
                    double contentWidth);
@@ -57,6 +60,22 @@ struct ColumnGeometry {
                           const TimesheetTextMeasuring& measurer) const;
 };
 
+// `text` on one line of at most `width`: whole when it fits, else as much of its start as fits
+// before an ellipsis.
+QString elideTimesheetText(const QString& text, const TimesheetFontSpec& font, double width,
+                           const TimesheetTextMeasuring& measurer);
+
+// The columns with the client and project column widened toward its widest text (its title
+// included), so that names read on one line. It takes only what the description column does
+// not need: the description keeps the width its widest text needs, up to the width it has
+// beside a client and project column of the usual width, and never less than the flexible
+// minimum. Without a flexible column, or with the client and project column flexible itself,
+// the columns are returned as they are.
+QList<TimesheetColumn> fitAccountColumn(QList<TimesheetColumn> columns,
+                                        const QList<TimesheetRowData>& rows,
+                                        const TimesheetMetrics& metrics, double contentWidth,
+                                        const TimesheetTextMeasuring& measurer);
+
 // The layout cursor: places texts, rules and blocks from the top of a page down and starts a new
 // page when the next piece would reach into the footer space. Lives for one layout only.
 class TimesheetFlow {
@@ -76,10 +95,19 @@ public:
                 TimesheetBlockKind kind, TimesheetWeight weight, double size);
     // One table: its heading, column titles and first row are kept together, rows move to a new
     // page (with the column titles again) when they do not fit, and the total follows a rule.
+    // The total is kept with the last row: when the two do not fit below the rows before, the
+    // last row goes over to the next page with it. `keptWithTotal` is the space that must
+    // follow the total on the same page (after the last section, the document total), so that
+    // nothing stands alone on a page of its own.
     void addSection(const std::optional<QString>& heading, const QList<TimesheetColumn>& columns,
-                    const QList<TimesheetRowData>& rows, const TimesheetRowData& total);
+                    const QList<TimesheetRowData>& rows, const TimesheetRowData& total,
+                    double keptWithTotal = 0);
     void addDocumentTotal(const QList<TimesheetColumn>& columns, const TimesheetRowData& total,
                           const std::optional<QString>& note);
+    // The space the document total takes below the current position, with its gap, rule and
+    // note.
+    double documentTotalHeight(const QList<TimesheetColumn>& columns, const TimesheetRowData& total,
+                               const std::optional<QString>& note) const;
     // Closes the last page and gives every page its footers ("Page m of n").
     TimesheetLayout finish();
 

@@ -202,7 +202,9 @@ TimesheetLayout layoutTimesheet(const ExportDocumentModel& document,
     const ExportRequest& request = document.request;
     const ExportFieldSet& fields = request.fields;
     const bool singleClient = document.coversSingleClient();
-    const QList<TimesheetColumn> columns = timesheetColumns(request, singleClient);
+    const QList<TimesheetColumn> columns = fitAccountColumn(
+        timesheetColumns(request, singleClient), timesheetRowData(document, formatter), metrics,
+        timesheetPageSize(paper).width() - 2 * metrics.margin, measurer);
     const MoneyTextFunction moneyText = moneyTextIn(formatter.locale);
 
     const bool reversed = request.rangeEnd.start < request.rangeStart.start;
@@ -227,19 +229,27 @@ TimesheetLayout layoutTimesheet(const ExportDocumentModel& document,
     flow.addTitleBlock(subtitle, roundingSummaryText(document), generatedLine);
 
     if (request.mode == ExportMode::detailed) {
-        for (const ExportSection& section :
-             exportSections(document.lines, documentCurrencyCode(document))) {
-            const ExportTotals totals = exportTotals(section.lines, section.currencyCode);
-            flow.addSection(sectionTitle(singleClient, section.clientName, section.projectName),
-                            columns, detailedRows(document, section, formatter, singleClient),
-                            totalRow(QStringLiteral("Total"), totals, fields, moneyText));
-        }
         std::optional<QString> note;
         if (fields.includesRateAndAmount)
             note = amountStatusText(document.totals, moneyText).reason;
-        flow.addDocumentTotal(
-            columns, totalRow(QStringLiteral("Reviewed total"), document.totals, fields, moneyText),
-            note);
+        const TimesheetRowData reviewedTotal =
+            totalRow(QStringLiteral("Reviewed total"), document.totals, fields, moneyText);
+        const QList<ExportSection> sections =
+            exportSections(document.lines, documentCurrencyCode(document));
+        for (qsizetype i = 0; i < sections.size(); ++i) {
+            const ExportSection& section = sections.at(i);
+            const ExportTotals totals = exportTotals(section.lines, section.currencyCode);
+            // The document total stays with the last section, never alone on a page.
+            const double keptWithTotal =
+                i == sections.size() - 1
+                    ? metrics.sectionGap + flow.documentTotalHeight(columns, reviewedTotal, note)
+                    : 0.0;
+            flow.addSection(sectionTitle(singleClient, section.clientName, section.projectName),
+                            columns, detailedRows(document, section, formatter, singleClient),
+                            totalRow(QStringLiteral("Total"), totals, fields, moneyText),
+                            keptWithTotal);
+        }
+        flow.addDocumentTotal(columns, reviewedTotal, note);
     } else {
         flow.addSection(std::nullopt, columns, summaryRows(document, formatter, singleClient),
                         totalRow(QStringLiteral("Total"), document.totals, fields, moneyText));

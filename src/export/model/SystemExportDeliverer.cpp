@@ -30,10 +30,10 @@ QClipboard* SystemExportDeliverer::clipboard() const {
 QCoro::Task<void> SystemExportDeliverer::deliver(ExportPayload payload, QString suggestedFileName) {
     switch (payload.kind) {
     case ExportPayload::Kind::csvText:
-        co_await save(exportUtf8Bytes(payload.text), suggestedFileName);
+        co_await save(SaveFileKind::csv, exportUtf8Bytes(payload.text), suggestedFileName);
         co_return;
     case ExportPayload::Kind::pdfData:
-        co_await save(payload.data, suggestedFileName);
+        co_await save(SaveFileKind::pdf, payload.data, suggestedFileName);
         co_return;
     case ExportPayload::Kind::summaryText: {
         QClipboard* board = clipboard();
@@ -49,10 +49,11 @@ QCoro::Task<void> SystemExportDeliverer::deliver(ExportPayload payload, QString 
     }
 }
 
-QCoro::Task<void> SystemExportDeliverer::save(QByteArray bytes, QString suggestedFileName) {
+QCoro::Task<void> SystemExportDeliverer::save(SaveFileKind kind, QByteArray bytes,
+                                              QString suggestedFileName) {
     std::optional<QString> path;
     if (m_savePanel)
-        path = co_await m_savePanel->chooseSaveLocation(suggestedFileName);
+        path = co_await m_savePanel->chooseSaveLocation(kind, suggestedFileName);
     if (!path || path->isEmpty())
         throw ExportDeliveryCancelled();
     // QSaveFile writes beside the destination and renames over it on commit, so an existing

@@ -22,7 +22,7 @@ public:
     QCoro::Task<void> deliver(ExportPayload payload, QString suggestedFileName) override;
 
     // Asks for a location and replaces the file there whole, or leaves it untouched.
-    QCoro::Task<void> save(QByteArray bytes, QString suggestedFileName);
+    QCoro::Task<void> save(SaveFileKind kind, QByteArray bytes, QString suggestedFileName);
 
 private:
     QClipboard* clipboard() const;

@@ -15,8 +15,9 @@ namespace {
 
 ExportSheet* openSheet(QWidget* parent, const ExportOpening& opening, DayReadingRepositories stores,
                        QList<std::shared_ptr<void>> owners,
-                       ExportSheet::ReviewDayOpener openReviewDay) {
-    auto savePanel = std::make_shared<FileDialogSaveLocation>();
+                       ExportSheet::ReviewDayOpener openReviewDay,
+                       std::shared_ptr<SaveFolders> folders = nullptr) {
+    auto savePanel = std::make_shared<FileDialogSaveLocation>(nullptr, std::move(folders));
     auto model =
         ExportModel::create(opening.rangeStart, opening.rangeEnd, CalendarContext::autoUpdating(),
                             std::make_shared<SystemExportDeliverer>(savePanel));
@@ -51,11 +52,13 @@ ExportSheet* openExportSheet(QWidget* parent, StoreSession& store,
     // The sheet opens on the format chosen in Settings.
     ExportOpening preferred = opening;
     preferred.mode = preferences.defaultExportMode();
-    ExportSheet* sheet = openSheet(parent, preferred, stores, {segments, review},
-                                   [guardedNavigation](const LocalDay& day) {
-                                       if (guardedNavigation)
-                                           guardedNavigation->showReviewDay(day);
-                                   });
+    ExportSheet* sheet = openSheet(
+        parent, preferred, stores, {segments, review},
+        [guardedNavigation](const LocalDay& day) {
+            if (guardedNavigation)
+                guardedNavigation->showReviewDay(day);
+        },
+        std::make_shared<SaveFolders>(SaveFolders::forUser(preferences.store())));
     QPointer<StoreSession> guardedStore(&store);
     QObject::connect(sheet, &ExportSheet::storeRetryRequested, sheet, [guardedStore] {
         if (guardedStore)

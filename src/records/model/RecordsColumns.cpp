@@ -21,6 +21,60 @@ QList<RecordsColumnSpec> recordsColumns(bool showsAmount) {
     return columns;
 }
 
+QList<int> recordsColumnWidths(const QList<RecordsColumnSpec>& columns, int available,
+                               const QHash<RecordsColumn, int>& contentWidths) {
+    QList<int> widths(columns.size(), 0);
+    QList<int> floors(columns.size(), 0);
+    int clients = -1;
+    int others = 0;
+    int slack = 0;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const RecordsColumnSpec& spec = columns[i];
+        const int content = contentWidths.value(spec.column, 0);
+        if (spec.column == RecordsColumn::clients) {
+            clients = int(i);
+            continue;
+        }
+        if (spec.column == RecordsColumn::status && content > 0) {
+            floors[i] = content;
+            widths[i] = content;
+        } else {
+            floors[i] = std::max(spec.minimumWidth, content);
+            widths[i] = std::max(spec.idealWidth, floors[i]);
+        }
+        others += widths[i];
+        slack += widths[i] - floors[i];
+    }
+    if (clients < 0)
+        return widths;
+    const RecordsColumnSpec& names = columns[clients];
+    const int shortfall = std::min(names.idealWidth - (available - others), slack);
+    if (shortfall > 0) {
+        // Each gives its share of the shortfall; what rounding leaves comes from the last.
+        int given = 0;
+        qsizetype last = -1;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const int room = widths[i] - floors[i];
+            if (i == clients || room <= 0)
+                continue;
+            const int share = int(qint64(shortfall) * room / slack);
+            widths[i] -= share;
+            given += share;
+            last = i;
+        }
+        for (qsizetype i = last; i >= 0 && given < shortfall; --i) {
+            if (i == clients)
+                continue;
+            const int more = std::min(widths[i] - floors[i], shortfall - given);
+            widths[i] -= more;
+            given += more;
+        }
+        others -= given;
+    }
+    widths[clients] = std::max(names.minimumWidth, available - others);
+    return widths;
+}
+
 QList<RecordsSortKey> defaultRecordsSortOrder() {
     return {RecordsSortKey{RecordsColumn::date, false}};
 }

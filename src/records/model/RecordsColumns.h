@@ -2,6 +2,7 @@
 
 #include "records/model/RecordsDay.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -22,6 +23,17 @@ struct RecordsColumnSpec {
 
 // The columns shown, with or without "Amount".
 QList<RecordsColumnSpec> recordsColumns(bool showsAmount);
+
+// The width of each of `columns` in a table `available` wide, given the width each column's
+// content needs (its title and the cells of the listed days; a column missing from
+// `contentWidths` needs nothing). Every column but "Clients" takes its ideal width and
+// "Clients" the rest. "Status" is only as wide as its widest listed badge: its labels are
+// known, so what it would keep beyond them stays blank. While the rest leaves the client names
+// less than their ideal width, the other columns give up width toward their minimum, shared
+// in proportion to what each can give; no column gets narrower than its content needs, and
+// "Clients" gets at least its minimum.
+QList<int> recordsColumnWidths(const QList<RecordsColumnSpec>& columns, int available,
+                               const QHash<RecordsColumn, int>& contentWidths);
 
 // One comparator of the sort order: a column's sort value, ascending or descending.
 struct RecordsSortKey {

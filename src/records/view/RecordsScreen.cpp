@@ -62,6 +62,40 @@ public:
         content.state &= ~QStyle::State_HasFocus;
         QStyledItemDelegate::paint(painter, content, index);
     }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(16, 0);
+    }
+};
+
+// Qt's header draws an ascending sort with its arrow pointing down and a descending one with
+// the arrow up, the reverse of what the rows below show: newest first reads downwards. The
+// arrow points the way the values run down the column.
+class RecordsTableHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+    // What the section's title needs, with room for the sort arrow only where it is drawn (Qt's
+    // own hint keeps that room in every section, which would starve the client names).
+    int titleWidth(int logicalIndex) const {
+        QSize size = sectionSizeFromContents(logicalIndex);
+        if (isSortIndicatorShown() && logicalIndex != sortIndicatorSection())
+            size.rwidth() -=
+                size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        const int text = fontMetrics().horizontalAdvance(
+            model()->headerData(logicalIndex, orientation()).toString());
+        return std::max(size.width(),
+                        text + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this));
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->sortIndicator == QStyleOptionHeader::SortDown)
+            option->sortIndicator = QStyleOptionHeader::SortUp;
+        else if (option->sortIndicator == QStyleOptionHeader::SortUp)
+            option->sortIndicator = QStyleOptionHeader::SortDown;
+    }
 };
 
 // A flat toolbar button with its symbol, as the review screen's toolbar has them.
@@ -174,6 +208,7 @@ RecordsScreen::RecordsScreen(RecordsModel& model, AppNavigation& navigation, QWi
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setAlternatingRowColors(false);
     m_table->setIconSize(QSize(16, 16));
+    m_table->setHorizontalHeader(new RecordsTableHeader(Qt::Horizontal, m_table));
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(30);
     m_table->horizontalHeader()->setSectionsClickable(true);
@@ -184,6 +219,12 @@ RecordsScreen::RecordsScreen(RecordsModel& model, AppNavigation& navigation, QWi
     tint(m_table, QPalette::Base, Palette::windowBackground);
     m_table->setItemDelegate(new RecordsCellDelegate(m_table));
     m_table->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (!m_fittingColumns && section < m_rows->columns().size() &&
+            m_rows->columns()[section].column != RecordsColumn::clients)
+            m_columnsSizedByUser = true;
+    });
     m_content->addWidget(m_table);
 
     m_noMatch = new QWidget(contentHost);
@@ -385,6 +426,10 @@ QMenu* RecordsScreen::rowMenu() {
 }
 
 bool RecordsScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize) {
+        fitColumns();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == m_table && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -425,16 +470,15 @@ void RecordsScreen::refreshTable() {
     m_rows->refresh();
     QHeaderView* header = m_table->horizontalHeader();
     const QList<RecordsColumnSpec>& columns = m_rows->columns();
+    m_fittingColumns = true;
     for (int section = 0; section < columns.size(); ++section) {
-        const RecordsColumnSpec& spec = columns[section];
-        if (spec.column == RecordsColumn::clients) {
-            header->setSectionResizeMode(section, QHeaderView::Stretch);
-        } else {
-            header->setSectionResizeMode(section, QHeaderView::Interactive);
-            if (columnsChanged || header->sectionSize(section) < spec.minimumWidth)
-                header->resizeSection(section, spec.idealWidth);
-        }
+        header->setSectionResizeMode(section, columns[section].column == RecordsColumn::clients
+                                                  ? QHeaderView::Stretch
+                                                  : QHeaderView::Interactive);
     }
+    m_fittingColumns = false;
+    if (columnsChanged)
+        m_columnsSizedByUser = false;
     int indicator = -1;
     Qt::SortOrder order = Qt::DescendingOrder;
     if (!m_model.sortOrder().isEmpty()) {
@@ -447,7 +491,30 @@ void RecordsScreen::refreshTable() {
     }
     header->setSortIndicator(indicator, order);
     m_syncing = false;
+    fitColumns();
     syncSelectionFromModel();
+}
+
+void RecordsScreen::fitColumns() {
+    if (m_columnsSizedByUser)
+        return;
+    const QList<RecordsColumnSpec>& columns = m_rows->columns();
+    QHeaderView* header = m_table->horizontalHeader();
+    const QAbstractItemView* cells = m_table; // where the cells' widths are public
+    const auto* titles = static_cast<const RecordsTableHeader*>(header);
+    QHash<RecordsColumn, int> content;
+    for (int section = 0; section < columns.size(); ++section) {
+        content.insert(columns[section].column,
+                       std::max(cells->sizeHintForColumn(section), titles->titleWidth(section)));
+    }
+    const QList<int> widths = recordsColumnWidths(columns, m_table->viewport()->width(), content);
+    m_fittingColumns = true;
+    for (int section = 0; section < columns.size(); ++section) {
+        if (columns[section].column != RecordsColumn::clients &&
+            header->sectionSize(section) != widths[section])
+            header->resizeSection(section, widths[section]);
+    }
+    m_fittingColumns = false;
 }
 
 void RecordsScreen::syncSelectionFromModel() {

@@ -80,6 +80,7 @@ protected:
 private:
     void refreshContent();
     void refreshTable();
+    void fitColumns();
     void refreshToolbar();
     void refreshFooter();
     void syncSelectionFromModel();
@@ -110,6 +111,10 @@ private:
     CustomPeriodPopover* m_popover;
     bool m_isExporting = false;
     bool m_syncing = false;
+    // Set while the screen sizes the columns; a width the user drags stays until the columns
+    // themselves change.
+    bool m_fittingColumns = false;
+    bool m_columnsSizedByUser = false;
 };
 
 } // namespace marrowby

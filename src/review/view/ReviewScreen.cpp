@@ -254,7 +254,15 @@ void ReviewScreen::setToolbar(QWidget* toolbar) {
         m_toolbar->deleteLater();
     m_toolbar = toolbar;
     if (toolbar)
-        static_cast<QVBoxLayout*>(layout())->insertWidget(0, toolbar);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(m_notice ? 1 : 0, toolbar);
+}
+
+void ReviewScreen::setNotice(QWidget* notice) {
+    if (m_notice)
+        m_notice->deleteLater();
+    m_notice = notice;
+    if (notice)
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, notice);
 }
 
 void ReviewScreen::setDayAction(QWidget* action) {

@@ -47,6 +47,9 @@ public:
     // Insertion points; the screen takes ownership and replaces what was there.
     // The toolbar is a full-width row above the day's heading.
     void setToolbar(QWidget* toolbar);
+    // A notice is a full-width bar at the very top of the screen, above the toolbar.
+    void setNotice(QWidget* notice);
+    QWidget* notice() const { return m_notice; }
     // The day action sits among the review toolbar's actions (in the heading row, before the
     // search field, when another toolbar is set).
     void setDayAction(QWidget* action);
@@ -97,6 +100,7 @@ private:
     std::optional<LocalDay> m_titledDay;
     QLabel* m_subtitle = nullptr;
     QHBoxLayout* m_headingRow = nullptr;
+    QWidget* m_notice = nullptr;
     QWidget* m_toolbar = nullptr;
     QWidget* m_dayAction = nullptr;
     QLineEdit* m_search = nullptr;

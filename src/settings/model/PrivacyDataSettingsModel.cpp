@@ -130,7 +130,8 @@ QCoro::Task<> PrivacyDataSettingsModel::exportAllData() {
             co_return;
         const QString proposedName =
             ActivityDataExport::proposedFileName(clock->now(), calendar.timeZone());
-        const std::optional<QString> path = co_await saveLocation->chooseSaveLocation(proposedName);
+        const std::optional<QString> path =
+            co_await saveLocation->chooseSaveLocation(SaveFileKind::json, proposedName);
         if (!self || !path)
             co_return;
         // Written as it is read, into a temporary file beside the target that replaces it only

@@ -68,7 +68,9 @@ SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, Q
         };
     }
     if (!services.saveLocation)
-        services.saveLocation = std::make_shared<FileDialogSaveLocation>(this);
+        services.saveLocation = std::make_shared<FileDialogSaveLocation>(
+            this,
+            std::make_shared<SaveFolders>(SaveFolders::forUser(environment.preferences().store())));
     m_privacyModel = new PrivacyDataSettingsModel(
         environment.store(), environment.preferences(), environment.timeSource(),
         services.saveLocation, [] { return CalendarContext::autoUpdating(); }, this);

@@ -69,7 +69,7 @@ void MenuBarIconNotice::evaluate() {
     if (!m_heldSince)
         m_heldSince = now;
     const double elapsed = now - *m_heldSince;
-    if (elapsed >= kHoldSeconds) {
+    if (elapsed >= kHoldSeconds || !m_locator->hasTrayHost()) {
         setShown(true);
         m_wake->cancel();
         return;

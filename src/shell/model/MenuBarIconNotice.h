@@ -13,11 +13,15 @@
 
 namespace marrowby {
 
-// Whether the application's tray icon is drawn.
+// Whether the application's tray icon is drawn, and whether anything on the session could draw
+// it at all.
 class MenuBarIconLocating {
 public:
     virtual ~MenuBarIconLocating() = default;
     virtual bool isIconDrawn() = 0;
+    // False when the session has no tray host whatever: then the icon is not drawn for as long
+    // as that lasts, not for a moment while a tray starts or the icon is being put in place.
+    virtual bool hasTrayHost() = 0;
 };
 
 // What the notice needs to know of the main window.
@@ -63,8 +67,11 @@ private:
 
 // Raises a flag when the main window is in view while the tray icon is not drawn, once that
 // has lasted 10 s without interruption; any evaluation finding it otherwise lowers the flag at
-// once and starts the 10 s afresh. The view layer calls `evaluate` on window, screen and
-// application-state changes; the notice itself re-evaluates every 60 s.
+// once and starts the 10 s afresh. When the session has no tray host at all the flag goes up at
+// the first evaluation that finds the window in view: nothing is going to draw the icon, and a
+// bar that came 10 s later would move the screen under the user's pointer. The view layer
+// calls `evaluate` on window, screen and application-state changes; the notice itself
+// re-evaluates every 60 s.
 class MenuBarIconNotice final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isShown READ isShown NOTIFY isShownChanged)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "shell/model/HiddenTrayBarPlacement.h"
 #include "shell/model/MenuBarIconNotice.h"
 
-#include <QToolBar>
+#include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
 #include <memory>
 
-class QMainWindow;
+class QLabel;
+class QPushButton;
 class QSystemTrayIcon;
 
 namespace marrowby {
@@ -15,6 +19,7 @@ class SystemTrayIconLocator final : public MenuBarIconLocating {
 public:
     explicit SystemTrayIconLocator(QSystemTrayIcon* icon) : m_icon(icon) {}
     bool isIconDrawn() override;
+    bool hasTrayHost() override;
 
 private:
     QSystemTrayIcon* m_icon;
@@ -28,29 +33,58 @@ public:
     std::optional<ReviewWindowSnapshot> snapshot() override;
 
 private:
-    QMainWindow* m_window;
+    // A window already gone is no window.
+    QPointer<QMainWindow> m_window;
     std::function<bool()> m_isDisplayAsleep;
 };
 
-// The thin bar across the top of the main window shown while the notice is raised: the
-// sentence and "Learn More…", which opens the support page. It also tells the notice when the
-// window is shown, hidden, minimized or made full screen, and when the application becomes
-// active or the screens change.
-class HiddenTrayIconBar final : public QToolBar {
+// Tells the notice when the main window is shown, hidden, minimized or made full screen, and
+// when the application becomes active or the screens change; tells the bar's placement where
+// the pointer is and when the window is laid out anew. A window being shown is evaluated
+// before it reaches the screen, so a bar that is due is in place when the window appears.
+// It must not outlive the notice or the placement; the window may outlive it.
+class HiddenTrayNoticeWatch final : public QObject {
     Q_OBJECT
 public:
-    HiddenTrayIconBar(MenuBarIconNotice& notice, QMainWindow* window);
-
-    static QString sentence();
+    HiddenTrayNoticeWatch(MenuBarIconNotice& notice, HiddenTrayBarPlacement& placement,
+                          QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void follow();
     void evaluateSoon();
 
     MenuBarIconNotice& m_notice;
+    HiddenTrayBarPlacement& m_placement;
+    QPointer<QWidget> m_window;
+};
+
+// The thin bar across the top of the review screen while the placement presents it: the
+// sentence on one line and "Learn More…", which opens the support page.
+class HiddenTrayIconBar final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 41;
+
+    explicit HiddenTrayIconBar(HiddenTrayBarPlacement& placement, QWidget* parent = nullptr);
+
+    static QString sentence();
+    // The sentence as the bar shows it now: cut with an ellipsis when it does not fit.
+    QString shownText() const;
+    QPushButton* learnMoreButton() const { return m_learnMore; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void follow();
+    void fitText();
+
+    QPointer<HiddenTrayBarPlacement> m_placement;
+    QLabel* m_text;
+    QPushButton* m_learnMore;
 };
 
 } // namespace marrowby

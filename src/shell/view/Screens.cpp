@@ -5,6 +5,7 @@
 #include "records/view/RecordsView.h"
 #include "review/view/ReviewScreen.h"
 #include "rules/view/RulesView.h"
+#include "shell/view/HiddenTrayIconBar.h"
 #include "shell/view/MainWindow.h"
 
 namespace marrowby {
@@ -12,8 +13,11 @@ namespace marrowby {
 void installScreens(MainWindow& window, const ScreenContext& context) {
     // One line per destination whose screen exists.
     window.setScreenFactory(SidebarDestination::review, [&context] {
-        return new ReviewScreen(context.environment, context.navigation, context.review,
-                                context.openSettings);
+        auto* screen = new ReviewScreen(context.environment, context.navigation, context.review,
+                                        context.openSettings);
+        if (context.trayNotice)
+            screen->setNotice(new HiddenTrayIconBar(*context.trayNotice));
+        return screen;
     });
     window.setScreenFactory(SidebarDestination::clients, [&context] {
         return new ClientsView(context.environment.store(), context.navigation);

@@ -6,6 +6,7 @@ namespace marrowby {
 
 class AppEnvironment;
 class AppNavigation;
+class HiddenTrayBarPlacement;
 class MainWindow;
 class ReviewWorkspace;
 
@@ -17,6 +18,8 @@ struct ScreenContext {
     ReviewWorkspace& review;
     // Opens the settings window; empty while there is none.
     std::function<void()> openSettings;
+    // Where the hidden-tray bar stands; none where the window shows no such bar.
+    HiddenTrayBarPlacement* trayNotice = nullptr;
 };
 
 // The one place where screens plug into the main window: one setScreenFactory line per

@@ -155,9 +155,7 @@ int runApplication(QApplication& app) {
         settingsWindow->raise();
         settingsWindow->activateWindow();
     };
-    const ScreenContext screens{environment, navigation, reviewWorkspace, openSettings};
     MainWindow window(navigation);
-    installScreens(window, screens);
     auto bringForward = [&window] {
         window.showNormal();
         window.raise();
@@ -169,6 +167,22 @@ int runApplication(QApplication& app) {
          [&termination] { termination.requestTermination(); },
          [&window]() -> QWidget* { return window.isVisible() ? &window : nullptr; }});
     auto quit = [&quitConfirmation] { quitConfirmation.request(); };
+    auto openReview = [&] {
+        navigation.navigate(SidebarDestination::review);
+        bringForward();
+    };
+    TrayMenu tray(environment.capture(), {openReview, openSettings, quit});
+    // Without a tray on this desktop the review screen says so: at once when the session has no
+    // tray at all, else once the icon has been missing for 10 s.
+    MenuBarIconNotice trayNotice(
+        std::make_shared<SystemTrayIconLocator>(tray.trayIcon()),
+        std::make_shared<MainWindowSource>(&window, sources.isDisplayAsleep),
+        environment.timeSource(), std::make_shared<TaskMenuBarNoticeWake>(sleeper), sleeper);
+    HiddenTrayBarPlacement trayNoticePlacement;
+    HiddenTrayNoticeWatch trayNoticeWatch(trayNotice, trayNoticePlacement, &window);
+    const ScreenContext screens{environment, navigation, reviewWorkspace, openSettings,
+                                &trayNoticePlacement};
+    installScreens(window, screens);
     ApplicationMenus menus(
         window, environment.capture(), environment.timeSource(),
         [&](ApplicationCommand command, std::optional<TimedPauseOption>) {
@@ -202,17 +216,6 @@ int runApplication(QApplication& app) {
             }
         },
         &reviewWorkspace, true);
-    auto openReview = [&] {
-        navigation.navigate(SidebarDestination::review);
-        bringForward();
-    };
-    TrayMenu tray(environment.capture(), {openReview, openSettings, quit});
-    // Without a tray on this desktop the main window says so, once that has lasted 10 s.
-    MenuBarIconNotice trayNotice(
-        std::make_shared<SystemTrayIconLocator>(tray.trayIcon()),
-        std::make_shared<MainWindowSource>(&window, sources.isDisplayAsleep),
-        environment.timeSource(), std::make_shared<TaskMenuBarNoticeWake>(sleeper), sleeper);
-    window.addToolBar(Qt::TopToolBarArea, new HiddenTrayIconBar(trayNotice, &window));
     // The first-run setup, offered once per launch until it has been completed.
     auto launchAtLogin = std::make_shared<LaunchAtLogin>(
         std::shared_ptr<LaunchAtLoginRegistering>(XdgAutostartLaunchAtLogin::forCurrentUser()));

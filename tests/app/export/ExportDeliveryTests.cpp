@@ -55,6 +55,8 @@ TEST_F(SystemExportDelivererTest, WritesCsvAsUtf8WithoutBomAndReplacesAnExisting
 
     awaitTask(deliverer.deliver(ExportPayload::pdfData("%PDF-1.4 bytes"), QStringLiteral("t.pdf")));
     EXPECT_EQ(contents(target), QByteArray("%PDF-1.4 bytes"));
+    // Each is offered as its kind: the panel filters and remembers folders by it.
+    EXPECT_EQ(panel->offeredKinds, (QList<SaveFileKind>{SaveFileKind::csv, SaveFileKind::pdf}));
 }
 
 TEST_F(SystemExportDelivererTest, ACancelledPanelWritesNothingAndIsNoProblem) {

@@ -150,6 +150,7 @@ TEST_F(PrivacySettingsTest, ExportWritesTheChosenFileAndReportsFailures) {
     awaitTask(model->exportAllData());
     EXPECT_EQ(model->exportProblem(), std::nullopt);
     EXPECT_EQ(saveLocation->offeredNames, QStringList{"Marrowby data 2026-05-09.json"});
+    EXPECT_EQ(saveLocation->offeredKinds, QList<SaveFileKind>{SaveFileKind::json});
 
     saveLocation->answer = folder.filePath(QStringLiteral("missing/folder/out.json"));
     awaitTask(model->exportAllData());

@@ -12,7 +12,9 @@ using namespace test;
 
 struct FakeLocator final : MenuBarIconLocating {
     bool drawn = false;
+    bool trayHost = true;
     bool isIconDrawn() override { return drawn; }
+    bool hasTrayHost() override { return trayHost; }
 };
 
 struct FakeWindow final : ReviewWindowSourcing {
@@ -101,6 +103,48 @@ TEST_F(NoticeFixture, NoBarWithoutAWindowInViewOnAnAwakeDisplay) {
         EXPECT_FALSE(notice->isShown());
         EXPECT_FALSE(wake->pendingAfter);
     }
+}
+
+TEST_F(NoticeFixture, WithoutAnyTrayOnTheSessionTheBarIsDueAsSoonAsTheWindowIsInView) {
+    locator->trayHost = false;
+    window->window->isVisible = false;
+    auto notice = make();
+    QSignalSpy shown(notice.get(), &MenuBarIconNotice::isShownChanged);
+    EXPECT_FALSE(notice->isShown()); // no window in view: nothing to say yet
+
+    window->window->isVisible = true;
+    notice->evaluate();
+    EXPECT_TRUE(notice->isShown());
+    EXPECT_FALSE(wake->pendingAfter) << "nothing to wait for";
+    EXPECT_EQ(shown.count(), 1);
+
+    // The usual conditions still hold: hidden, full screen or asleep, there is no bar.
+    window->window->isFullScreen = true;
+    notice->evaluate();
+    EXPECT_FALSE(notice->isShown());
+    window->window->isFullScreen = false;
+    notice->evaluate();
+    EXPECT_TRUE(notice->isShown());
+
+    // A tray that comes up and draws the icon takes the bar away.
+    locator->trayHost = true;
+    locator->drawn = true;
+    notice->evaluate();
+    EXPECT_FALSE(notice->isShown());
+}
+
+TEST_F(NoticeFixture, ATrayThatIsThereButShowsNoIconYetStillGetsItsTenSeconds) {
+    locator->trayHost = true;
+    locator->drawn = false;
+    auto notice = make();
+    EXPECT_FALSE(notice->isShown());
+    EXPECT_EQ(wake->pendingAfter, 10.0);
+    // The tray goes away while the hold runs: the bar need wait no longer.
+    clock->advance(3);
+    locator->trayHost = false;
+    notice->evaluate();
+    EXPECT_TRUE(notice->isShown());
+    EXPECT_FALSE(wake->pendingAfter);
 }
 
 TEST(TaskMenuBarNoticeWake, OnlyTheLastScheduledWakeRuns) {

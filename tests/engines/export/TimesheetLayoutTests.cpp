@@ -604,24 +604,85 @@ TEST_F(TimesheetLayoutTest, NoTwoTextsOfARowOverlapInAnyColumnPlan) {
     EXPECT_EQ(plans, 128);
 }
 
-TEST_F(TimesheetLayoutTest, RowsGrowWithWrappedClientAndProjectText) {
-    QList<ExportLine> lines = twoClients();
-    // "Northwind Traders / Webshop relaunch": 36 characters of 5 points in the 110-point
-    // client and project column, 22 to a line.
-    lines[0].clientName = QStringLiteral("Northwind Traders");
-    lines[0].projectName = QStringLiteral("Webshop relaunch");
-    lines[0].description = QStringLiteral("Menu");
-    const TimesheetLayout result = layout(docs.document(lines, TimesheetDocuments::allFields()));
-    const TimesheetPage& page = result.pages[0];
-    const TimesheetBlock row = blocksOf(result, TimesheetBlockKind::row)[0];
-    EXPECT_EQ(row.height, 4 + 2 * 12);
-    QList<TimesheetTextLine> account;
-    for (const TimesheetText& text : page.texts) {
-        if (text.top == row.top + 2 && text.lines[0].x == 112)
-            account = text.lines;
+TEST_F(TimesheetLayoutTest, TheReviewedTotalEndsTheLastSectionsPageWhateverItsLength) {
+    for (int count = 10; count <= 80; ++count) {
+        SCOPED_TRACE(count);
+        QList<ExportLine> lines = twoClients();
+        for (int i = 0; i < count; ++i)
+            lines.append(docs.line(docs.mar5, "10:00", 900, QStringLiteral("Globex"),
+                                   QStringLiteral("Audit"), QStringLiteral("Check"), dec("90")));
+        const TimesheetLayout result =
+            layout(docs.document(lines, TimesheetDocuments::allFields()));
+        const int page = blocksOf(result, TimesheetBlockKind::documentTotal)[0].page;
+        EXPECT_EQ(page, result.pages.size());
+        EXPECT_EQ(blocksOf(result, TimesheetBlockKind::sectionTotal).back().page, page);
+        EXPECT_EQ(blocksOf(result, TimesheetBlockKind::row).back().page, page);
     }
-    EXPECT_EQ(account, (QList<TimesheetTextLine>{{"Northwind Traders /", 112, 110},
-                                                 {"Webshop relaunch", 112, 110}}));
+}
+
+TEST_F(TimesheetLayoutTest, ClientAndProjectReadOnOneLineInTheRoomTheDescriptionLeaves) {
+    struct Case {
+        const char* client;
+        const char* project;
+        const char* description;
+        double accountWidth;
+        const char* account;
+    };
+    // A4 with every field: 499.28 points across; date, duration, rate and amount take 238, and
+    // beside the usual 110 points of client and project the description has 151.28. At 5
+    // points a character a text needs its length × 5, and 8 more before the next column.
+    const double most = (595.28 - 2 * 48) - 238.0 - 80; // the description keeps 80
+    const Case cases[] = {
+        {"Acme", "Website", "Menu", 110, "Acme / Website"},
+        {"Contoso Health", "Patient portal", "Menu", 31 * 5 + 8, "Contoso Health / Patient portal"},
+        // Wider than the room: one line all the same, cut; the heading above names it whole.
+        {"Northwind Traders", "Webshop relaunch and a new checkout", "Menu", most,
+         "Northwind Traders / Webshop relau\u2026"},
+        // A description that needs its width keeps it.
+        {"Contoso Health", "Patient portal", "Layout for the annual report, first draft", 110,
+         "Contoso Health / Pa\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        QList<ExportLine> lines = twoClients();
+        lines[0].clientName = QString::fromUtf8(c.client);
+        lines[0].projectName = QString::fromUtf8(c.project);
+        lines[0].description = QString::fromUtf8(c.description);
+        const TimesheetLayout result =
+            layout(docs.document(lines, TimesheetDocuments::allFields()));
+        const TimesheetPage& page = result.pages[0];
+        const TimesheetBlock row = blocksOf(result, TimesheetBlockKind::row)[0];
+        QList<TimesheetTextLine> account;
+        QList<TimesheetTextLine> description;
+        for (const TimesheetText& text : page.texts) {
+            if (text.top != row.top + 2)
+                continue;
+            if (text.lines[0].x == 112)
+                account = text.lines;
+            else if (QString::fromUtf8(c.description).startsWith(text.lines[0].string))
+                description = text.lines;
+        }
+        EXPECT_EQ(account,
+                  (QList<TimesheetTextLine>{{QString::fromUtf8(c.account), 112, c.accountWidth}}));
+        // The description follows at once and keeps what is left.
+        ASSERT_FALSE(description.isEmpty());
+        EXPECT_DOUBLE_EQ(description[0].x, 112 + c.accountWidth);
+        EXPECT_NEAR(description[0].boxWidth, 499.28 - 238 - c.accountWidth, 1e-9);
+        EXPECT_EQ(row.height, 4 + 12 * double(description.size()));
+    }
+
+    // Without section headings (the summary) nothing names the client and project but the
+    // column: a text wider than the room wraps rather than lose its end.
+    QList<ExportLine> lines = twoClients();
+    lines[0].clientName = QStringLiteral("Northwind Traders");
+    lines[0].projectName = QStringLiteral("Webshop relaunch and a new checkout");
+    ExportFieldSet fields = TimesheetDocuments::allFields();
+    const TimesheetLayout summary = layout(docs.document(lines, fields, ExportMode::summarized));
+    bool wrapped = false;
+    for (const TimesheetText& text : summary.pages[0].texts)
+        if (text.lines.size() == 2 && text.lines[0].string == u"Northwind Traders / Webshop")
+            wrapped = true;
+    EXPECT_TRUE(wrapped);
 }
 
 } // namespace marrowby

@@ -61,6 +61,29 @@ protected:
     TimesheetFlow flow{TimesheetPaper::a4, TimesheetMetrics{},
                        QStringLiteral("Timesheet · 4–8 March 2024"), measurer,
                        QStringLiteral("Prepared with Marrowby")};
+
+    // The footer spaces a sweep tries: moving the bottom limit in half points sweeps the space
+    // left under a section through every position a row of 16 points leaves.
+    static QList<double> sweptFooterSpaces() {
+        QList<double> spaces;
+        for (double footerSpace = 20; footerSpace < 36; footerSpace += 0.5)
+            spaces.append(footerSpace);
+        return spaces;
+    }
+    TimesheetFlow flowWithFooterSpace(double footerSpace) const {
+        TimesheetMetrics metrics;
+        metrics.footerSpace = footerSpace;
+        return TimesheetFlow(TimesheetPaper::a4, metrics, QStringLiteral("Timesheet"), measurer,
+                             QStringLiteral("Prepared with Marrowby"));
+    }
+    static void expectNothingBelow(const TimesheetLayout& layout, double bottomLimit) {
+        for (const TimesheetBlock& block : allBlocks(layout)) {
+            if (block.kind != TimesheetBlockKind::footer) {
+                EXPECT_LE(block.top + block.height, bottomLimit + 1e-9)
+                    << block.label.toStdString();
+            }
+        }
+    }
 };
 
 TEST_F(TimesheetFlowTest, PageGeometryComesFromThePaperAndMetrics) {
@@ -81,19 +104,24 @@ TEST_F(TimesheetFlowTest, SectionTotalThatFitsStaysBelowItsRule) {
     EXPECT_DOUBLE_EQ(layout.pages[0].rules.back().top, 737 + 8);
 }
 
-TEST_F(TimesheetFlowTest, SectionTotalThatDoesNotFitMovesToANewPageAfterTheColumnHeader) {
-    // 43 rows end at 753; 753 + 8 + 18 passes the bottom limit.
+TEST_F(TimesheetFlowTest, SectionTotalThatDoesNotFitTakesTheLastRowToTheNewPage) {
+    // 43 rows would end at 753; 753 + 8 + 4 + 18 passes the bottom limit, so the 43rd row goes
+    // over with the total rather than leave it alone under the column titles.
     flow.addSection(std::nullopt, allColumns(), shortRows(43), totalRow("Total"));
     const TimesheetLayout layout = flow.finish();
     ASSERT_EQ(layout.pages.size(), 2);
     EXPECT_EQ(blocksOf(layout, TimesheetBlockKind::row).size(), 43);
-    EXPECT_EQ(kindsOf(layout.pages[1]),
-              (QList<TimesheetBlockKind>{
-                  TimesheetBlockKind::runningHeader, TimesheetBlockKind::columnHeader,
-                  TimesheetBlockKind::sectionTotal, TimesheetBlockKind::footer}));
-    // Running header 9 × 1.35 high, 8 after; column header 13 and its rule, 4 after; the gap.
+    EXPECT_EQ(blocksOf(layout, TimesheetBlockKind::row)[41].page, 1);
+    EXPECT_EQ(
+        kindsOf(layout.pages[1]),
+        (QList<TimesheetBlockKind>{TimesheetBlockKind::runningHeader,
+                                   TimesheetBlockKind::columnHeader, TimesheetBlockKind::row,
+                                   TimesheetBlockKind::sectionTotal, TimesheetBlockKind::footer}));
+    // Running header 9 × 1.35 high, 8 after; column header 13 and its rule, 4 after; the row;
+    // the gap and the rule.
     const double columnHeaderEnd = 48 + 12.15 + 8 + 13 + 4;
-    EXPECT_DOUBLE_EQ(layout.pages[1].blocks[2].top, columnHeaderEnd + 8 + 4);
+    EXPECT_DOUBLE_EQ(layout.pages[1].blocks[2].top, columnHeaderEnd);
+    EXPECT_DOUBLE_EQ(layout.pages[1].blocks[3].top, columnHeaderEnd + 16 + 8 + 4);
     EXPECT_EQ(layout.pages[1].blocks[0].label, QStringLiteral("Timesheet · 4–8 March 2024"));
 }
 
@@ -110,18 +138,64 @@ TEST_F(TimesheetFlowTest, SectionWhoseHeadingHeaderAndFirstRowDoNotFitStartsOnAN
                   TimesheetBlockKind::runningHeader, TimesheetBlockKind::sectionHeading,
                   TimesheetBlockKind::columnHeader, TimesheetBlockKind::row}));
 
-    // 38 rows: the first section ends at 715, and 715 + 51.9 still fits; only the heading, the
-    // column header and the first row are kept together, the total may go on.
+    // 38 rows: the first section ends at 715, and 715 + 51.9 still fits; the heading, the
+    // column header and the first row are kept together, and the last row goes on with the
+    // total.
     TimesheetFlow fits(TimesheetPaper::a4, TimesheetMetrics{}, QStringLiteral("Timesheet"),
                        measurer, QStringLiteral("Prepared with Marrowby"));
     fits.addSection(std::nullopt, allColumns(), shortRows(38), totalRow("Total"));
-    fits.addSection(QStringLiteral("Globex · Audit"), allColumns(), shortRows(1),
+    fits.addSection(QStringLiteral("Globex · Audit"), allColumns(), shortRows(2),
                     totalRow("Total"));
     const TimesheetLayout kept = fits.finish();
     const TimesheetBlock heading = blocksOf(kept, TimesheetBlockKind::sectionHeading)[0];
     EXPECT_EQ(heading.page, 1);
     EXPECT_DOUBLE_EQ(heading.top, 715);
-    EXPECT_EQ(blocksOf(kept, TimesheetBlockKind::row).back().page, 1);
+    const auto rows = blocksOf(kept, TimesheetBlockKind::row);
+    EXPECT_EQ(rows[38].page, 1);
+    EXPECT_EQ(rows[39].page, 2);
+    EXPECT_EQ(blocksOf(kept, TimesheetBlockKind::sectionTotal).back().page, 2);
+
+    // A section of one row is its first and its last: heading, titles, row and total go
+    // together.
+    TimesheetFlow single(TimesheetPaper::a4, TimesheetMetrics{}, QStringLiteral("Timesheet"),
+                         measurer, QStringLiteral("Prepared with Marrowby"));
+    single.addSection(std::nullopt, allColumns(), shortRows(38), totalRow("Total"));
+    single.addSection(QStringLiteral("Globex · Audit"), allColumns(), shortRows(1),
+                      totalRow("Total"));
+    const TimesheetLayout together = single.finish();
+    EXPECT_EQ(blocksOf(together, TimesheetBlockKind::sectionHeading)[0].page, 2);
+    EXPECT_EQ(blocksOf(together, TimesheetBlockKind::sectionTotal).back().page, 2);
+}
+
+// However the last section ends on its page, the reviewed total never stands alone on a page:
+// it shares its page with the last section's total and at least one of its rows.
+TEST_F(TimesheetFlowTest, TheReviewedTotalStaysWithTheLastSection) {
+    const std::optional<QString> note =
+        QStringLiteral("1 billable entry has no rate, so the amount is unavailable.");
+    int movedRows = 0;
+    for (int rows = 36; rows <= 44; ++rows) {
+        for (double footerSpace : sweptFooterSpaces()) {
+            SCOPED_TRACE(testing::Message() << rows << " rows, footer space " << footerSpace);
+            TimesheetFlow sweep = flowWithFooterSpace(footerSpace);
+            const TimesheetRowData reviewed = totalRow("Reviewed total");
+            sweep.addSection(
+                QStringLiteral("Acme · Website"), allColumns(), shortRows(rows), totalRow("Total"),
+                TimesheetMetrics{}.sectionGap +
+                    sweep.documentTotalHeight(allColumns(), reviewed, note));
+            sweep.addDocumentTotal(allColumns(), reviewed, note);
+            const double bottomLimit = sweep.bottomLimit();
+            const TimesheetLayout layout = sweep.finish();
+            const TimesheetBlock total = blocksOf(layout, TimesheetBlockKind::documentTotal)[0];
+            const TimesheetBlock sectionTotal =
+                blocksOf(layout, TimesheetBlockKind::sectionTotal)[0];
+            const auto rowBlocks = blocksOf(layout, TimesheetBlockKind::row);
+            EXPECT_EQ(sectionTotal.page, total.page);
+            EXPECT_EQ(rowBlocks.back().page, total.page);
+            movedRows += rowBlocks.back().page > rowBlocks[rows - 2].page;
+            expectNothingBelow(layout, bottomLimit);
+        }
+    }
+    EXPECT_GT(movedRows, 0) << "the sweep never moved a row to keep the totals company";
 }
 
 // Wherever the previous section ends near the foot of a page, a section's heading, its column
@@ -130,14 +204,9 @@ TEST_F(TimesheetFlowTest, ASectionHeadingNeverEndsAPage) {
     const QString heading = QStringLiteral("Northwind Traders · Webshop relaunch");
     int moved = 0;
     for (int rows = 36; rows <= 42; ++rows) {
-        // Moving the bottom limit in half points sweeps the space left under the first section
-        // through every position a row of 16 points leaves.
-        for (double footerSpace = 20; footerSpace < 36; footerSpace += 0.5) {
+        for (double footerSpace : sweptFooterSpaces()) {
             SCOPED_TRACE(testing::Message() << rows << " rows, footer space " << footerSpace);
-            TimesheetMetrics metrics;
-            metrics.footerSpace = footerSpace;
-            TimesheetFlow sweep(TimesheetPaper::a4, metrics, QStringLiteral("Timesheet"), measurer,
-                                QStringLiteral("Prepared with Marrowby"));
+            TimesheetFlow sweep = flowWithFooterSpace(footerSpace);
             sweep.addSection(std::nullopt, allColumns(), shortRows(rows), totalRow("Total"));
             sweep.addSection(heading, allColumns(), shortRows(2), totalRow("Total"));
             const double bottomLimit = sweep.bottomLimit();
@@ -152,11 +221,7 @@ TEST_F(TimesheetFlowTest, ASectionHeadingNeverEndsAPage) {
                     EXPECT_LT(header.top, firstRow.top);
             }
             moved += title.page == 2 ? 1 : 0;
-            for (const TimesheetBlock& block : allBlocks(layout)) {
-                if (block.kind != TimesheetBlockKind::footer)
-                    EXPECT_LE(block.top + block.height, bottomLimit + 1e-9)
-                        << block.label.toStdString();
-            }
+            expectNothingBelow(layout, bottomLimit);
         }
     }
     // The sweep reaches both outcomes.

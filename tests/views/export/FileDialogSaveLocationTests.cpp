@@ -1,6 +1,9 @@
 #include "export/view/FileDialogSaveLocation.h"
 #include "support/FileDialogDriving.h"
+#include "support/InMemoryPreferences.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -45,7 +48,7 @@ protected:
     std::optional<std::optional<QString>> choose(Answer answer, const QString& path,
                                                  QPointer<QFileDialog>& shown) {
         auto task = std::make_shared<QCoro::Task<std::optional<QString>>>(
-            location.chooseSaveLocation(QStringLiteral("Marrowby.csv")));
+            location.chooseSaveLocation(SaveFileKind::csv, QStringLiteral("Marrowby.csv")));
         shown = FileDialogDriver::openDialog();
         EXPECT_NE(shown, nullptr) << "no file dialog opened";
         if (!shown)
@@ -91,9 +94,62 @@ INSTANTIATE_TEST_SUITE_P(Answers, FileDialogSaveLocationTest,
                                            AnswerCase{"WindowClose", Answer::windowClose}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The panel over remembered folders: where it opens, what it shows, and what it keeps.
+TEST(FileDialogSaveLocationFolders, OpensWhereThisKindWasLastSavedWithItsFilter) {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QTemporaryDir root;
+    const QString documents = root.filePath(QStringLiteral("Documents"));
+    const QString invoices = root.filePath(QStringLiteral("Invoices"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QDir().mkpath(invoices));
+    test::InMemoryPreferences preferences;
+    QWidget window;
+    window.show();
+    FileDialogSaveLocation location(
+        &window, std::make_shared<SaveFolders>(preferences, documents, root.path()));
+
+    struct Step {
+        SaveFileKind kind;
+        const char* name;
+        QString expectedFolder;
+        QString filter;
+        QString savedTo; // a full path, or a bare name saved where the panel opened
+    };
+    const Step steps[] = {
+        {SaveFileKind::csv, "day.csv", documents, "CSV files (*.csv)",
+         invoices + QStringLiteral("/day.csv")},
+        {SaveFileKind::csv, "again.csv", invoices, "CSV files (*.csv)", "again.csv"},
+        {SaveFileKind::pdf, "day.pdf", documents, "PDF documents (*.pdf)", "day"},
+        {SaveFileKind::json, "all.json", documents, "JSON files (*.json)", "all.json"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        auto task = std::make_shared<QCoro::Task<std::optional<QString>>>(
+            location.chooseSaveLocation(step.kind, QString::fromUtf8(step.name)));
+        QPointer<QFileDialog> shown = FileDialogDriver::openDialog();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(QDir(shown->directory()).canonicalPath(),
+                  QDir(step.expectedFolder).canonicalPath());
+        EXPECT_EQ(shown->nameFilters(), QStringList{step.filter});
+        EXPECT_EQ(shown->selectedNameFilter(), step.filter);
+        ASSERT_TRUE(FileDialogDriver::save(shown, step.savedTo));
+        const std::optional<std::optional<QString>> chosen = resultWithin(task);
+        ASSERT_TRUE(chosen.has_value() && chosen->has_value());
+        // A bare name lands in the folder the panel opened in, with the kind's extension.
+        const QString expected = QFileInfo(step.savedTo).isAbsolute()
+                                     ? step.savedTo
+                                     : step.expectedFolder + QLatin1Char('/') +
+                                           QFileInfo(step.savedTo).completeBaseName() +
+                                           QLatin1Char('.') + SaveFolders::suffix(step.kind);
+        EXPECT_EQ(QFileInfo(**chosen).absoluteFilePath(), QFileInfo(expected).absoluteFilePath());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(preferences.values.value(SaveFolders::key(SaveFileKind::csv)), QVariant(invoices));
+}
+
 TEST_F(FileDialogSaveLocationTest, AWindowClosedUnderTheOpenPanelEndsItWithoutAnAnswer) {
     auto task = std::make_shared<QCoro::Task<std::optional<QString>>>(
-        location.chooseSaveLocation(QStringLiteral("Marrowby.csv")));
+        location.chooseSaveLocation(SaveFileKind::csv, QStringLiteral("Marrowby.csv")));
     ASSERT_NE(FileDialogDriver::openDialog(), nullptr);
     window.reset();
     const std::optional<std::optional<QString>> chosen = resultWithin(task);

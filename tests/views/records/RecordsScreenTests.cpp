@@ -10,11 +10,14 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -242,6 +245,78 @@ TEST_F(RecordsScreenTest, ALongAccountNameIsReadInFullInTheInspectorAndOnHoverIn
     ASSERT_TRUE(cell.isValid());
     EXPECT_TRUE(cell.data(Qt::DisplayRole).toString().contains(QStringLiteral("Contoso Health")));
     EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), cell.data(Qt::DisplayRole).toString());
+}
+
+// Records the sort arrows a header asks its style to draw.
+class SortArrowRecorder : public QProxyStyle {
+public:
+    QList<QStyleOptionHeader::SortIndicator> drawn;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_IndicatorHeaderArrow)
+            if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option))
+                const_cast<SortArrowRecorder*>(this)->drawn.append(header->sortIndicator);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+TEST_F(RecordsScreenTest, NamesGetTheRoomStatusLeavesAndTheArrowPointsTheWayTheRowsRun) {
+    const Client contoso{QUuid::createUuid(), QStringLiteral("Contoso Health"), false,
+                         std::nullopt};
+    const Project portal{QUuid::createUuid(), contoso.id, QStringLiteral("Patient portal"), true,
+                         false};
+    awaitTask(review.saveClient(contoso));
+    awaitTask(review.saveProject(portal));
+    addHistory();
+    work(march(12), "13:00", "14:00", portal);
+    show();
+    screen->resize(1000, 640); // the inspector open beside a narrow table
+    QTest::qWait(20);
+    QTableView* table = screen->table();
+    QHeaderView* header = table->horizontalHeader();
+    const auto columnTitled = [this](const char* title) {
+        for (int column = 0; column < screen->tableModel()->columnCount(); ++column)
+            if (screen->tableModel()
+                    ->headerData(column, Qt::Horizontal, Qt::DisplayRole)
+                    .toString() == QLatin1String(title))
+                return column;
+        return -1;
+    };
+    const int status = columnTitled("Status");
+    const int clients = columnTitled("Clients");
+    const int date = columnTitled("Date");
+    ASSERT_GE(status, 0);
+    ASSERT_GE(clients, 0);
+    ASSERT_GE(date, 0);
+    // "Needs review" is the widest badge listed: the column holds it and no more.
+    const QFontMetrics metrics(table->font());
+    EXPECT_LT(header->sectionSize(status), 183);
+    EXPECT_GE(header->sectionSize(status),
+              metrics.horizontalAdvance(QStringLiteral("Needs review")) + 16 + 16);
+    // The names of the day with two clients are read whole.
+    QString names;
+    for (int row = 0; row < screen->tableModel()->rowCount(); ++row)
+        names = std::max(names, screen->tableModel()->index(row, clients).data().toString(),
+                         [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    EXPECT_EQ(names, QStringLiteral("Globex, Contoso Health"));
+    EXPECT_GE(header->sectionSize(clients), metrics.horizontalAdvance(names) + 16);
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column)
+        total += header->sectionSize(column);
+    EXPECT_LE(total, table->viewport()->width()) << "no column runs out of sight";
+
+    // Newest first: the arrow points down; after a click, oldest first, up.
+    SortArrowRecorder style;
+    header->setStyle(&style);
+    header->grab();
+    EXPECT_EQ(style.drawn, QList{QStyleOptionHeader::SortDown});
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(date) + 10, header->height() / 2));
+    style.drawn.clear();
+    header->grab();
+    EXPECT_EQ(style.drawn, QList{QStyleOptionHeader::SortUp});
+    EXPECT_EQ(model.days().first().day, march(10));
+    header->setStyle(nullptr);
 }
 
 TEST_F(RecordsScreenTest, CustomPeriodOpensOnTheRangeEscapeKeepsItReturnApplies) {
