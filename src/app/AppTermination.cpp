@@ -31,17 +31,17 @@ void AppTermination::requestTermination() {
         m_terminate();
         return;
     }
-    logActivityAtRisk(*environment);
-    // Capture's last segments, then the environment's own first write if it is still under
+    logActivityAtRisk(environment->capture());
+    // Capture's last segments, then the store session's own first write if it is still under
     // way: both inside the one deadline.
     auto flush = [environment]() -> QCoro::Task<CaptureShutdownOutcome> {
         std::shared_ptr<CaptureCoordinator> coordinator =
-            environment ? environment->coordinator() : nullptr;
+            environment ? environment->capture().coordinator() : nullptr;
         CaptureShutdownOutcome outcome = CaptureShutdownOutcome::notRunning();
         if (coordinator)
             outcome = co_await coordinator->shutdown();
         if (environment)
-            co_await environment->finishOwnWrites();
+            co_await environment->store().finishOwnWrites();
         co_return outcome;
     };
     auto run = [](QPointer<AppTermination> self, std::shared_ptr<ContinuousClockSleeping> sleeper,
@@ -67,9 +67,9 @@ AppTermination::flushAndLog(double deadline, std::shared_ptr<ContinuousClockSlee
     co_return outcome.isDeadlineExpired();
 }
 
-void AppTermination::logActivityAtRisk(const AppEnvironment& environment) {
-    const std::optional<CaptureSaveFailure> failure = environment.captureStatus().saveFailure;
-    const UnsavedCapture unsaved = environment.unsavedCapture();
+void AppTermination::logActivityAtRisk(const CaptureSession& capture) {
+    const std::optional<CaptureSaveFailure> failure = capture.captureStatus().saveFailure;
+    const UnsavedCapture unsaved = capture.unsavedCapture();
     if (!failure || unsaved.segmentCount <= 0)
         return;
     // Whoever asked (a signal, the session's end, a confirmed Quit), the log says what is at

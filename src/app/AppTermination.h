@@ -10,7 +10,7 @@
 
 namespace marrowby {
 
-class AppEnvironment;
+class CaptureSession;
 
 // The one way the application quits (menus, tray, Ctrl+Q, signals, session end): capture
 // closes and saves what it holds, raced against a 3 s deadline on the continuous clock; the
@@ -54,7 +54,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static void logActivityAtRisk(const AppEnvironment& environment);
+    static void logActivityAtRisk(const CaptureSession& capture);
     static void logOutcome(const std::optional<CaptureShutdownOutcome>& outcome);
 
     std::shared_ptr<ContinuousClockSleeping> m_sleeper;

@@ -13,7 +13,7 @@ namespace marrowby {
 // retention cleanup all come here. Each deletion goes through a fresh deletion coordinator
 // over the store and capture, and deletions run one at a time, so the end of one never lets
 // capture go while another is deleting. After every successful deletion `deleted` is
-// emitted (the environment moves its activity-data revision on); a refused or failed one
+// emitted (the store session moves its activity-data revision on); a refused or failed one
 // changes nothing.
 class HistoryDeletion : public QObject {
     Q_OBJECT

@@ -27,7 +27,7 @@ struct RetentionChangeAnswer {
 // The retention window and its daily cleanup: observed activity older than the window is
 // removed when the cleanup is due, at once if none ran in the last 86,400 s and then every
 // 86,400 s of continuous time (suspended time counts). At most one cleanup is armed and none
-// ever runs twice at once; deleting goes through the environment's one deletion path.
+// ever runs twice at once; deleting goes through the store session's one deletion path.
 class RetentionCleanup : public QObject {
     Q_OBJECT
 public:

@@ -89,7 +89,7 @@ TEST(CapturePresentationTests, FailingSavesHoldRecordingWhateverElseCaptureIsDoi
         {CaptureSaveFailure::other, "Recording held: store cannot be written"},
     };
     for (const auto& [failure, line] : lines)
-        EXPECT_EQ(AppEnvironment::statusText(
+        EXPECT_EQ(CaptureSession::statusText(
                       {CaptureRuntimeState::active(), Permission::granted, failure}),
                   QLatin1String(line));
     EXPECT_EQ(heldCaptureExplanation(CaptureSaveFailure::diskFull),

@@ -1,13 +1,16 @@
+#include "support/ActivityDataExportDocument.h"
 #include "support/FixedTimeSource.h"
 #include "support/ReviewStoreTesting.h"
 #include "support/TestCalendars.h"
 
 #include "data/engine/ActivityDataExport.h"
 #include "data/engine/ActivityDataExportProblem.h"
+#include "domain/ReviewedLayerMutation.h"
 #include "domain/TextFormats.h"
 #include "store/PersistentActivitySegmentRepository.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -183,10 +186,14 @@ TEST_F(DataExport, StreamedDocumentIsByteForByteTheDocumentOfEverythingReadAtOnc
     awaitTask(
         Export::writeExportData(&segments, store.get(), store.get(), clock, buffer, progress));
 
-    Export::StoreContents contents;
+    // In start order, ties by identifier text.
+    std::sort(recorded.begin(), recorded.end(), [](const auto& a, const auto& b) {
+        return a.start != b.start ? a.start < b.start : uuidTextLess(a.id, b.id);
+    });
+    ExportContents contents;
     contents.segments = recorded;
     contents.segmentReviews = reviews;
-    const QByteArray whole = Export::buildDocument(contents, QStringLiteral("0"), clock.now());
+    const QByteArray whole = buildExportDocument(contents, QStringLiteral("0"), clock.now());
     EXPECT_EQ(streamed.size(), whole.size());
     EXPECT_TRUE(streamed == whole);
     EXPECT_EQ(parsed(streamed).value("segments").toArray().size(), 9'000);
@@ -319,39 +326,49 @@ TEST(DataExportRecords, OptionalKeysAreLeftOutNeverNull) {
                            "nonBillableBilledSeconds", "unpricedLineCount"}));
 }
 
-TEST(DataExportDocument, ListsAreOrderedByTheirOwnKeysNotAsTheStoreGaveThem) {
+TEST_F(DataExport, ListsAreOrderedByTheirOwnKeysNotAsTheStoreGaveThem) {
     const auto calendar = calendarIn("Europe/Berlin");
-    Export::StoreContents contents;
     const QUuid low("{00000000-0000-0000-0000-00000000000a}");
+    const QUuid middle("{80000000-0000-0000-0000-000000000000}");
     const QUuid high("{f0000000-0000-0000-0000-000000000000}");
     const RuleMatch match =
         *RuleMatch::make(QStringLiteral("org.gnome.Terminal"), std::nullopt, std::nullopt);
-    contents.exclusionRules = {ExclusionRule{high, true, 10, match},
-                               ExclusionRule{high, true, 2, match},
-                               ExclusionRule{low, true, 10, match}};
-    contents.clients = {Client{high, QStringLiteral("Acme"), false, std::nullopt},
-                        Client{low, QStringLiteral("Acme"), false, std::nullopt}};
+    // Each list is saved in an order the document does not keep.
+    for (const ExclusionRule& rule :
+         {ExclusionRule{high, true, 10, match}, ExclusionRule{middle, true, 2, match},
+          ExclusionRule{low, true, 10, match}})
+        awaitTask(store->saveExclusionRule(rule));
+    for (const Client& client : {Client{high, QStringLiteral("Acme"), false, std::nullopt},
+                                 Client{low, QStringLiteral("Acme"), false, std::nullopt},
+                                 Client{middle, QStringLiteral("Able"), false, std::nullopt}})
+        awaitTask(store->saveClient(client));
     // Start seconds compare as text: "…#9.0" sorts after "…#10.0".
-    contents.dayApprovals = {
-        ReviewedDayApproval{LocalDay{Instant(9), QStringLiteral("UTC")}, {}, Instant(0)},
-        ReviewedDayApproval{LocalDay{Instant(10), QStringLiteral("UTC")}, {}, Instant(0)},
-        ReviewedDayApproval{LocalDay{Instant(5), QStringLiteral("Asia/Tokyo")}, {}, Instant(0)}};
+    for (const ReviewedDayApproval& approval :
+         {ReviewedDayApproval{LocalDay{Instant(9), QStringLiteral("UTC")}, {}, Instant(0)},
+          ReviewedDayApproval{LocalDay{Instant(10), QStringLiteral("UTC")}, {}, Instant(0)},
+          ReviewedDayApproval{
+              LocalDay{Instant(5), QStringLiteral("Asia/Tokyo")}, {}, Instant(0)}}) {
+        ReviewedLayerMutation mutation;
+        mutation.approval = approval;
+        awaitTask(store->applyReviewedLayerMutation(mutation));
+    }
     ExportSnapshot older, newer;
     older.id = high;
     older.createdAt = Instant(100);
     newer.id = low;
     newer.createdAt = Instant(200);
-    contents.exportSnapshots = {newer, older};
+    awaitTask(store->recordExportSnapshot(newer));
+    awaitTask(store->recordExportSnapshot(older));
     const QList<ReviewedSourceSlice> slices = {ReviewedSourceSlice{high, Instant(0), Instant(5)},
                                                ReviewedSourceSlice{low, Instant(5), Instant(10)}};
-    const auto day = calendar.day(Instant(0));
-    contents.reviewedItems = {
-        ReviewedWorkItem(low, day, Instant(0), Instant(10), ReviewedItemOrigin::observedReviewed,
-                         AttributionAssignment{low, high, true}, std::nullopt, slices,
-                         ReviewedItemDisposition::included, calendar)};
+    ReviewedLayerMutation item;
+    item.upserts = {ReviewedWorkItem(low, calendar.day(Instant(0)), Instant(0), Instant(10),
+                                     ReviewedItemOrigin::observedReviewed,
+                                     AttributionAssignment{low, high, true}, std::nullopt, slices,
+                                     ReviewedItemDisposition::included, calendar)};
+    awaitTask(store->applyReviewedLayerMutation(item));
 
-    const QJsonObject document =
-        parsed(Export::buildDocument(contents, QStringLiteral("1.2"), Instant(0)));
+    const QJsonObject document = parsed(exported());
 
     const auto field = [&](const char* list, const char* key) {
         QStringList values;
@@ -362,8 +379,10 @@ TEST(DataExportDocument, ListsAreOrderedByTheirOwnKeysNotAsTheStoreGaveThem) {
         return values;
     };
     EXPECT_EQ(field("exclusionRules", "priority"), (QStringList{"2", "10", "10"}));
-    EXPECT_EQ(field("exclusionRules", "id").at(1), uuidText(low));
-    EXPECT_EQ(field("clients", "id"), (QStringList{uuidText(low), uuidText(high)}));
+    EXPECT_EQ(field("exclusionRules", "id"),
+              (QStringList{uuidText(middle), uuidText(low), uuidText(high)}));
+    EXPECT_EQ(field("clients", "id"),
+              (QStringList{uuidText(middle), uuidText(low), uuidText(high)}));
     EXPECT_EQ(field("dayApprovals", "dayID"),
               (QStringList{"Asia/Tokyo#5.0", "UTC#10.0", "UTC#9.0"}));
     EXPECT_EQ(field("exportSnapshots", "id"), (QStringList{uuidText(high), uuidText(low)}));
@@ -372,9 +391,14 @@ TEST(DataExportDocument, ListsAreOrderedByTheirOwnKeysNotAsTheStoreGaveThem) {
     for (const auto& slice :
          document.value("reviewedItems").toArray()[0].toObject().value("slices").toArray())
         sliceIDs.append(slice.toObject().value("segmentID").toString());
-    EXPECT_EQ(sliceIDs.size(), 2);
     EXPECT_EQ(sliceIDs,
               (QStringList{uuidText(slices[0].segmentID), uuidText(slices[1].segmentID)}));
+}
+
+TEST_F(DataExport, TheDocumentNamesTheApplicationsVersion) {
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2"));
+    const QJsonObject document = parsed(exported());
+    QCoreApplication::setApplicationVersion(QString());
     EXPECT_EQ(document.value("appVersion"), "1.2");
 }
 

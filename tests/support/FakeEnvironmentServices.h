@@ -32,10 +32,10 @@ struct FakeEnvironmentServices {
         AppEnvironment::Services services;
         services.openStore = [](bool) { return StoreContainer::openInMemory(); };
         services.makeCaptureProviders = [clock = clock, frontmost = frontmost] {
-            return AppEnvironment::CaptureProviders{
-                frontmost, std::make_shared<FakeFocusedWindowProvider>(),
-                std::make_shared<FakeBoundaryProvider>(), std::make_shared<FakeIdleProvider>(clock),
-                std::make_shared<FakeTimeZoneChanges>()};
+            return CaptureProviders{frontmost, std::make_shared<FakeFocusedWindowProvider>(),
+                                    std::make_shared<FakeBoundaryProvider>(),
+                                    std::make_shared<FakeIdleProvider>(clock),
+                                    std::make_shared<FakeTimeZoneChanges>()};
         };
         services.trustProbe = trust;
         services.timeSource = clock;

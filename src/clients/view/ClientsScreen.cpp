@@ -1,8 +1,8 @@
 #include "clients/view/ClientsScreen.h"
 
-#include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/DetachedTask.h"
+#include "app/StoreSession.h"
 #include "clients/view/ClientsInspector.h"
 #include "design/EmptyState.h"
 #include "design/LocalDataProblemView.h"
@@ -429,28 +429,28 @@ void ClientsScreen::newProject() {
 
 // Route view
 
-ClientsView::ClientsView(AppEnvironment& environment, AppNavigation& navigation, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_navigation(navigation),
+ClientsView::ClientsView(StoreSession& store, AppNavigation& navigation, QWidget* parent)
+    : QWidget(parent), m_store(store), m_navigation(navigation),
       m_model(new ClientsModel(CalendarContext::autoUpdating(), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_screen = new ClientsScreen(
         *m_model, [this] { startDetached(load(), "Loading clients"); }, this);
     layout->addWidget(m_screen);
-    connect(&m_environment, &AppEnvironment::activityDataRevisionChanged, this,
+    connect(&m_store, &StoreSession::activityDataRevisionChanged, this,
             [this] { startDetached(load(), "Loading clients"); });
-    connect(&m_environment, &AppEnvironment::reviewStoreChanged, this,
+    connect(&m_store, &StoreSession::reviewStoreChanged, this,
             [this] { startDetached(load(), "Loading clients"); });
     startDetached(load(), "Loading clients");
 }
 
 QCoro::Task<> ClientsView::load() {
-    if (m_environment.isBillingInitializing()) {
+    if (m_store.isBillingInitializing()) {
         // Rates read before the currency is seeded would show without one: load once it is.
         if (!m_waitsForBilling) {
             m_waitsForBilling = true;
             connect(
-                &m_environment, &AppEnvironment::billingInitialized, this,
+                &m_store, &StoreSession::billingInitialized, this,
                 [this] {
                     m_waitsForBilling = false;
                     startDetached(load(), "Loading clients");
@@ -460,7 +460,7 @@ QCoro::Task<> ClientsView::load() {
         co_return;
     }
     QPointer<ClientsView> self(this);
-    const std::shared_ptr<PersistentReviewStore> store = m_environment.reviewStore();
+    const std::shared_ptr<PersistentReviewStore> store = m_store.reviewStore();
     m_model->setStores({store, store, store});
     co_await m_model->reload();
     if (self && m_navigation.requestedClientsArchived()) {

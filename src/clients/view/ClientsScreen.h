@@ -17,12 +17,12 @@ class QTreeView;
 
 namespace marrowby {
 
-class AppEnvironment;
 class AppNavigation;
 class ClientsInspector;
 class EmptyState;
 class LocalDataProblemView;
 class RefusalNotice;
+class StoreSession;
 
 // The Clients screen: toolbar, search, the clients tree (or its empty, no-results or problem
 // state) and the trailing inspector. Everything it shows is read from the model.
@@ -91,19 +91,19 @@ private:
     bool m_rebuilding = false;
 };
 
-// The Clients destination: owns the model, hands it the environment's stores, loads it when
+// The Clients destination: owns the model, hands it the store session's stores, loads it when
 // shown and after every history deletion, and takes the request to show archived items.
 class ClientsView : public QWidget {
     Q_OBJECT
 public:
-    ClientsView(AppEnvironment& environment, AppNavigation& navigation, QWidget* parent = nullptr);
+    ClientsView(StoreSession& store, AppNavigation& navigation, QWidget* parent = nullptr);
     ClientsModel& model() const { return *m_model; }
     ClientsScreen* screen() const { return m_screen; }
 
 private:
     QCoro::Task<> load();
 
-    AppEnvironment& m_environment;
+    StoreSession& m_store;
     AppNavigation& m_navigation;
     ClientsModel* m_model;
     ClientsScreen* m_screen;

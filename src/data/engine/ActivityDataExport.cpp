@@ -130,15 +130,6 @@ template <typename T, typename Convert> JsonValue arrayOf(const QList<T>& values
     return JsonValue::array(std::move(elements));
 }
 
-// A long list written record by record: each record exists only while it is written.
-template <typename T, typename Convert>
-JsonValue streamed(const QList<T>& values, Convert convert) {
-    return JsonValue::array([&values, convert](const JsonValue::Emit& add) {
-        for (const auto& value : values)
-            add(convert(value));
-    });
-}
-
 // Plain text order of names: code points after canonical composition.
 bool nameLess(const QString& a, const QString& b) {
     return codePointLess(a.normalized(QString::NormalizationForm_C),
@@ -429,60 +420,6 @@ void appendSegmentReviewRecord(QByteArray& out, const QUuid& segmentID, const Se
     appendBoolean(record.key("isIgnored"), review.isIgnored);
     json::appendIdentifier(record.key("segmentID"), segmentID);
     record.end();
-}
-
-QByteArray buildDocument(StoreContents contents, const QString& appVersion, Instant exportedAt) {
-    sortBy(contents.segments, [](const ActivitySegment& a, const ActivitySegment& b) {
-        return a.start != b.start ? a.start < b.start : uuidTextLess(a.id, b.id);
-    });
-    const auto reviews = byIdentifier(contents.segmentReviews);
-    sortBy(contents.reviewedItems, [](const ReviewedWorkItem& a, const ReviewedWorkItem& b) {
-        return startThenIdentifier(a, b, a.start(), b.start());
-    });
-    sortBy(contents.dayApprovals, [](const ReviewedDayApproval& a, const ReviewedDayApproval& b) {
-        return codePointLess(a.day.id(), b.day.id());
-    });
-    sortBy(contents.clients, nameThenIdentifier);
-    sortBy(contents.projects, nameThenIdentifier);
-    sortBy(contents.attributionRules, priorityThenIdentifier);
-    sortBy(contents.exclusionRules, priorityThenIdentifier);
-    const auto clientBilling = byIdentifier(contents.clientBilling);
-    const auto projectBilling = byIdentifier(contents.projectBilling);
-    sortBy(contents.exportSnapshots, [](const ExportSnapshot& a, const ExportSnapshot& b) {
-        return a.createdAt != b.createdAt ? a.createdAt < b.createdAt : uuidTextLess(a.id, b.id);
-    });
-
-    const JsonValue document =
-        JsonObjectBuilder()
-            .set("formatVersion", JsonValue::integer(1))
-            .set("appVersion", text(appVersion))
-            .set("exportedAt", JsonValue::date(exportedAt))
-            .set("segments", streamed(contents.segments, segmentRecord))
-            .set("segmentReviews", streamed(reviews,
-                                            [](const auto& entry) {
-                                                return segmentReviewRecord(entry.first,
-                                                                           entry.second);
-                                            }))
-            .set("reviewedItems", streamed(contents.reviewedItems, reviewedItemRecord))
-            .set("dayApprovals", streamed(contents.dayApprovals, dayApprovalRecord))
-            .set("clients", streamed(contents.clients, clientRecord))
-            .set("projects", streamed(contents.projects, projectRecord))
-            .set("attributionRules", streamed(contents.attributionRules, attributionRuleRecord))
-            .set("exclusionRules", streamed(contents.exclusionRules, exclusionRuleRecord))
-            .set("clientBilling", streamed(clientBilling,
-                                           [](const auto& entry) {
-                                               return clientBillingRecord(entry.first,
-                                                                          entry.second);
-                                           }))
-            .set("projectBilling", streamed(projectBilling,
-                                            [](const auto& entry) {
-                                                return projectBillingRecord(entry.first,
-                                                                            entry.second);
-                                            }))
-            .set("billingSettings", billingSettingsRecord(contents.billingSettings))
-            .set("exportSnapshots", streamed(contents.exportSnapshots, snapshotRecord))
-            .build();
-    return document.encoded();
 }
 
 void requireStores(ActivitySegmentRepository* segments, PersistentReviewStore* reviewStore,

@@ -43,22 +43,6 @@ DateInterval allTime();
 // The application's version text; "0" when none is declared.
 QString appVersionString();
 
-// What the twelve store reads returned, in the order they are made.
-struct StoreContents {
-    QList<ActivitySegment> segments;
-    QHash<QUuid, SegmentReview> segmentReviews;
-    QList<ReviewedWorkItem> reviewedItems;
-    QList<ReviewedDayApproval> dayApprovals;
-    QList<Client> clients;
-    QList<Project> projects;
-    QList<AttributionRule> attributionRules;
-    QList<ExclusionRule> exclusionRules;
-    BillingSettings billingSettings;
-    QHash<QUuid, ClientBillingDefaults> clientBilling;
-    QHash<QUuid, ProjectBillingOverrides> projectBilling;
-    QList<ExportSnapshot> exportSnapshots;
-};
-
 // Thrown by a streamed export that was asked to stop.
 class Cancelled : public std::exception {
 public:
@@ -94,9 +78,6 @@ QCoro::Task<void> writeExportData(ActivitySegmentRepository* segments,
 QCoro::Task<QByteArray> makeExportData(ActivitySegmentRepository* segments,
                                        PersistentReviewStore* reviewStore,
                                        BillingRepository* billingStore, const TimeSource& clock);
-
-// Orders every list and encodes the document. Throws JsonEncodingError.
-QByteArray buildDocument(StoreContents contents, const QString& appVersion, Instant exportedAt);
 
 // The records of the document, one JSON object per domain value.
 JsonValue segmentRecord(const ActivitySegment& segment);

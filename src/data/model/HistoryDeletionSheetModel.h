@@ -28,7 +28,7 @@ class HistoryDeletionSheetModel : public QObject {
     Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY isDeletingChanged)
     Q_PROPERTY(QString problemMessage READ problemMessage NOTIFY problemMessageChanged)
 public:
-    // The environment's deletion of history.
+    // The store session's deletion of history.
     using Deleter = std::function<QCoro::Task<ActivityDeletionSummary>(ActivityDataScope)>;
 
     explicit HistoryDeletionSheetModel(Deleter deleter, QObject* parent = nullptr);

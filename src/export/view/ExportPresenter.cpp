@@ -1,9 +1,9 @@
 #include "export/view/ExportPresenter.h"
 
-#include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/AppPreferences.h"
 #include "app/DetachedTask.h"
+#include "app/StoreSession.h"
 #include "export/model/SystemExportDeliverer.h"
 #include "store/PersistentReviewStore.h"
 
@@ -42,27 +42,28 @@ ExportSheet* openExportSheet(QWidget* parent, const ExportOpening& opening,
     return openSheet(parent, opening, stores, {}, std::move(openReviewDay));
 }
 
-ExportSheet* openExportSheet(QWidget* parent, AppEnvironment& environment,
-                             AppNavigation* navigation, const ExportOpening& opening) {
-    const std::shared_ptr<ActivitySegmentRepository> segments = environment.repository();
-    const std::shared_ptr<PersistentReviewStore> review = environment.reviewStore();
+ExportSheet* openExportSheet(QWidget* parent, StoreSession& store,
+                             const AppPreferences& preferences, AppNavigation* navigation,
+                             const ExportOpening& opening) {
+    const std::shared_ptr<ActivitySegmentRepository> segments = store.repository();
+    const std::shared_ptr<PersistentReviewStore> review = store.reviewStore();
     const DayReadingRepositories stores{segments.get(), review.get(), review.get(),
                                         review.get(),   review.get(), review.get()};
     QPointer<AppNavigation> guardedNavigation(navigation);
     // The sheet opens on the format chosen in Settings.
     ExportOpening preferred = opening;
-    preferred.mode = environment.preferences().defaultExportMode();
+    preferred.mode = preferences.defaultExportMode();
     ExportSheet* sheet = openSheet(
         parent, preferred, stores, {segments, review},
         [guardedNavigation](const LocalDay& day) {
             if (guardedNavigation)
                 guardedNavigation->showReviewDay(day);
         },
-        std::make_shared<SaveFolders>(SaveFolders::forUser(environment.preferences().store())));
-    QPointer<AppEnvironment> guardedEnvironment(&environment);
-    QObject::connect(sheet, &ExportSheet::storeRetryRequested, sheet, [guardedEnvironment] {
-        if (guardedEnvironment)
-            startDetached(guardedEnvironment->retryStore(), "Opening the store again");
+        std::make_shared<SaveFolders>(SaveFolders::forUser(preferences.store())));
+    QPointer<StoreSession> guardedStore(&store);
+    QObject::connect(sheet, &ExportSheet::storeRetryRequested, sheet, [guardedStore] {
+        if (guardedStore)
+            startDetached(guardedStore->retryStore(), "Opening the store again");
     });
     return sheet;
 }

@@ -30,12 +30,15 @@ ExportSheet* openExportSheet(QWidget* parent, const ExportOpening& opening,
                              DayReadingRepositories stores,
                              ExportSheet::ReviewDayOpener openReviewDay = {});
 
-class AppEnvironment;
 class AppNavigation;
+class AppPreferences;
+class StoreSession;
 
-// The same over the environment's stores; "Open in Review" goes through `navigation` and the
-// problem view's Retry retries opening the store.
-ExportSheet* openExportSheet(QWidget* parent, AppEnvironment& environment,
-                             AppNavigation* navigation, const ExportOpening& opening);
+// The same over the store session's stores, opening on the mode chosen in `preferences`;
+// "Open in Review" goes through `navigation` and the problem view's Retry retries opening the
+// store.
+ExportSheet* openExportSheet(QWidget* parent, StoreSession& store,
+                             const AppPreferences& preferences, AppNavigation* navigation,
+                             const ExportOpening& opening);
 
 } // namespace marrowby

@@ -88,23 +88,21 @@ OnboardingWindow::OnboardingWindow(AppEnvironment& environment, AppNavigation& n
     for (auto signal : {&OnboardingModel::formChanged, &OnboardingModel::writeProblemChanged,
                         &OnboardingModel::currencyCodeChanged, &OnboardingModel::isSavingChanged})
         connect(m_model, signal, this, &OnboardingWindow::refresh);
-    connect(&m_environment, &AppEnvironment::permissionStateChanged, this,
-            &OnboardingWindow::refresh);
-    connect(&m_environment, &AppEnvironment::desktopExtensionChanged, this,
-            &OnboardingWindow::refresh);
-    connect(&m_environment, &AppEnvironment::captureStatusChanged, this,
-            &OnboardingWindow::refresh);
+    CaptureSession& capture = m_environment.capture();
+    connect(&capture, &CaptureSession::permissionStateChanged, this, &OnboardingWindow::refresh);
+    connect(&capture, &CaptureSession::desktopExtensionChanged, this, &OnboardingWindow::refresh);
+    connect(&capture, &CaptureSession::captureStatusChanged, this, &OnboardingWindow::refresh);
     connect(m_launchAtLogin.get(), &LaunchAtLogin::isEnabledChanged, this,
             &OnboardingWindow::refresh);
 
     // While the accessibility page shows, access is checked again every second.
     m_recheck->setInterval(1000);
     connect(m_recheck, &QTimer::timeout, this, [this] {
-        auto check = [](QPointer<AppEnvironment> environment) -> QCoro::Task<> {
-            if (environment)
-                co_await environment->refreshAccessibilityPermission();
+        auto check = [](QPointer<CaptureSession> capture) -> QCoro::Task<> {
+            if (capture)
+                co_await capture->refreshAccessibilityPermission();
         };
-        startDetached(check(&m_environment), "Checking accessibility access");
+        startDetached(check(&m_environment.capture()), "Checking accessibility access");
     });
     rebuildPage();
 }
@@ -112,7 +110,7 @@ OnboardingWindow::OnboardingWindow(AppEnvironment& environment, AppNavigation& n
 OnboardingWindow::~OnboardingWindow() = default;
 
 bool OnboardingWindow::accessGranted() const {
-    return isAccessGranted(m_environment.permissionState());
+    return isAccessGranted(m_environment.capture().permissionState());
 }
 
 void OnboardingWindow::showEvent(QShowEvent* event) {
@@ -133,7 +131,7 @@ void OnboardingWindow::showEvent(QShowEvent* event) {
         if (window)
             co_await window->m_model->loadCurrency(store.get());
     };
-    startDetached(load(this, m_environment.reviewStore()), "Loading the billing currency");
+    startDetached(load(this, m_environment.store().reviewStore()), "Loading the billing currency");
 }
 
 void OnboardingWindow::keyPressEvent(QKeyEvent* event) {
@@ -203,15 +201,15 @@ void OnboardingWindow::rebuildPage() {
         row->addWidget(m_status);
         m_checkAgain = new ToolbarButton(kCheckAgain);
         connect(m_checkAgain, &QPushButton::clicked, this, [this] {
-            auto check = [](QPointer<AppEnvironment> environment) -> QCoro::Task<> {
-                if (environment)
-                    co_await environment->refreshAccessibilityPermission();
+            auto check = [](QPointer<CaptureSession> capture) -> QCoro::Task<> {
+                if (capture)
+                    co_await capture->refreshAccessibilityPermission();
             };
-            startDetached(check(&m_environment), "Checking accessibility access");
+            startDetached(check(&m_environment.capture()), "Checking accessibility access");
         });
         m_installExtension = new ToolbarButton(kInstallExtension);
         connect(m_installExtension, &QPushButton::clicked, this,
-                [this] { m_environment.installDesktopExtension(); });
+                [this] { m_environment.capture().installDesktopExtension(); });
         row->addWidget(m_installExtension);
         row->addWidget(m_checkAgain);
         row->addStretch(1);
@@ -291,9 +289,10 @@ void OnboardingWindow::rebuildPage() {
 void OnboardingWindow::refresh() {
     using Step = OnboardingModel::Step;
     const bool granted = accessGranted();
-    const OnboardingPageHeader header = onboardingPageHeader(
-        m_model->step(), granted, appDisplayName(), m_environment.windowTitleSource(),
-        m_environment.desktopExtensionState());
+    const CaptureSession& capture = m_environment.capture();
+    const OnboardingPageHeader header =
+        onboardingPageHeader(m_model->step(), granted, appDisplayName(),
+                             capture.windowTitleSource(), capture.desktopExtensionState());
     m_symbol->setPixmap(SymbolCatalog::icon(header.symbol).pixmap(kSymbolSize, kSymbolSize));
     m_title->setText(header.title);
     m_detail->setText(header.detail);
@@ -305,11 +304,11 @@ void OnboardingWindow::refresh() {
     m_primary->setEnabled(!m_model->isSaving());
     m_primary->updateGeometry();
     if (m_status) {
-        m_status->setText(permissionStatusWord(m_environment.permissionState()));
+        m_status->setText(permissionStatusWord(capture.permissionState()));
         m_checkAgain->setVisible(!granted);
         m_installExtension->setVisible(
-            !granted && offersExtensionInstall(m_environment.windowTitleSource(),
-                                               m_environment.desktopExtensionState()));
+            !granted &&
+            offersExtensionInstall(capture.windowTitleSource(), capture.desktopExtensionState()));
         if (auto* warning = m_content->findChild<QLabel*>(QStringLiteral("warning")))
             warning->setVisible(!granted);
     }
@@ -321,7 +320,7 @@ void OnboardingWindow::refresh() {
         m_rateUnit->setText(m_model->rateUnitText());
     }
     if (m_captureWord)
-        m_captureWord->setText(captureWord(CapturePresentation::of(m_environment.captureStatus())));
+        m_captureWord->setText(captureWord(CapturePresentation::of(capture.captureStatus())));
     if (m_launch)
         m_launch->setChecked(m_launchAtLogin->isEnabled());
 }
@@ -340,7 +339,8 @@ void OnboardingWindow::primaryAction() {
             if (model)
                 co_await model->saveFirstClient(store.get());
         };
-        startDetached(save(m_model, m_environment.reviewStore()), "Saving the first client");
+        startDetached(save(m_model, m_environment.store().reviewStore()),
+                      "Saving the first client");
         break;
     }
     case Step::ready:

@@ -14,6 +14,12 @@ namespace marrowby {
 
 namespace {
 
+// How long start-up waits for the first answer of the desktop's own window source (GNOME
+// Shell's extension, the Wayland compositor's globals), and capture's first look at the front
+// window for the first list of windows: a desktop that is slow or silent holds up the launch
+// and the first look no longer than this.
+constexpr qint64 kFirstAnswerDeadlineMilliseconds = 2000;
+
 SessionCaptureSources x11Sources(std::shared_ptr<const DesktopEntryResolver> resolver,
                                  std::shared_ptr<const TimeSource> timeSource,
                                  WindowTitleSource source) {
@@ -26,12 +32,9 @@ SessionCaptureSources x11Sources(std::shared_ptr<const DesktopEntryResolver> res
             std::make_shared<X11AccessibilityTrustProbe>(), std::move(source)};
 }
 
-} // namespace
-
-SessionCaptureSources
-makeSessionCaptureSources(const DesktopSession& session,
-                          std::shared_ptr<const DesktopEntryResolver> resolver,
-                          std::shared_ptr<const TimeSource> timeSource) {
+SessionCaptureSources windowSources(const DesktopSession& session,
+                                    std::shared_ptr<const DesktopEntryResolver> resolver,
+                                    std::shared_ptr<const TimeSource> timeSource) {
     if (session.kind == DesktopSessionKind::x11)
         return x11Sources(std::move(resolver), std::move(timeSource), {});
 
@@ -54,14 +57,14 @@ makeSessionCaptureSources(const DesktopSession& session,
         // monitor serves idleness.
         auto source =
             std::make_shared<GnomeShellWindowSource>(tracker, QDBusConnection::sessionBus());
-        const bool running = source->refresh(QDeadlineTimer(2000));
+        const bool running = source->refresh(QDeadlineTimer(kFirstAnswerDeadlineMilliseconds));
         qCInfo(captureLog(), running ? "GNOME Shell runs the Marrowby extension; windows come "
                                        "from GNOME Shell"
                                      : "GNOME Shell does not run the Marrowby extension; window "
                                        "titles are not read until it does");
         auto waitForFirstAnswer = [weak = std::weak_ptr(source)] {
             if (const auto alive = weak.lock())
-                alive->refresh(QDeadlineTimer(2000));
+                alive->refresh(QDeadlineTimer(kFirstAnswerDeadlineMilliseconds));
         };
         auto titles = std::make_shared<TrackedWindowTitleReader>(tracker, resolver);
         return {std::make_shared<TrackedFrontmostProvider>(tracker, std::move(resolver),
@@ -78,7 +81,7 @@ makeSessionCaptureSources(const DesktopSession& session,
     bool wlroots = session.kind == DesktopSessionKind::wlroots;
     std::optional<WaylandDesktopConnection::Globals> globals;
     if (session.kind == DesktopSessionKind::otherWayland) {
-        globals = connection->globals(QDeadlineTimer(2000));
+        globals = connection->globals(QDeadlineTimer(kFirstAnswerDeadlineMilliseconds));
         wlroots = globals && globals->toplevelManager;
     }
     if (wlroots) {
@@ -87,7 +90,9 @@ makeSessionCaptureSources(const DesktopSession& session,
                "toplevel list",
                qUtf8Printable(session.desktopName));
         // The first answer describes every open window; capture's first look waits for it.
-        auto waitForFirstAnswer = [connection] { connection->globals(QDeadlineTimer(2000)); };
+        auto waitForFirstAnswer = [connection] {
+            connection->globals(QDeadlineTimer(kFirstAnswerDeadlineMilliseconds));
+        };
         auto titles = std::make_shared<TrackedWindowTitleReader>(tracker, resolver);
         return {std::make_shared<TrackedFrontmostProvider>(tracker, std::move(resolver),
                                                            std::move(timeSource),
@@ -108,6 +113,20 @@ makeSessionCaptureSources(const DesktopSession& session,
     // The X server of XWayland sees only input to its own windows; the compositor sees all.
     if (globals && globals->idleNotifier)
         sources.idle = std::make_shared<WaylandIdleProvider>(connection);
+    return sources;
+}
+
+} // namespace
+
+SessionCaptureSources
+makeSessionCaptureSources(const DesktopSession& session,
+                          std::shared_ptr<const DesktopEntryResolver> resolver,
+                          std::shared_ptr<const TimeSource> timeSource) {
+    SessionCaptureSources sources =
+        windowSources(session, std::move(resolver), std::move(timeSource));
+    // On a connection of its own, apart from capture's idle readings.
+    auto displayPower = std::make_shared<X11IdleProvider>();
+    sources.isDisplayAsleep = [displayPower] { return displayPower->isDisplayAsleep(); };
     return sources;
 }
 

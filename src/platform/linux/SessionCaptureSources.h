@@ -10,6 +10,7 @@
 #include "platform/linux/system/DesktopEntryResolver.h"
 #include "platform/linux/system/DesktopSession.h"
 
+#include <functional>
 #include <memory>
 
 namespace marrowby {
@@ -27,10 +28,15 @@ struct SessionCaptureSources {
     WindowTitleSource source;
     // The extension this desktop needs for window titles; null where it needs none.
     std::shared_ptr<DesktopExtensionInstalling> extension;
+    // Whether the display is powered down (DPMS through the X server, XWayland's on a Wayland
+    // desktop); false where that cannot be told. Not capture's: the hidden-tray-icon notice
+    // waits while nobody can see the screen.
+    std::function<bool()> isDisplayAsleep;
 };
 
 // An X11 session keeps the xcb sources. Wayland sessions use the compositor's own source where
-// Marrowby has one, and otherwise the xcb sources through XWayland.
+// Marrowby has one, and otherwise the xcb sources through XWayland. Every session asks the X
+// server whether the display sleeps.
 SessionCaptureSources
 makeSessionCaptureSources(const DesktopSession& session,
                           std::shared_ptr<const DesktopEntryResolver> resolver,

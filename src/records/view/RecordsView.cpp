@@ -1,8 +1,8 @@
 #include "records/view/RecordsView.h"
 
-#include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/DetachedTask.h"
+#include "app/StoreSession.h"
 #include "export/view/ExportPresenter.h"
 #include "records/model/RecordsModel.h"
 #include "records/view/RecordsScreen.h"
@@ -13,26 +13,25 @@
 
 namespace marrowby {
 
-RecordsView::RecordsView(AppEnvironment& environment, AppNavigation& navigation, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_navigation(navigation),
+RecordsView::RecordsView(StoreSession& store, const AppPreferences& preferences,
+                         std::shared_ptr<TimeSource> clock, AppNavigation& navigation,
+                         QWidget* parent)
+    : QWidget(parent), m_store(store), m_preferences(preferences), m_navigation(navigation),
       m_model(new RecordsModel(CalendarContext::autoUpdating(),
-                               environment.timeSource() ? environment.timeSource()
-                                                        : std::make_shared<SystemTimeSource>(),
+                               clock ? std::move(clock) : std::make_shared<SystemTimeSource>(),
                                this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_screen = new RecordsScreen(*m_model, navigation, this);
-    m_screen->onRetry = [this] {
-        startDetached(m_environment.retryStore(), "Opening the store again");
-    };
+    m_screen->onRetry = [this] { startDetached(m_store.retryStore(), "Opening the store again"); };
     layout->addWidget(m_screen);
     connect(m_screen, &RecordsScreen::exportingChanged, this, [this](bool exporting) {
         if (exporting)
             openExportSheet();
     });
-    connect(&m_environment, &AppEnvironment::activityDataRevisionChanged, this,
+    connect(&m_store, &StoreSession::activityDataRevisionChanged, this,
             [this] { startDetached(load(), "Loading records"); });
-    connect(&m_environment, &AppEnvironment::reviewStoreChanged, this,
+    connect(&m_store, &StoreSession::reviewStoreChanged, this,
             [this] { startDetached(load(), "Loading records"); });
     startDetached(load(), "Loading records");
 }
@@ -44,9 +43,8 @@ QCoro::Task<> RecordsView::load() {
     // The stores are handed over at every run: a store opened by a retry replaces an absent one.
     // The billing currency is seeded on the store's own serial worker before any of these reads
     // run, so the first load already sees it.
-    const std::shared_ptr<PersistentReviewStore> review = m_environment.reviewStore();
-    m_model->setStores(
-        RecordsStores{m_environment.repository(), review, review, review, review, review});
+    const std::shared_ptr<PersistentReviewStore> review = m_store.reviewStore();
+    m_model->setStores(RecordsStores{m_store.repository(), review, review, review, review, review});
     co_await m_model->load();
     if (!self)
         co_return;
@@ -58,7 +56,7 @@ QCoro::Task<> RecordsView::load() {
 
 void RecordsView::openExportSheet() {
     ExportSheet* sheet = marrowby::openExportSheet(
-        this, m_environment, &m_navigation,
+        this, m_store, m_preferences, &m_navigation,
         ExportOpening{m_model->rangeStart(), m_model->rangeEnd(), m_model->clientFilterID(),
                       m_model->projectFilterID()});
     // Cancelled or completed, the sheet closes; the records then show the new export state.

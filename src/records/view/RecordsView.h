@@ -1,23 +1,30 @@
 #pragma once
 
+#include "domain/LocalDay.h"
+
 #include <QCoroTask>
 #include <QWidget>
+#include <memory>
 
 namespace marrowby {
 
-class AppEnvironment;
 class AppNavigation;
+class AppPreferences;
 class RecordsModel;
 class RecordsScreen;
+class StoreSession;
 
 // The Records destination: owns the screen's model (Gregorian calendar in the system's zone,
-// the environment's clock), hands it the environment's stores and loads it when shown, after
+// the given clock), hands it the store session's stores and loads it when shown, after
 // every history deletion, when the store opens and when an export sheet closes; after each load
 // it takes a request to show one client's records.
 class RecordsView : public QWidget {
     Q_OBJECT
 public:
-    RecordsView(AppEnvironment& environment, AppNavigation& navigation, QWidget* parent = nullptr);
+    // The export sheet opens on the mode chosen in `preferences`.
+    RecordsView(StoreSession& store, const AppPreferences& preferences,
+                std::shared_ptr<TimeSource> clock, AppNavigation& navigation,
+                QWidget* parent = nullptr);
     ~RecordsView() override;
 
     RecordsModel& model() const { return *m_model; }
@@ -28,7 +35,8 @@ public:
 private:
     void openExportSheet();
 
-    AppEnvironment& m_environment;
+    StoreSession& m_store;
+    const AppPreferences& m_preferences;
     AppNavigation& m_navigation;
     RecordsModel* m_model;
     RecordsScreen* m_screen;

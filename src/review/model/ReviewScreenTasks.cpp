@@ -1,8 +1,8 @@
 #include "review/model/ReviewScreenTasks.h"
 
-#include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/DetachedTask.h"
+#include "app/StoreSession.h"
 #include "capture/ContinuousClockSleeping.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
@@ -10,9 +10,11 @@
 
 namespace marrowby {
 
-ReviewScreenTasks::ReviewScreenTasks(AppEnvironment& environment, AppNavigation& navigation,
-                                     ReviewWorkspace& workspace, QObject* parent)
-    : QObject(parent), m_environment(environment), m_navigation(navigation),
+ReviewScreenTasks::ReviewScreenTasks(StoreSession& store,
+                                     std::shared_ptr<ContinuousClockSleeping> sleeper,
+                                     AppNavigation& navigation, ReviewWorkspace& workspace,
+                                     QObject* parent)
+    : QObject(parent), m_store(store), m_sleeper(std::move(sleeper)), m_navigation(navigation),
       m_workspace(workspace) {}
 
 ReviewScreenTasks::~ReviewScreenTasks() {
@@ -42,10 +44,10 @@ void ReviewScreenTasks::setShown(bool shown) {
                              &ReviewScreenTasks::loadSelectedDay);
     // A store opened by a retry after the screen came up: without this the model would stay
     // unconnected until the day changed.
-    m_connections << connect(&m_environment, &AppEnvironment::reviewStoreChanged, this,
+    m_connections << connect(&m_store, &StoreSession::reviewStoreChanged, this,
                              &ReviewScreenTasks::loadSelectedDay);
     loadSelectedDay();
-    if (std::shared_ptr<ContinuousClockSleeping> sleeper = m_environment.sleeper()) {
+    if (std::shared_ptr<ContinuousClockSleeping> sleeper = m_sleeper) {
         startDetached(refreshLoop(this, sleeper, m_generation, m_refreshStopped),
                       "Refreshing the review at the turn of the day");
     }
@@ -59,10 +61,9 @@ void ReviewScreenTasks::applyRequestedDay() {
 }
 
 void ReviewScreenTasks::loadSelectedDay() {
-    startDetached(
-        m_workspace.model()->refreshObservedApplications(
-            m_environment.repository(), ReviewStoreAccess::of(m_environment.reviewStore())),
-        "Loading the day");
+    startDetached(m_workspace.model()->refreshObservedApplications(
+                      m_store.repository(), ReviewStoreAccess::of(m_store.reviewStore())),
+                  "Loading the day");
 }
 
 QCoro::Task<> ReviewScreenTasks::refreshLoop(QPointer<ReviewScreenTasks> self,

@@ -10,10 +10,10 @@
 
 namespace marrowby {
 
-class AppEnvironment;
 class AppNavigation;
 class ContinuousClockSleeping;
 class ReviewWorkspace;
+class StoreSession;
 
 // Keeps the review screen's day loaded while the screen is shown: applies the day other
 // screens ask for, loads the selected day whenever it changes (and when the local store comes
@@ -26,8 +26,10 @@ class ReviewScreenTasks final : public QObject {
 public:
     static constexpr double kRefreshInterval = 20.0;
 
-    ReviewScreenTasks(AppEnvironment& environment, AppNavigation& navigation,
-                      ReviewWorkspace& workspace, QObject* parent = nullptr);
+    // Without a `sleeper` the day is not refreshed on its own.
+    ReviewScreenTasks(StoreSession& store, std::shared_ptr<ContinuousClockSleeping> sleeper,
+                      AppNavigation& navigation, ReviewWorkspace& workspace,
+                      QObject* parent = nullptr);
     ~ReviewScreenTasks() override;
 
     // Showing marks the review as on screen, takes a pending day request, loads the selected
@@ -35,7 +37,7 @@ public:
     void setShown(bool shown);
     bool isShown() const { return m_shown; }
 
-    // Hands the environment's current stores to the model and loads the selected day.
+    // Hands the store session's current stores to the model and loads the selected day.
     void loadSelectedDay();
 
 private:
@@ -44,7 +46,8 @@ private:
                                      std::shared_ptr<ContinuousClockSleeping> sleeper,
                                      quint64 generation, CancellationToken stopped);
 
-    AppEnvironment& m_environment;
+    StoreSession& m_store;
+    std::shared_ptr<ContinuousClockSleeping> m_sleeper;
     AppNavigation& m_navigation;
     ReviewWorkspace& m_workspace;
     bool m_shown = false;

@@ -1,6 +1,6 @@
 #include "review/view/ReviewBannersView.h"
 
-#include "app/AppEnvironment.h"
+#include "app/CaptureSession.h"
 #include "app/DetachedTask.h"
 #include "capture/CaptureCoordinator.h"
 #include "design/Labels.h"
@@ -66,14 +66,12 @@ private:
 
 } // namespace
 
-ReviewBannersView::ReviewBannersView(AppEnvironment& environment, ReviewWorkspace& workspace,
+ReviewBannersView::ReviewBannersView(CaptureSession& capture, ReviewWorkspace& workspace,
                                      QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_workspace(workspace),
-      m_layout(new QVBoxLayout(this)) {
+    : QWidget(parent), m_capture(capture), m_workspace(workspace), m_layout(new QVBoxLayout(this)) {
     m_layout->setContentsMargins(12, 8, 12, 0);
     m_layout->setSpacing(6);
-    connect(&m_environment, &AppEnvironment::captureStatusChanged, this,
-            &ReviewBannersView::rebuild);
+    connect(&m_capture, &CaptureSession::captureStatusChanged, this, &ReviewBannersView::rebuild);
     connect(&m_workspace, &ReviewWorkspace::commandNoticeChanged, this,
             &ReviewBannersView::rebuild);
     rebuild();
@@ -89,7 +87,7 @@ QPushButton* ReviewBannersView::button(ReviewTimelineBanner::Kind kind) const {
 
 void ReviewBannersView::rebuild() {
     const QList<ReviewTimelineBanner> banners =
-        ReviewTimelineBanner::of(m_environment.captureStatus(), m_workspace.commandNotice());
+        ReviewTimelineBanner::of(m_capture.captureStatus(), m_workspace.commandNotice());
     if (banners == m_banners && !m_buttons.isEmpty())
         return;
     // A button may be the one whose click led here, so its row goes once the click is over.
@@ -113,15 +111,15 @@ void ReviewBannersView::trigger(ReviewTimelineBanner::Kind kind) {
     switch (kind) {
     case ReviewTimelineBanner::Kind::limitedContext:
         // Without capture there is nothing to ask; the banner stays.
-        if (std::shared_ptr<CaptureCoordinator> coordinator = m_environment.coordinator()) {
+        if (std::shared_ptr<CaptureCoordinator> coordinator = m_capture.coordinator()) {
             startDetached(coordinator->requestAccessibilityAccess(),
                           "Asking for accessibility access");
-            startDetached(m_environment.refreshAccessibilityPermission(),
+            startDetached(m_capture.refreshAccessibilityPermission(),
                           "Checking accessibility access");
         }
         break;
     case ReviewTimelineBanner::Kind::capturePaused:
-        m_environment.resumeCapture();
+        m_capture.resumeCapture();
         break;
     case ReviewTimelineBanner::Kind::commandNotice:
         dismissReviewNotices(m_workspace);

@@ -10,7 +10,7 @@ class QVBoxLayout;
 
 namespace marrowby {
 
-class AppEnvironment;
+class CaptureSession;
 class ReviewWorkspace;
 
 // The banners above the timeline's rows, rebuilt whenever capture's status or the command
@@ -18,7 +18,7 @@ class ReviewWorkspace;
 class ReviewBannersView : public QWidget {
     Q_OBJECT
 public:
-    ReviewBannersView(AppEnvironment& environment, ReviewWorkspace& workspace,
+    ReviewBannersView(CaptureSession& capture, ReviewWorkspace& workspace,
                       QWidget* parent = nullptr);
 
     const QList<ReviewTimelineBanner>& banners() const { return m_banners; }
@@ -29,7 +29,7 @@ private:
     void rebuild();
     void trigger(ReviewTimelineBanner::Kind kind);
 
-    AppEnvironment& m_environment;
+    CaptureSession& m_capture;
     ReviewWorkspace& m_workspace;
     QVBoxLayout* m_layout;
     QList<ReviewTimelineBanner> m_banners;

@@ -42,7 +42,8 @@ ReviewScreen::ReviewScreen(AppEnvironment& environment, AppNavigation& navigatio
                            QWidget* parent)
     : QWidget(parent), m_environment(environment), m_navigation(navigation), m_workspace(workspace),
       m_openSettingsAction(std::move(openSettings)),
-      m_tasks(new ReviewScreenTasks(environment, navigation, workspace, this)) {
+      m_tasks(new ReviewScreenTasks(environment.store(), environment.sleeper(), navigation,
+                                    workspace, this)) {
     setObjectName(QStringLiteral("reviewScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +97,8 @@ ReviewScreen::ReviewScreen(AppEnvironment& environment, AppNavigation& navigatio
             ReviewRowMenu::popUpForRow(m_workspace, m_navigation, *row, globalPos, this);
     });
     setInspector(new ReviewInspectorView(m_workspace, m_navigation));
-    new ReviewSheetPresenter(m_workspace, this, &m_environment, &m_navigation, this);
+    new ReviewSheetPresenter(m_workspace, this, &m_environment.store(),
+                             &m_environment.preferences(), &m_navigation, this);
 }
 
 ReviewScreen::~ReviewScreen() {
@@ -150,7 +152,7 @@ QWidget* ReviewScreen::buildContent() {
     m_problem = new LocalDataProblemView(QString(), m_content);
     // Retry reopens the store when it is closed and reads the day again either way.
     connect(m_problem, &LocalDataProblemView::retryRequested, this, [this] {
-        startDetached(m_environment.retryStore(), "Opening the store again");
+        startDetached(m_environment.store().retryStore(), "Opening the store again");
         m_tasks->loadSelectedDay();
     });
     m_content->addWidget(m_problem);
@@ -182,7 +184,7 @@ QWidget* ReviewScreen::buildContent() {
     m_dayStripSlot = new QVBoxLayout;
     m_dayStripSlot->setContentsMargins(0, 0, 0, 0);
     timelineColumn->addLayout(m_dayStripSlot);
-    m_banners = new ReviewBannersView(m_environment, m_workspace, m_timelinePage);
+    m_banners = new ReviewBannersView(m_environment.capture(), m_workspace, m_timelinePage);
     timelineColumn->addWidget(m_banners);
     m_timeline = new ReviewTimelineView(m_workspace, m_timelinePage);
     timelineColumn->addWidget(m_timeline, 1);

@@ -11,10 +11,10 @@
 namespace marrowby {
 
 ReviewSheetPresenter::ReviewSheetPresenter(ReviewWorkspace& workspace, QWidget* window,
-                                           AppEnvironment* environment, AppNavigation* navigation,
-                                           QObject* parent)
-    : QObject(parent), m_workspace(workspace), m_window(window), m_environment(environment),
-      m_navigation(navigation) {
+                                           StoreSession* store, const AppPreferences* preferences,
+                                           AppNavigation* navigation, QObject* parent)
+    : QObject(parent), m_workspace(workspace), m_window(window), m_store(store),
+      m_preferences(preferences), m_navigation(navigation) {
     connect(&workspace, &ReviewWorkspace::sheetChanged, this, &ReviewSheetPresenter::present);
     present();
 }
@@ -46,9 +46,9 @@ void ReviewSheetPresenter::present() {
         m_current = new ReviewRulePreviewSheet(m_workspace, sheet->preview()->match, m_window);
         break;
     case ReviewSheet::Kind::exportDay:
-        if (m_environment && m_window) {
+        if (m_store && m_preferences && m_window) {
             const LocalDay day = *sheet->day();
-            m_current = openExportSheet(m_window, *m_environment, m_navigation,
+            m_current = openExportSheet(m_window, *m_store, *m_preferences, m_navigation,
                                         ExportOpening{day, day, std::nullopt, std::nullopt});
             // Its answer, not its destruction, ends the sheet: `finished` comes while the
             // sheet is whole (accepted, cancelled or closed by the window manager), whereas

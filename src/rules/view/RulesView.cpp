@@ -1,8 +1,8 @@
 #include "rules/view/RulesView.h"
 
-#include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/DetachedTask.h"
+#include "app/StoreSession.h"
 #include "app/WorkspaceApplicationNaming.h"
 #include "design/ApplicationChooser.h"
 #include "rules/model/RulesModel.h"
@@ -17,12 +17,12 @@ namespace marrowby {
 
 namespace {
 
-QCoro::Task<void> runLoadPass(QPointer<RulesView> view, RulesModel* model,
-                              AppEnvironment* environment, AppNavigation* navigation) {
-    // The stores are the environment's; they are handed over afresh at every pass because a
+QCoro::Task<void> runLoadPass(QPointer<RulesView> view, RulesModel* model, StoreSession* store,
+                              AppNavigation* navigation) {
+    // The stores are the store session's; they are handed over afresh at every pass because a
     // store opened by a retry replaces the absent one.
-    const auto reviewStore = environment->reviewStore();
-    const auto segments = environment->repository();
+    const auto reviewStore = store->reviewStore();
+    const auto segments = store->repository();
     model->setStore(reviewStore.get());
     model->setDirectory(reviewStore.get());
     model->setSegmentsRepository(segments.get());
@@ -40,10 +40,11 @@ QCoro::Task<void> runLoadPass(QPointer<RulesView> view, RulesModel* model,
 
 } // namespace
 
-RulesView::RulesView(AppEnvironment& environment, AppNavigation& navigation, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_navigation(navigation),
+RulesView::RulesView(StoreSession& store, std::shared_ptr<TimeSource> clock,
+                     AppNavigation& navigation, QWidget* parent)
+    : QWidget(parent), m_store(store), m_navigation(navigation),
       m_model(new RulesModel(CalendarContext::autoUpdating(), this)) {
-    m_model->setTimeSource(environment.timeSource());
+    m_model->setTimeSource(std::move(clock));
     m_model->setNaming(std::make_shared<WorkspaceApplicationNaming>());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,14 +52,14 @@ RulesView::RulesView(AppEnvironment& environment, AppNavigation& navigation, QWi
     m_screen->onRetry = [this] { loadPass(); };
     m_screen->setApplicationChooser([this] { return chooseApplicationBundleIdentifier(this); });
     layout->addWidget(m_screen);
-    connect(&environment, &AppEnvironment::activityDataRevisionChanged, this, &RulesView::loadPass);
+    connect(&store, &StoreSession::activityDataRevisionChanged, this, &RulesView::loadPass);
     loadPass();
 }
 
 RulesView::~RulesView() = default;
 
 void RulesView::loadPass() {
-    startDetached(runLoadPass(QPointer<RulesView>(this), m_model, &m_environment, &m_navigation),
+    startDetached(runLoadPass(QPointer<RulesView>(this), m_model, &m_store, &m_navigation),
                   "Loading rules");
 }
 

@@ -1,12 +1,13 @@
 #include "settings/model/PrivacyDataSettingsModel.h"
 
-#include "app/AppEnvironment.h"
+#include "app/AppPreferences.h"
 #include "app/AssignIfChanged.h"
+#include "app/StoreSession.h"
 #include "data/engine/ActivityDataExport.h"
 #include "data/engine/ActivityDataExportFile.h"
 #include "data/model/LocalDayRangeText.h"
-#include "export/model/SaveLocationChoosing.h"
 #include "domain/FailureText.h"
+#include "export/model/SaveLocationChoosing.h"
 #include "store/ActivitySegmentRepository.h"
 #include "store/PersistentReviewStore.h"
 
@@ -17,11 +18,12 @@
 namespace marrowby {
 
 PrivacyDataSettingsModel::PrivacyDataSettingsModel(
-    AppEnvironment& environment, std::shared_ptr<SaveLocationChoosing> saveLocation,
-    std::function<CalendarContext()> calendar, QObject* parent,
-    std::chrono::milliseconds progressDelay)
-    : QObject(parent), m_environment(environment), m_saveLocation(std::move(saveLocation)),
-      m_calendar(std::move(calendar)), m_progressDelay(progressDelay) {}
+    StoreSession& store, const AppPreferences& preferences, std::shared_ptr<TimeSource> clock,
+    std::shared_ptr<SaveLocationChoosing> saveLocation, std::function<CalendarContext()> calendar,
+    QObject* parent, std::chrono::milliseconds progressDelay)
+    : QObject(parent), m_store(store), m_preferences(preferences), m_clock(std::move(clock)),
+      m_saveLocation(std::move(saveLocation)), m_calendar(std::move(calendar)),
+      m_progressDelay(progressDelay) {}
 
 PrivacyDataSettingsModel::~PrivacyDataSettingsModel() = default;
 
@@ -40,19 +42,18 @@ QList<RetentionWindow> PrivacyDataSettingsModel::retentionMenu(const RetentionWi
 }
 
 RetentionWindow PrivacyDataSettingsModel::storedRetention() const {
-    return m_environment.preferences().retentionWindow();
+    return m_preferences.retentionWindow();
 }
 
 QCoro::Task<> PrivacyDataSettingsModel::chooseRetention(RetentionWindow window) {
     using Kind = RetentionChangeAnswer::Kind;
     QPointer<PrivacyDataSettingsModel> self(this);
-    const RetentionChangeAnswer answer =
-        co_await m_environment.retention().applyRetentionChange(window);
+    const RetentionChangeAnswer answer = co_await m_store.retention().applyRetentionChange(window);
     if (!self)
         co_return;
     switch (answer.kind) {
     case Kind::nothingToConfirm:
-        m_environment.retention().setRetentionWindow(window);
+        m_store.retention().setRetentionWindow(window);
         setRetentionProblem(std::nullopt);
         break;
     case Kind::confirm:
@@ -68,7 +69,7 @@ QCoro::Task<> PrivacyDataSettingsModel::chooseRetention(RetentionWindow window) 
 void PrivacyDataSettingsModel::confirmRetention() {
     if (!m_pendingRetention)
         return;
-    m_environment.retention().setRetentionWindow(m_pendingRetention->window);
+    m_store.retention().setRetentionWindow(m_pendingRetention->window);
     setPendingRetention(std::nullopt);
 }
 
@@ -103,9 +104,9 @@ QCoro::Task<> PrivacyDataSettingsModel::exportAllData() {
     setExportProblem(std::nullopt);
     QPointer<PrivacyDataSettingsModel> self(this);
     // The handles as they are now, kept alive while the export reads them.
-    const std::shared_ptr<ActivitySegmentRepository> segments = m_environment.repository();
-    const std::shared_ptr<PersistentReviewStore> review = m_environment.reviewStore();
-    const std::shared_ptr<TimeSource> clock = m_environment.timeSource();
+    const std::shared_ptr<ActivitySegmentRepository> segments = m_store.repository();
+    const std::shared_ptr<PersistentReviewStore> review = m_store.reviewStore();
+    const std::shared_ptr<TimeSource> clock = m_clock;
     const std::shared_ptr<SaveLocationChoosing> saveLocation = m_saveLocation;
     const CalendarContext calendar = m_calendar();
     const CancellationToken cancellation;
@@ -170,7 +171,7 @@ void PrivacyDataSettingsModel::cancelExport() {
 
 void PrivacyDataSettingsModel::requestSelectedHistoryDeletion() {
     const CalendarContext calendar = m_calendar();
-    const LocalDay today = calendar.day(m_environment.timeSource()->now());
+    const LocalDay today = calendar.day(m_clock->now());
     const LocalDay from = calendar.addingDays(today, -6);
     m_sheets.presentSelectedRange(from.start, today.start);
 }

@@ -16,13 +16,14 @@
 
 namespace marrowby {
 
-class AppEnvironment;
+class AppPreferences;
 class SaveLocationChoosing;
+class StoreSession;
 
 // The privacy and data settings: how long observed activity is kept (a shorter window is
 // confirmed first when it would remove recorded days), the full data export and the two
-// history deletion sheets. It stores nothing itself: the window goes through the environment,
-// which also runs the cleanup that removes old activity.
+// history deletion sheets. It stores nothing itself: the window goes through the store
+// session, which also runs the cleanup that removes old activity.
 class PrivacyDataSettingsModel : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +33,8 @@ public:
     static inline const QString kExportFallback = QStringLiteral("The data could not be exported.");
 
     PrivacyDataSettingsModel(
-        AppEnvironment& environment, std::shared_ptr<SaveLocationChoosing> saveLocation,
+        StoreSession& store, const AppPreferences& preferences, std::shared_ptr<TimeSource> clock,
+        std::shared_ptr<SaveLocationChoosing> saveLocation,
         std::function<CalendarContext()> calendar = [] { return CalendarContext::autoUpdating(); },
         QObject* parent = nullptr, std::chrono::milliseconds progressDelay = kProgressDelay);
     ~PrivacyDataSettingsModel() override;
@@ -93,7 +95,9 @@ private:
     void setExportProblem(std::optional<QString> problem);
     void setExportProgress(std::optional<double> progress);
 
-    AppEnvironment& m_environment;
+    StoreSession& m_store;
+    const AppPreferences& m_preferences;
+    std::shared_ptr<TimeSource> m_clock;
     std::shared_ptr<SaveLocationChoosing> m_saveLocation;
     std::function<CalendarContext()> m_calendar;
     std::optional<RetentionChangeRequest> m_pendingRetention;

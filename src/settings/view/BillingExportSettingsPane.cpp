@@ -1,6 +1,5 @@
 #include "settings/view/BillingExportSettingsPane.h"
 
-#include "app/AppEnvironment.h"
 #include "app/AppPreferences.h"
 #include "app/DetachedTask.h"
 #include "design/SettingsRow.h"
@@ -25,10 +24,10 @@ QComboBox* picker(const QString& name) {
 
 } // namespace
 
-BillingExportSettingsPane::BillingExportSettingsPane(AppEnvironment& environment,
+BillingExportSettingsPane::BillingExportSettingsPane(AppPreferences& preferences,
                                                      BillingExportSettingsModel& model,
                                                      QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_model(model) {
+    : QWidget(parent), m_preferences(preferences), m_model(model) {
     using Model = BillingExportSettingsModel;
     auto* form = new SettingsForm(kHeight, this);
     auto* layout = new QVBoxLayout(this);
@@ -64,11 +63,11 @@ BillingExportSettingsPane::BillingExportSettingsPane(AppEnvironment& environment
     connect(m_exportMode, &QComboBox::activated, this, [this](int index) {
         const auto items = Model::exportModeItems();
         if (index >= 0 && index < items.size())
-            m_environment.preferences().setDefaultExportMode(items[index].mode);
+            m_preferences.setDefaultExportMode(items[index].mode);
     });
     connect(&m_model, &Model::settingsChanged, this, &BillingExportSettingsPane::refresh);
     connect(&m_model, &Model::problemMessageChanged, this, &BillingExportSettingsPane::refresh);
-    connect(&m_environment.preferences(), &AppPreferences::defaultExportModeChanged, this,
+    connect(&m_preferences, &AppPreferences::defaultExportModeChanged, this,
             &BillingExportSettingsPane::refresh);
     refresh();
 }
@@ -95,7 +94,7 @@ void BillingExportSettingsPane::refresh() {
     m_rounding->setCurrentIndex(Model::roundingIndex(settings.defaultRounding));
     const auto modes = Model::exportModeItems();
     for (int index = 0; index < modes.size(); ++index) {
-        if (modes[index].mode == m_environment.preferences().defaultExportMode())
+        if (modes[index].mode == m_preferences.defaultExportMode())
             m_exportMode->setCurrentIndex(index);
     }
     showProblem(m_problem, m_model.problemMessage());

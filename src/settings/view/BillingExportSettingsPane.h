@@ -7,7 +7,7 @@ class QLabel;
 
 namespace marrowby {
 
-class AppEnvironment;
+class AppPreferences;
 class BillingExportSettingsModel;
 
 // The "Billing & Export" tab: the billing currency, the default rounding and the mode the export
@@ -18,7 +18,7 @@ class BillingExportSettingsPane : public QWidget {
 public:
     static constexpr int kHeight = 314;
 
-    BillingExportSettingsPane(AppEnvironment& environment, BillingExportSettingsModel& model,
+    BillingExportSettingsPane(AppPreferences& preferences, BillingExportSettingsModel& model,
                               QWidget* parent = nullptr);
 
     QComboBox* currencyPicker() const { return m_currency; }
@@ -32,7 +32,7 @@ protected:
 private:
     void refresh();
 
-    AppEnvironment& m_environment;
+    AppPreferences& m_preferences;
     BillingExportSettingsModel& m_model;
     QComboBox* m_currency;
     QComboBox* m_rounding;

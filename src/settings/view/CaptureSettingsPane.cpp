@@ -37,16 +37,16 @@ QIcon blankIcon() {
     return QIcon(blank);
 }
 
-QCoro::Task<> checkAccess(QPointer<AppEnvironment> environment) {
-    if (environment)
-        co_await environment->refreshAccessibilityPermission();
+QCoro::Task<> checkAccess(QPointer<CaptureSession> capture) {
+    if (capture)
+        co_await capture->refreshAccessibilityPermission();
 }
 
 QCoro::Task<> loadAndCheck(QPointer<ExcludedApplicationsModel> exclusions,
-                           QPointer<AppEnvironment> environment) {
+                           QPointer<CaptureSession> capture) {
     if (exclusions)
         co_await exclusions->load();
-    co_await checkAccess(environment);
+    co_await checkAccess(capture);
 }
 
 QCoro::Task<> removeThenDeselect(QPointer<ExcludedApplicationsModel> exclusions,
@@ -133,17 +133,17 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
         refresh();
     });
     connect(m_browser, &QComboBox::activated, this, [this](int index) {
-        m_environment.setBrowserContextEnabled(m_browser->itemData(index).toBool());
+        m_environment.capture().setBrowserContextEnabled(m_browser->itemData(index).toBool());
         // The menu shows the preference, which changes only once browser context is on.
         refresh();
     });
     connect(m_add, &QPushButton::clicked, this,
             [this] { startDetached(m_exclusions.add(), "Excluding an application"); });
     connect(m_checkAgain, &QPushButton::clicked, this, [this] {
-        startDetached(checkAccess(&m_environment), "Checking accessibility access");
+        startDetached(checkAccess(&m_environment.capture()), "Checking accessibility access");
     });
     connect(m_installExtension, &QPushButton::clicked, this,
-            [this] { m_environment.installDesktopExtension(); });
+            [this] { m_environment.capture().installDesktopExtension(); });
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
         if (m_rebuilding)
             return;
@@ -163,11 +163,11 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
             &CaptureSettingsPane::refresh);
     connect(&preferences, &AppPreferences::browserContextEnabledChanged, this,
             &CaptureSettingsPane::refresh);
-    connect(&m_environment, &AppEnvironment::permissionStateChanged, this,
+    CaptureSession& session = m_environment.capture();
+    connect(&session, &CaptureSession::permissionStateChanged, this, &CaptureSettingsPane::refresh);
+    connect(&session, &CaptureSession::desktopExtensionChanged, this,
             &CaptureSettingsPane::refresh);
-    connect(&m_environment, &AppEnvironment::desktopExtensionChanged, this,
-            &CaptureSettingsPane::refresh);
-    connect(&m_environment, &AppEnvironment::browserContextStateChanged, this,
+    connect(&session, &CaptureSession::browserContextStateChanged, this,
             &CaptureSettingsPane::refresh);
     connect(&m_exclusions, &ExcludedApplicationsModel::applicationsChanged, this,
             &CaptureSettingsPane::rebuildList);
@@ -179,33 +179,33 @@ CaptureSettingsPane::CaptureSettingsPane(AppEnvironment& environment,
 
 void CaptureSettingsPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_exclusions.setStore(m_environment.reviewStore());
+    m_exclusions.setStore(m_environment.store().reviewStore());
     m_exclusions.setNaming(m_naming);
     m_exclusions.setPicker(m_pick);
-    startDetached(loadAndCheck(&m_exclusions, &m_environment), "Loading capture settings");
+    startDetached(loadAndCheck(&m_exclusions, &m_environment.capture()),
+                  "Loading capture settings");
 }
 
 void CaptureSettingsPane::refresh() {
     const AppPreferences& preferences = m_environment.preferences();
+    const CaptureSession& capture = m_environment.capture();
     m_titles->setChecked(preferences.retainsTitleContext());
     m_browser->setCurrentIndex(preferences.browserContextEnabled() ? 1 : 0);
     const std::optional<QString> reason = CaptureSettingsTexts::browserContextReason(
-        m_environment.browserContextState(), preferences.browserContextEnabled());
+        capture.browserContextState(), preferences.browserContextEnabled());
     m_browserReason->setText(reason.value_or(QString()));
     m_browserReason->setVisible(reason.has_value());
-    const CapturePermissionState permission = m_environment.permissionState();
+    const CapturePermissionState permission = capture.permissionState();
     m_accessibility->label()->setDetail(CaptureSettingsTexts::accessibilityStatusText(
         permission, preferences.retainsTitleContext()));
-    const std::optional<DesktopExtensionState> extension = m_environment.desktopExtensionState();
-    m_titleSource->setText(windowTitleSourceText(m_environment.windowTitleSource(),
-                                                 permission == CapturePermissionState::granted,
-                                                 extension));
-    m_installExtension->setVisible(
-        offersExtensionInstall(m_environment.windowTitleSource(), extension));
+    const std::optional<DesktopExtensionState> extension = capture.desktopExtensionState();
+    m_titleSource->setText(windowTitleSourceText(
+        capture.windowTitleSource(), permission == CapturePermissionState::granted, extension));
+    m_installExtension->setVisible(offersExtensionInstall(capture.windowTitleSource(), extension));
     m_badge->setText(permissionStatusWord(permission));
     std::optional<QString> problem = m_exclusions.problemMessage();
-    if (!problem && !m_environment.desktopExtensionProblem().isEmpty())
-        problem = m_environment.desktopExtensionProblem();
+    if (!problem && !capture.desktopExtensionProblem().isEmpty())
+        problem = capture.desktopExtensionProblem();
     showProblem(m_problem, problem);
 }
 

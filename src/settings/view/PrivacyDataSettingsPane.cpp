@@ -1,8 +1,8 @@
 #include "settings/view/PrivacyDataSettingsPane.h"
 
-#include "app/AppEnvironment.h"
 #include "app/AppPreferences.h"
 #include "app/DetachedTask.h"
+#include "app/StoreSession.h"
 #include "data/engine/ActivityDeletionUnavailable.h"
 #include "data/view/HistoryDeletionSheet.h"
 #include "design/SettingsRow.h"
@@ -20,11 +20,11 @@ namespace marrowby {
 
 namespace {
 
-QCoro::Task<ActivityDeletionSummary> deleteThrough(QPointer<AppEnvironment> environment,
+QCoro::Task<ActivityDeletionSummary> deleteThrough(QPointer<StoreSession> store,
                                                    ActivityDataScope scope) {
-    if (!environment)
+    if (!store)
         throw ActivityDeletionUnavailable();
-    co_return co_await environment->deleteActivityData(std::move(scope));
+    co_return co_await store->deleteActivityData(std::move(scope));
 }
 
 QVariant windowData(const RetentionWindow& window) {
@@ -38,9 +38,9 @@ RetentionWindow windowOf(const QVariant& data) {
 
 } // namespace
 
-PrivacyDataSettingsPane::PrivacyDataSettingsPane(AppEnvironment& environment,
+PrivacyDataSettingsPane::PrivacyDataSettingsPane(StoreSession& store, AppPreferences& preferences,
                                                  PrivacyDataSettingsModel& model, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_model(model) {
+    : QWidget(parent), m_store(store), m_preferences(preferences), m_model(model) {
     auto* form = new SettingsForm(kHeight, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +85,7 @@ PrivacyDataSettingsPane::PrivacyDataSettingsPane(AppEnvironment& environment,
     connect(m_deleteAll, &QPushButton::clicked, this,
             [this] { m_model.requestAllActivityDeletion(); });
 
-    connect(&m_environment.preferences(), &AppPreferences::retentionWindowChanged, this,
+    connect(&m_preferences, &AppPreferences::retentionWindowChanged, this,
             &PrivacyDataSettingsPane::refresh);
     connect(&m_model, &PrivacyDataSettingsModel::exportProblemChanged, this,
             &PrivacyDataSettingsPane::refresh);
@@ -159,11 +159,10 @@ void PrivacyDataSettingsPane::presentDeletion() {
     const std::optional<HistoryDeletionRequest>& request = m_model.deletionSheets().current();
     if (!request)
         return;
-    QPointer<AppEnvironment> environment(&m_environment);
-    presentHistoryDeletionSheet(this, m_model.deletionSheets(), *request,
-                                [environment](ActivityDataScope scope) {
-                                    return deleteThrough(environment, std::move(scope));
-                                });
+    QPointer<StoreSession> store(&m_store);
+    presentHistoryDeletionSheet(
+        this, m_model.deletionSheets(), *request,
+        [store](ActivityDataScope scope) { return deleteThrough(store, std::move(scope)); });
 }
 
 } // namespace marrowby

@@ -12,8 +12,9 @@ class QPushButton;
 
 namespace marrowby {
 
-class AppEnvironment;
+class AppPreferences;
 class PrivacyDataSettingsModel;
+class StoreSession;
 
 // The "Privacy & Data" tab: what is recorded, how long observed activity is kept (confirmed
 // first when a shorter window removes recorded days), the full data export and the two history
@@ -23,8 +24,8 @@ class PrivacyDataSettingsPane : public QWidget {
 public:
     static constexpr int kHeight = 523;
 
-    PrivacyDataSettingsPane(AppEnvironment& environment, PrivacyDataSettingsModel& model,
-                            QWidget* parent = nullptr);
+    PrivacyDataSettingsPane(StoreSession& store, AppPreferences& preferences,
+                            PrivacyDataSettingsModel& model, QWidget* parent = nullptr);
 
     QComboBox* retentionPicker() const { return m_retention; }
     QPushButton* exportButton() const { return m_export; }
@@ -41,7 +42,8 @@ private:
     void presentDeletion();
     void presentExportProgress();
 
-    AppEnvironment& m_environment;
+    StoreSession& m_store;
+    AppPreferences& m_preferences;
     PrivacyDataSettingsModel& m_model;
     QComboBox* m_retention;
     QPushButton* m_export;

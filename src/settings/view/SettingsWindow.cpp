@@ -47,7 +47,8 @@ QList<ExcludedApplication> chooseExcludedApplications(QWidget* parent,
 SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, QWidget* parent)
     : QWidget(parent, Qt::Window), m_exclusions(new ExcludedApplicationsModel(this)),
       m_billingModel(new BillingExportSettingsModel(
-          [store = QPointer<AppEnvironment>(&environment)]() -> std::shared_ptr<BillingRepository> {
+          [store = QPointer<StoreSession>(
+               &environment.store())]() -> std::shared_ptr<BillingRepository> {
               return store ? store->reviewStore() : nullptr;
           },
           this)),
@@ -71,13 +72,15 @@ SettingsWindow::SettingsWindow(AppEnvironment& environment, Services services, Q
             this,
             std::make_shared<SaveFolders>(SaveFolders::forUser(environment.preferences().store())));
     m_privacyModel = new PrivacyDataSettingsModel(
-        environment, services.saveLocation, [] { return CalendarContext::autoUpdating(); }, this);
+        environment.store(), environment.preferences(), environment.timeSource(),
+        services.saveLocation, [] { return CalendarContext::autoUpdating(); }, this);
 
     m_general = new GeneralSettingsPane(services.launchAtLogin);
     m_capture = new CaptureSettingsPane(environment, *m_exclusions, services.naming,
                                         services.pickApplications);
-    m_privacy = new PrivacyDataSettingsPane(environment, *m_privacyModel);
-    m_billing = new BillingExportSettingsPane(environment, *m_billingModel);
+    m_privacy = new PrivacyDataSettingsPane(environment.store(), environment.preferences(),
+                                            *m_privacyModel);
+    m_billing = new BillingExportSettingsPane(environment.preferences(), *m_billingModel);
     // The window keeps the tallest pane's size: a shorter pane sits at its top, on its own
     // background all the way down.
     for (QWidget* pane : {static_cast<QWidget*>(m_general), static_cast<QWidget*>(m_capture),

@@ -23,16 +23,16 @@ AppShell::AppShell(MainWindow& window, AppEnvironment& environment, AppNavigatio
                                    environment.timeSource() ? environment.timeSource()
                                                             : std::make_shared<SystemTimeSource>(),
                                    this)),
-      m_captureLine(new SidebarCaptureLine(environment, navigation, m_actions.quit)) {
+      m_captureLine(new SidebarCaptureLine(environment.capture(), navigation, m_actions.quit)) {
     window.sidebarFooter()->addWidget(m_captureLine);
 
     connect(m_badge, &ReviewBadgeModel::unresolvedDayCountChanged, this, [this] {
         m_window.sidebarModel()->setReviewBadgeCount(m_badge->unresolvedDayCount());
     });
     connect(&navigation, &AppNavigation::destinationChanged, this, &AppShell::refreshBadge);
-    connect(&environment, &AppEnvironment::activityDataRevisionChanged, this,
-            &AppShell::refreshBadge);
-    connect(&environment, &AppEnvironment::storeProblemChanged, this, &AppShell::showStoreProblem);
+    StoreSession& store = environment.store();
+    connect(&store, &StoreSession::activityDataRevisionChanged, this, &AppShell::refreshBadge);
+    connect(&store, &StoreSession::storeProblemChanged, this, &AppShell::showStoreProblem);
     window.installEventFilter(this);
     showStoreProblem();
     if (window.isVisible()) {
@@ -63,29 +63,31 @@ void AppShell::presentSetupSoon() {
 }
 
 void AppShell::showStoreProblem() {
-    if (!m_environment.hasStoreProblem()) {
+    StoreSession& store = m_environment.store();
+    if (!store.hasStoreProblem()) {
         m_window.setDetailOverlay(nullptr);
         return;
     }
     if (!m_recovery) {
-        auto* view = new LocalDataProblemView(m_environment.storeProblem());
+        auto* view = new LocalDataProblemView(store.storeProblem());
         connect(view, &LocalDataProblemView::retryRequested, this,
-                [this] { startDetached(m_environment.retryStore(), "Opening the store again"); });
-        connect(&m_environment, &AppEnvironment::isRetryingStoreChanged, view,
-                [this, view] { view->setRetrying(m_environment.isRetryingStore()); });
-        connect(&m_environment, &AppEnvironment::storeRetryMessageChanged, view,
-                [this, view] { view->setRetryMessage(m_environment.storeRetryMessage()); });
+                [&store] { startDetached(store.retryStore(), "Opening the store again"); });
+        connect(&store, &StoreSession::isRetryingStoreChanged, view,
+                [&store, view] { view->setRetrying(store.isRetryingStore()); });
+        connect(&store, &StoreSession::storeRetryMessageChanged, view,
+                [&store, view] { view->setRetryMessage(store.storeRetryMessage()); });
         m_recovery = view;
         m_window.setDetailOverlay(view);
     }
-    m_recovery->setMessage(m_environment.storeProblem());
-    m_recovery->setRetrying(m_environment.isRetryingStore());
-    m_recovery->setRetryMessage(m_environment.storeRetryMessage());
+    m_recovery->setMessage(store.storeProblem());
+    m_recovery->setRetrying(store.isRetryingStore());
+    m_recovery->setRetryMessage(store.storeRetryMessage());
 }
 
 void AppShell::refreshBadge() {
-    startDetached(m_badge->refresh(m_environment.repository(), m_environment.reviewStore()),
-                  "Counting the days to review");
+    startDetached(
+        m_badge->refresh(m_environment.store().repository(), m_environment.store().reviewStore()),
+        "Counting the days to review");
 }
 
 void AppShell::presentSetupIfNeeded() {

@@ -1,7 +1,7 @@
 #include "shell/view/ApplicationMenus.h"
 
-#include "app/AppEnvironment.h"
 #include "app/CapturePresentation.h"
+#include "app/CaptureSession.h"
 #include "review/model/ReviewWorkspace.h"
 #include "shell/model/ReviewMenuCommands.h"
 
@@ -13,13 +13,13 @@
 
 namespace marrowby {
 
-ApplicationMenus::ApplicationMenus(QMainWindow& window, AppEnvironment& environment, Runner run,
+ApplicationMenus::ApplicationMenus(QMainWindow& window, CaptureSession& capture,
+                                   std::shared_ptr<const TimeSource> clock, Runner run,
                                    ReviewWorkspace* workspace, bool hasSettingsWindow,
                                    QObject* parent)
-    : QObject(parent), m_window(window), m_environment(environment), m_run(std::move(run)),
-      m_workspace(workspace), m_hasSettingsWindow(hasSettingsWindow) {
-    connect(&m_environment, &AppEnvironment::captureStatusChanged, this,
-            &ApplicationMenus::refresh);
+    : QObject(parent), m_window(window), m_capture(capture), m_clock(std::move(clock)),
+      m_run(std::move(run)), m_workspace(workspace), m_hasSettingsWindow(hasSettingsWindow) {
+    connect(&m_capture, &CaptureSession::captureStatusChanged, this, &ApplicationMenus::refresh);
     if (m_workspace)
         connect(m_workspace, &ReviewWorkspace::commandAvailabilityChanged, this,
                 &ApplicationMenus::refresh);
@@ -68,8 +68,8 @@ void collectCommands(const QList<ApplicationMenuEntry>& entries,
 
 void ApplicationMenus::refresh() {
     ApplicationMenuInputs inputs;
-    inputs.captureStatus = m_environment.captureStatus();
-    inputs.captureStatusLine = m_environment.menuBarStatusText();
+    inputs.captureStatus = m_capture.captureStatus();
+    inputs.captureStatusLine = m_capture.menuBarStatusText();
     inputs.hasSettingsWindow = m_hasSettingsWindow;
     if (m_workspace)
         inputs.review = m_workspace->commandAvailability();
@@ -144,8 +144,7 @@ void ApplicationMenus::fill(QMenu* menu, const QList<ApplicationMenuEntry>& entr
 void ApplicationMenus::showState(QAction* action, const ApplicationMenuEntry& entry) {
     if (*entry.command == ApplicationCommand::captureStatusLine) {
         action->setEnabled(false); // a line of text, not a command
-        const CapturePresentation presentation =
-            CapturePresentation::of(m_environment.captureStatus());
+        const CapturePresentation presentation = CapturePresentation::of(m_capture.captureStatus());
         action->setToolTip(presentation.failure ? heldCaptureExplanation(*presentation.failure)
                                                 : QString());
         return;
@@ -158,18 +157,17 @@ void ApplicationMenus::showState(QAction* action, const ApplicationMenuEntry& en
 void ApplicationMenus::trigger(const ApplicationMenuEntry& entry) {
     switch (*entry.command) {
     case ApplicationCommand::pauseOrResume:
-        if (m_environment.captureStatus().runtime.kind == CaptureRuntimeState::Kind::active)
-            m_environment.pauseCapture(std::nullopt);
+        if (m_capture.captureStatus().runtime.kind == CaptureRuntimeState::Kind::active)
+            m_capture.pauseCapture(std::nullopt);
         else
-            m_environment.resumeCapture();
+            m_capture.resumeCapture();
         return;
     case ApplicationCommand::pauseFor:
         if (entry.pauseOption)
-            m_environment.pauseCaptureForOption(*entry.pauseOption);
+            m_capture.pauseCaptureForOption(*entry.pauseOption);
         return;
     default:
-        if (m_workspace &&
-            runReviewMenuCommand(*m_workspace, *entry.command, *m_environment.timeSource()))
+        if (m_workspace && runReviewMenuCommand(*m_workspace, *entry.command, *m_clock))
             return;
         if (m_run)
             m_run(*entry.command, entry.pauseOption);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -16,18 +17,20 @@ class QMenuBar;
 
 namespace marrowby {
 
-class AppEnvironment;
+class CaptureSession;
 
 // The main window's menus, bound to `applicationMenus`: refreshed whenever capture's status or
 // the review commands' availability changes, or `refresh` is called; rebuilt when an entry
 // comes, goes or changes its text, else only the entries' enabled states and help change.
-// Capture commands go to the environment, review commands to the review workspace (disabled
+// Capture commands go to the capture session, review commands to the review workspace (disabled
 // while there is none), the rest to `run`.
 class ApplicationMenus final : public QObject {
     Q_OBJECT
 public:
     using Runner = std::function<void(ApplicationCommand, std::optional<TimedPauseOption>)>;
-    ApplicationMenus(QMainWindow& window, AppEnvironment& environment, Runner run,
+    // `clock` tells the review commands which day is today.
+    ApplicationMenus(QMainWindow& window, CaptureSession& capture,
+                     std::shared_ptr<const TimeSource> clock, Runner run,
                      ReviewWorkspace* workspace = nullptr, bool hasSettingsWindow = false,
                      QObject* parent = nullptr);
 
@@ -44,7 +47,8 @@ private:
     void trigger(const ApplicationMenuEntry& entry);
 
     QMainWindow& m_window;
-    AppEnvironment& m_environment;
+    CaptureSession& m_capture;
+    std::shared_ptr<const TimeSource> m_clock;
     Runner m_run;
     QPointer<ReviewWorkspace> m_workspace;
     bool m_hasSettingsWindow;

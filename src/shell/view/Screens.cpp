@@ -1,5 +1,6 @@
 #include "shell/view/Screens.h"
 
+#include "app/AppEnvironment.h"
 #include "clients/view/ClientsScreen.h"
 #include "records/view/RecordsView.h"
 #include "review/view/ReviewScreen.h"
@@ -19,13 +20,16 @@ void installScreens(MainWindow& window, const ScreenContext& context) {
         return screen;
     });
     window.setScreenFactory(SidebarDestination::clients, [&context] {
-        return new ClientsView(context.environment, context.navigation);
+        return new ClientsView(context.environment.store(), context.navigation);
     });
     window.setScreenFactory(SidebarDestination::records, [&context] {
-        return new RecordsView(context.environment, context.navigation);
+        AppEnvironment& environment = context.environment;
+        return new RecordsView(environment.store(), environment.preferences(),
+                               environment.timeSource(), context.navigation);
     });
     window.setScreenFactory(SidebarDestination::rules, [&context] {
-        return new RulesView(context.environment, context.navigation);
+        return new RulesView(context.environment.store(), context.environment.timeSource(),
+                             context.navigation);
     });
 }
 

@@ -1,8 +1,8 @@
 #include "shell/view/SidebarCaptureLine.h"
 
-#include "app/AppEnvironment.h"
 #include "app/AppNavigation.h"
 #include "app/CapturePresentation.h"
+#include "app/CaptureSession.h"
 #include "app/DetachedTask.h"
 #include "capture/CaptureCoordinator.h"
 #include "design/Palette.h"
@@ -25,10 +25,9 @@ constexpr int kIconSize = 16;
 constexpr int kPadding = 8;
 } // namespace
 
-SidebarCaptureLine::SidebarCaptureLine(AppEnvironment& environment, AppNavigation& navigation,
+SidebarCaptureLine::SidebarCaptureLine(CaptureSession& capture, AppNavigation& navigation,
                                        std::function<void()> quit, QWidget* parent)
-    : QToolButton(parent), m_environment(environment), m_navigation(navigation),
-      m_quit(std::move(quit)) {
+    : QToolButton(parent), m_capture(capture), m_navigation(navigation), m_quit(std::move(quit)) {
     setObjectName(QStringLiteral("sidebarCaptureLine"));
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
@@ -38,13 +37,12 @@ SidebarCaptureLine::SidebarCaptureLine(AppEnvironment& environment, AppNavigatio
     setFont(textStyleFont(TextStyle::body));
     setMenu(new QMenu(this));
     connect(menu(), &QMenu::aboutToShow, this, &SidebarCaptureLine::rebuildMenu);
-    connect(&m_environment, &AppEnvironment::captureStatusChanged, this,
-            &SidebarCaptureLine::refresh);
+    connect(&m_capture, &CaptureSession::captureStatusChanged, this, &SidebarCaptureLine::refresh);
     refresh();
 }
 
 void SidebarCaptureLine::refresh() {
-    const CaptureStatus status = m_environment.captureStatus();
+    const CaptureStatus status = m_capture.captureStatus();
     const CapturePresentation presentation = CapturePresentation::of(status);
     m_text = sidebarCaptureText(status);
     m_symbol = presentation.symbol();
@@ -59,7 +57,7 @@ void SidebarCaptureLine::refresh() {
 void SidebarCaptureLine::rebuildMenu() {
     QMenu* rows = menu();
     rows->clear();
-    for (const MenuBarState::Row row : MenuBarState::rows(m_environment.captureStatus())) {
+    for (const MenuBarState::Row row : MenuBarState::rows(m_capture.captureStatus())) {
         const QString title = MenuBarState::title(row, appDisplayName());
         switch (row) {
         case MenuBarState::Row::openReview:
@@ -70,11 +68,11 @@ void SidebarCaptureLine::rebuildMenu() {
             QMenu* pause = rows->addMenu(title);
             for (const TimedPauseOption option : allCases<TimedPauseOption>())
                 pause->addAction(timedPauseOptionTitle(option), this,
-                                 [this, option] { m_environment.pauseCaptureForOption(option); });
+                                 [this, option] { m_capture.pauseCaptureForOption(option); });
             break;
         }
         case MenuBarState::Row::resume:
-            rows->addAction(title, this, [this] { m_environment.resumeCapture(); });
+            rows->addAction(title, this, [this] { m_capture.resumeCapture(); });
             break;
         case MenuBarState::Row::restoreAccess:
             rows->addAction(title, this, [this] {
@@ -82,7 +80,7 @@ void SidebarCaptureLine::rebuildMenu() {
                 auto ask = [](std::shared_ptr<CaptureCoordinator> coordinator) -> QCoro::Task<> {
                     co_await coordinator->requestAccessibilityAccess();
                 };
-                if (std::shared_ptr<CaptureCoordinator> coordinator = m_environment.coordinator()) {
+                if (std::shared_ptr<CaptureCoordinator> coordinator = m_capture.coordinator()) {
                     startDetached(ask(std::move(coordinator)), "Asking for accessibility access");
                 }
             });

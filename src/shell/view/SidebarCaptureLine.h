@@ -5,8 +5,8 @@
 
 namespace marrowby {
 
-class AppEnvironment;
 class AppNavigation;
+class CaptureSession;
 
 // The capture line pinned under the sidebar's rows: the capture state's symbol and text, and a
 // menu with the capture rows (open review, pause or resume, restore access, quit). Follows
@@ -14,7 +14,7 @@ class AppNavigation;
 class SidebarCaptureLine : public QToolButton {
     Q_OBJECT
 public:
-    SidebarCaptureLine(AppEnvironment& environment, AppNavigation& navigation,
+    SidebarCaptureLine(CaptureSession& capture, AppNavigation& navigation,
                        std::function<void()> quit, QWidget* parent = nullptr);
 
     // The status text as shown (also the line's accessible name).
@@ -37,7 +37,7 @@ private:
     static int textWidth(int lineWidth);
     QStringList linesFor(int width) const;
 
-    AppEnvironment& m_environment;
+    CaptureSession& m_capture;
     AppNavigation& m_navigation;
     std::function<void()> m_quit;
     QString m_text;

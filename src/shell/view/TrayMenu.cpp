@@ -1,7 +1,7 @@
 #include "shell/view/TrayMenu.h"
 
-#include "app/AppEnvironment.h"
 #include "app/CapturePresentation.h"
+#include "app/CaptureSession.h"
 #include "app/DetachedTask.h"
 #include "capture/CaptureCoordinator.h"
 #include "design/SymbolCatalog.h"
@@ -15,9 +15,9 @@
 
 namespace marrowby {
 
-TrayMenu::TrayMenu(AppEnvironment& environment, Actions actions, QObject* parent)
-    : QObject(parent), m_environment(environment), m_actions(std::move(actions)),
-      m_menu(new QMenu()), m_tray(new QSystemTrayIcon(this)) {
+TrayMenu::TrayMenu(CaptureSession& capture, Actions actions, QObject* parent)
+    : QObject(parent), m_capture(capture), m_actions(std::move(actions)), m_menu(new QMenu()),
+      m_tray(new QSystemTrayIcon(this)) {
     m_tray->setContextMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &TrayMenu::rebuild);
     connect(m_tray, &QSystemTrayIcon::activated, this,
@@ -25,7 +25,7 @@ TrayMenu::TrayMenu(AppEnvironment& environment, Actions actions, QObject* parent
                 if (why == QSystemTrayIcon::Trigger)
                     m_menu->popup(QCursor::pos());
             });
-    connect(&m_environment, &AppEnvironment::captureStatusChanged, this, &TrayMenu::updateIcon);
+    connect(&m_capture, &CaptureSession::captureStatusChanged, this, &TrayMenu::updateIcon);
     rebuild();
     updateIcon();
     m_tray->show();
@@ -40,9 +40,9 @@ void TrayMenu::rebuild() {
     // clear() keeps submenus as children of the menu; drop the old ones.
     for (QMenu* submenu : m_menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
         submenu->deleteLater();
-    QAction* status = m_menu->addAction(m_environment.menuBarStatusText());
+    QAction* status = m_menu->addAction(m_capture.menuBarStatusText());
     status->setEnabled(false);
-    for (MenuBarState::Row row : MenuBarState::rows(m_environment.captureStatus())) {
+    for (MenuBarState::Row row : MenuBarState::rows(m_capture.captureStatus())) {
         const QString title = MenuBarState::title(row);
         switch (row) {
         case MenuBarState::Row::openReview: {
@@ -57,11 +57,11 @@ void TrayMenu::rebuild() {
             QMenu* lengths = m_menu->addMenu(title);
             for (TimedPauseOption option : allCases<TimedPauseOption>())
                 lengths->addAction(timedPauseOptionTitle(option), this,
-                                   [this, option] { m_environment.pauseCaptureForOption(option); });
+                                   [this, option] { m_capture.pauseCaptureForOption(option); });
             break;
         }
         case MenuBarState::Row::resume:
-            m_menu->addAction(title, this, [this] { m_environment.resumeCapture(); });
+            m_menu->addAction(title, this, [this] { m_capture.resumeCapture(); });
             break;
         case MenuBarState::Row::restoreAccess:
             m_menu->addAction(title, this, &TrayMenu::restoreAccess);
@@ -86,31 +86,30 @@ void TrayMenu::rebuild() {
 }
 
 void TrayMenu::restoreAccess() {
-    std::shared_ptr<CaptureCoordinator> coordinator = m_environment.coordinator();
+    std::shared_ptr<CaptureCoordinator> coordinator = m_capture.coordinator();
     if (!coordinator)
         return;
     // There is no system prompt or settings page for window access on X11: asking checks
     // access again.
-    if (m_environment.permissionState() != CapturePermissionState::granted) {
+    if (m_capture.permissionState() != CapturePermissionState::granted) {
         auto ask = [](std::shared_ptr<CaptureCoordinator> coordinator) -> QCoro::Task<> {
             co_await coordinator->requestAccessibilityAccess();
         };
         startDetached(ask(coordinator), "Asking for accessibility access");
     }
-    auto recheck = [](QPointer<AppEnvironment> environment) -> QCoro::Task<> {
-        if (environment)
-            co_await environment->refreshAccessibilityPermission();
+    auto recheck = [](QPointer<CaptureSession> capture) -> QCoro::Task<> {
+        if (capture)
+            co_await capture->refreshAccessibilityPermission();
     };
-    startDetached(recheck(&m_environment), "Checking accessibility access");
+    startDetached(recheck(&m_capture), "Checking accessibility access");
 }
 
 void TrayMenu::updateIcon() {
-    const bool paused =
-        m_environment.captureStatus().runtime.kind == CaptureRuntimeState::Kind::paused;
+    const bool paused = m_capture.captureStatus().runtime.kind == CaptureRuntimeState::Kind::paused;
     m_tray->setIcon(paused ? pausedIcon(normalIcon()) : normalIcon());
-    const CapturePresentation presentation = CapturePresentation::of(m_environment.captureStatus());
+    const CapturePresentation presentation = CapturePresentation::of(m_capture.captureStatus());
     m_tray->setToolTip(presentation.failure ? heldCaptureExplanation(*presentation.failure)
-                                            : m_environment.menuBarStatusText());
+                                            : m_capture.menuBarStatusText());
 }
 
 QIcon TrayMenu::normalIcon() {

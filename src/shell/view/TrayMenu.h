@@ -9,7 +9,7 @@ class QSystemTrayIcon;
 
 namespace marrowby {
 
-class AppEnvironment;
+class CaptureSession;
 
 // The tray icon and its menu, rebuilt from MenuBarState each time it opens; a left click
 // opens the same menu. The icon shows the paused image while capture is paused and carries
@@ -23,7 +23,7 @@ public:
         std::function<void()> quit;
     };
 
-    TrayMenu(AppEnvironment& environment, Actions actions, QObject* parent = nullptr);
+    TrayMenu(CaptureSession& capture, Actions actions, QObject* parent = nullptr);
     ~TrayMenu() override;
 
     QSystemTrayIcon* trayIcon() const { return m_tray; }
@@ -39,7 +39,7 @@ private:
     void updateIcon();
     void restoreAccess();
 
-    AppEnvironment& m_environment;
+    CaptureSession& m_capture;
     Actions m_actions;
     QMenu* m_menu;
     QSystemTrayIcon* m_tray;

@@ -20,7 +20,6 @@
 #include "platform/linux/system/LogindBoundaryProvider.h"
 #include "platform/linux/SessionCaptureSources.h"
 #include "platform/linux/system/TimedatedTimeZoneChangeProvider.h"
-#include "platform/linux/x11/X11IdleProvider.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
 #include "settings/model/LaunchAtLogin.h"
@@ -55,20 +54,16 @@ constexpr int kLargeBlockBytes = 128 * 1024;
 }
 
 marrowby::AppEnvironment::Services
-productionServices(const std::shared_ptr<marrowby::UserDefaults>& defaults,
+productionServices(const marrowby::SessionCaptureSources& sources,
+                   const std::shared_ptr<marrowby::TimeSource>& timeSource,
+                   const std::shared_ptr<marrowby::UserDefaults>& defaults,
                    const std::shared_ptr<marrowby::ContinuousClockSleeping>& sleeper) {
     using namespace marrowby;
-    auto timeSource = std::make_shared<SystemTimeSource>();
     AppEnvironment::Services services;
-    // The session decides where the frontmost window, its title and idleness come from.
-    const DesktopSession session = detectDesktopSession(QProcessEnvironment::systemEnvironment());
-    const SessionCaptureSources sources =
-        makeSessionCaptureSources(session, std::make_shared<DesktopEntryResolver>(), timeSource);
     services.makeCaptureProviders = [timeSource, sources] {
-        return AppEnvironment::CaptureProviders{
-            sources.frontmost, sources.focusedWindow,
-            std::make_shared<LogindBoundaryProvider>(timeSource), sources.idle,
-            std::make_shared<TimedatedTimeZoneChangeProvider>()};
+        return CaptureProviders{sources.frontmost, sources.focusedWindow,
+                                std::make_shared<LogindBoundaryProvider>(timeSource), sources.idle,
+                                std::make_shared<TimedatedTimeZoneChangeProvider>()};
     };
     services.trustProbe = sources.trustProbe;
     services.windowTitleSource = sources.source;
@@ -127,7 +122,13 @@ int runApplication(QApplication& app) {
 
     auto defaults = std::make_shared<UserDefaults>();
     auto sleeper = std::make_shared<BootClockSleeper>();
-    AppEnvironment environment({!hosted, hosted, QLocale()}, productionServices(defaults, sleeper));
+    auto timeSource = std::make_shared<SystemTimeSource>();
+    // The session decides where the frontmost window, its title and idleness come from.
+    const SessionCaptureSources sources =
+        makeSessionCaptureSources(detectDesktopSession(QProcessEnvironment::systemEnvironment()),
+                                  std::make_shared<DesktopEntryResolver>(), timeSource);
+    AppEnvironment environment({!hosted, hosted, QLocale()},
+                               productionServices(sources, timeSource, defaults, sleeper));
 
     AppTermination termination(sleeper, [] { QCoreApplication::quit(); });
     TerminationSignals signalsToQuit;
@@ -162,7 +163,7 @@ int runApplication(QApplication& app) {
     };
     // Quit chosen by the user asks first when it would lose what the store has not accepted.
     QuitConfirmation quitConfirmation(
-        {[&environment] { return environment.quitWarning(); },
+        {[&environment] { return environment.capture().quitWarning(); },
          [&termination] { termination.requestTermination(); },
          [&window]() -> QWidget* { return window.isVisible() ? &window : nullptr; }});
     auto quit = [&quitConfirmation] { quitConfirmation.request(); };
@@ -170,14 +171,12 @@ int runApplication(QApplication& app) {
         navigation.navigate(SidebarDestination::review);
         bringForward();
     };
-    TrayMenu tray(environment, {openReview, openSettings, quit});
+    TrayMenu tray(environment.capture(), {openReview, openSettings, quit});
     // Without a tray on this desktop the review screen says so: at once when the session has no
     // tray at all, else once the icon has been missing for 10 s.
-    auto displayPower = std::make_shared<X11IdleProvider>();
     MenuBarIconNotice trayNotice(
         std::make_shared<SystemTrayIconLocator>(tray.trayIcon()),
-        std::make_shared<MainWindowSource>(
-            &window, [displayPower] { return displayPower->isDisplayAsleep(); }),
+        std::make_shared<MainWindowSource>(&window, sources.isDisplayAsleep),
         environment.timeSource(), std::make_shared<TaskMenuBarNoticeWake>(sleeper), sleeper);
     HiddenTrayBarPlacement trayNoticePlacement;
     HiddenTrayNoticeWatch trayNoticeWatch(trayNotice, trayNoticePlacement, &window);
@@ -185,7 +184,7 @@ int runApplication(QApplication& app) {
                                 &trayNoticePlacement};
     installScreens(window, screens);
     ApplicationMenus menus(
-        window, environment,
+        window, environment.capture(), environment.timeSource(),
         [&](ApplicationCommand command, std::optional<TimedPauseOption>) {
             switch (command) {
             case ApplicationCommand::quit:

@@ -65,14 +65,14 @@ protected:
 
     void drain() {
         pumpEvents();
-        if (environment && environment->coordinator())
-            awaitTask(environment->coordinator()->coordinationPoint());
+        if (environment && environment->capture().coordinator())
+            awaitTask(environment->capture().coordinator()->coordinationPoint());
         pumpEvents();
     }
 
     void TearDown() override {
-        if (environment && environment->coordinator())
-            awaitTask(environment->coordinator()->shutdown());
+        if (environment && environment->capture().coordinator())
+            awaitTask(environment->capture().coordinator()->shutdown());
     }
 
     QStringList persistenceLines() const {
@@ -82,7 +82,7 @@ protected:
     std::vector<double> retryWaits() const {
         std::vector<double> waits;
         for (double seconds : retryClock->requestedDurations())
-            if (seconds == AppEnvironment::kStoreRetryDelay)
+            if (seconds == StoreSession::kStoreRetryDelay)
                 waits.push_back(seconds);
         return waits;
     }
@@ -92,27 +92,28 @@ protected:
 TEST_F(EnvironmentFixture, AHostedRunOpensTheStoreSeedsBillingAndRecordsNothing) {
     make(false);
     EXPECT_EQ(AppEnvironment::current(), environment.get());
-    ASSERT_TRUE(environment->repository());
-    ASSERT_TRUE(environment->reviewStore());
-    EXPECT_FALSE(environment->hasStoreProblem());
-    EXPECT_FALSE(environment->coordinator());
+    ASSERT_TRUE(environment->store().repository());
+    ASSERT_TRUE(environment->store().reviewStore());
+    EXPECT_FALSE(environment->store().hasStoreProblem());
+    EXPECT_FALSE(environment->capture().coordinator());
     EXPECT_EQ(providerBuilds, 0);
     EXPECT_FALSE(appLines().contains("Capture started"));
-    EXPECT_EQ(environment->captureStatus(), CaptureStatus::initial());
-    EXPECT_EQ(environment->menuBarStatusText(), "Not capturing");
-    const BillingSettings billing = awaitTask(environment->reviewStore()->billingSettings());
+    EXPECT_EQ(environment->capture().captureStatus(), CaptureStatus::initial());
+    EXPECT_EQ(environment->capture().menuBarStatusText(), "Not capturing");
+    const BillingSettings billing =
+        awaitTask(environment->store().reviewStore()->billingSettings());
     ASSERT_TRUE(billing.currency);
     EXPECT_EQ(billing.currency->code(), "USD");
 
     // Without a coordinator the capture controls do nothing.
-    environment->pauseCaptureForOption(TimedPauseOption::oneHour);
-    environment->resumeCapture();
-    EXPECT_EQ(environment->captureStatus(), CaptureStatus::initial());
+    environment->capture().pauseCaptureForOption(TimedPauseOption::oneHour);
+    environment->capture().resumeCapture();
+    EXPECT_EQ(environment->capture().captureStatus(), CaptureStatus::initial());
 
     // Without a coordinator the trust check answers at once.
     trust->trusted = false;
-    awaitTask(environment->refreshAccessibilityPermission());
-    EXPECT_EQ(environment->permissionState(), CapturePermissionState::notGranted);
+    awaitTask(environment->capture().refreshAccessibilityPermission());
+    EXPECT_EQ(environment->capture().permissionState(), CapturePermissionState::notGranted);
 
     environment.reset();
     EXPECT_EQ(AppEnvironment::current(), nullptr);
@@ -121,37 +122,37 @@ TEST_F(EnvironmentFixture, AHostedRunOpensTheStoreSeedsBillingAndRecordsNothing)
 TEST_F(EnvironmentFixture, AStoreThatFailsToOpenLeavesItsProblemAndNoCapture) {
     failingOpens = 1;
     make(true);
-    EXPECT_EQ(environment->storeProblem(), "The disk is full.");
-    EXPECT_FALSE(environment->repository());
-    EXPECT_FALSE(environment->coordinator());
+    EXPECT_EQ(environment->store().storeProblem(), "The disk is full.");
+    EXPECT_FALSE(environment->store().repository());
+    EXPECT_FALSE(environment->capture().coordinator());
     EXPECT_EQ(persistenceLines(), QStringList{"Local store unavailable: The disk is full."});
 
     failingOpens = 1;
     failure = [] { throw std::runtime_error("sqlite said no"); };
     make(true);
-    EXPECT_EQ(environment->storeProblem(), "The local activity store could not be opened.");
+    EXPECT_EQ(environment->store().storeProblem(), "The local activity store could not be opened.");
     EXPECT_EQ(persistenceLines().last(), "Local store unavailable: sqlite said no");
 }
 
 TEST_F(EnvironmentFixture, RetrySucceedingOnTheSecondAttemptWaitsOnceAndStartsCapture) {
     failingOpens = 2; // the launch and the first retry attempt
     make(true, retryClock);
-    QSignalSpy problemChanges(environment.get(), &AppEnvironment::storeProblemChanged);
-    auto retry = environment->retryStore();
-    EXPECT_TRUE(environment->isRetryingStore());
+    QSignalSpy problemChanges(&environment->store(), &StoreSession::storeProblemChanged);
+    auto retry = environment->store().retryStore();
+    EXPECT_TRUE(environment->store().isRetryingStore());
     // A second retry while one runs returns at once.
-    auto second = environment->retryStore();
+    auto second = environment->store().retryStore();
     EXPECT_TRUE(second.isReady());
     ASSERT_EQ(retryClock->sleepingCount(), 1u);
     retryClock->wakeAll();
     awaitTask(std::move(retry));
     EXPECT_EQ(retryWaits(), std::vector<double>{0.25});
-    EXPECT_FALSE(environment->isRetryingStore());
-    EXPECT_FALSE(environment->hasStoreProblem());
-    EXPECT_EQ(environment->storeRetryMessage(), QString());
+    EXPECT_FALSE(environment->store().isRetryingStore());
+    EXPECT_FALSE(environment->store().hasStoreProblem());
+    EXPECT_EQ(environment->store().storeRetryMessage(), QString());
     EXPECT_EQ(problemChanges.count(), 1);
     EXPECT_TRUE(persistenceLines().contains("Local store opened on retry 2"));
-    EXPECT_TRUE(environment->coordinator());
+    EXPECT_TRUE(environment->capture().coordinator());
     EXPECT_EQ(providerBuilds, 1);
     EXPECT_TRUE(appLines().contains("Capture started"));
 }
@@ -159,69 +160,71 @@ TEST_F(EnvironmentFixture, RetrySucceedingOnTheSecondAttemptWaitsOnceAndStartsCa
 TEST_F(EnvironmentFixture, RetryFailingThreeTimesKeepsTheProblemAndSaysSo) {
     failingOpens = 4;
     make(true, retryClock);
-    auto retry = environment->retryStore();
+    auto retry = environment->store().retryStore();
     for (int wait = 0; wait < 2; ++wait) {
         ASSERT_EQ(retryClock->sleepingCount(), 1u);
         retryClock->wakeAll();
     }
     awaitTask(std::move(retry));
     EXPECT_EQ(retryWaits(), (std::vector<double>{0.25, 0.25}));
-    EXPECT_EQ(environment->storeProblem(), "The disk is full.");
-    EXPECT_EQ(environment->storeRetryMessage(), "Tried 3 times. Nothing was deleted or reset.");
-    EXPECT_FALSE(environment->isRetryingStore());
+    EXPECT_EQ(environment->store().storeProblem(), "The disk is full.");
+    EXPECT_EQ(environment->store().storeRetryMessage(),
+              "Tried 3 times. Nothing was deleted or reset.");
+    EXPECT_FALSE(environment->store().isRetryingStore());
     EXPECT_EQ(persistenceLines().last(), "Local store retry exhausted: The disk is full.");
-    EXPECT_FALSE(environment->coordinator());
+    EXPECT_FALSE(environment->capture().coordinator());
 
     // With the store open a retry does nothing.
     failingOpens = 0;
-    auto again = environment->retryStore();
+    auto again = environment->store().retryStore();
     awaitTask(std::move(again));
-    EXPECT_FALSE(environment->hasStoreProblem());
-    auto idle = environment->retryStore();
+    EXPECT_FALSE(environment->store().hasStoreProblem());
+    auto idle = environment->store().retryStore();
     EXPECT_TRUE(idle.isReady());
     EXPECT_EQ(retryWaits().size(), 2u);
 }
 
 TEST_F(EnvironmentFixture, CaptureStartsMirrorsItsStatusAndFollowsPauseAndResume) {
     make(true);
-    ASSERT_TRUE(environment->coordinator());
+    ASSERT_TRUE(environment->capture().coordinator());
     EXPECT_TRUE(appLines().contains("Capture started"));
-    EXPECT_EQ(environment->captureStatus().runtime, CaptureRuntimeState::active());
-    EXPECT_EQ(environment->permissionState(), CapturePermissionState::granted);
-    EXPECT_EQ(environment->menuBarStatusText(), "Capturing");
+    EXPECT_EQ(environment->capture().captureStatus().runtime, CaptureRuntimeState::active());
+    EXPECT_EQ(environment->capture().permissionState(), CapturePermissionState::granted);
+    EXPECT_EQ(environment->capture().menuBarStatusText(), "Capturing");
 
-    QSignalSpy statusChanges(environment.get(), &AppEnvironment::captureStatusChanged);
-    environment->pauseCaptureForOption(TimedPauseOption::fifteenMinutes);
+    QSignalSpy statusChanges(&environment->capture(), &CaptureSession::captureStatusChanged);
+    environment->capture().pauseCaptureForOption(TimedPauseOption::fifteenMinutes);
     drain();
-    EXPECT_EQ(environment->captureStatus().runtime,
+    EXPECT_EQ(environment->capture().captureStatus().runtime,
               CaptureRuntimeState::paused(at("2026-05-04T09:15:00")));
-    EXPECT_EQ(environment->menuBarStatusText(), "Paused until 9:15 AM");
+    EXPECT_EQ(environment->capture().menuBarStatusText(), "Paused until 9:15 AM");
     EXPECT_EQ(statusChanges.count(), 1);
 
-    environment->resumeCapture();
+    environment->capture().resumeCapture();
     drain();
-    EXPECT_EQ(environment->captureStatus().runtime, CaptureRuntimeState::active());
+    EXPECT_EQ(environment->capture().captureStatus().runtime, CaptureRuntimeState::active());
 
-    environment->pauseCaptureForOption(TimedPauseOption::untilIResume);
+    environment->capture().pauseCaptureForOption(TimedPauseOption::untilIResume);
     drain();
-    EXPECT_EQ(environment->captureStatus().runtime, CaptureRuntimeState::paused(std::nullopt));
-    EXPECT_EQ(environment->menuBarStatusText(), "Paused until you resume");
+    EXPECT_EQ(environment->capture().captureStatus().runtime,
+              CaptureRuntimeState::paused(std::nullopt));
+    EXPECT_EQ(environment->capture().menuBarStatusText(), "Paused until you resume");
     EXPECT_EQ(statusChanges.count(), 3);
 
     // The title-context flag was copied at construction and stays.
     preferences->setRetainsTitleContext(false);
-    EXPECT_TRUE(environment->coordinator()->retainsTitleContext());
+    EXPECT_TRUE(environment->capture().coordinator()->retainsTitleContext());
 
     // After the final flush the controls have no effect.
-    awaitTask(environment->coordinator()->shutdown());
+    awaitTask(environment->capture().coordinator()->shutdown());
     drain();
-    EXPECT_EQ(environment->menuBarStatusText(), "Not capturing");
-    environment->pauseCapture(std::nullopt);
+    EXPECT_EQ(environment->capture().menuBarStatusText(), "Not capturing");
+    environment->capture().pauseCapture(std::nullopt);
     drain();
-    EXPECT_EQ(environment->captureStatus().runtime, CaptureRuntimeState::stopped());
+    EXPECT_EQ(environment->capture().captureStatus().runtime, CaptureRuntimeState::stopped());
 }
 
-TEST(AppEnvironmentStatusText, OneLinePerCaptureState) {
+TEST(CaptureSessionStatusText, OneLinePerCaptureState) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const Instant halfPastFive = instantAt("2026-05-04T17:30:00", "Europe/Berlin");
     const std::pair<CaptureStatus, QString> cases[] = {
@@ -237,7 +240,7 @@ TEST(AppEnvironmentStatusText, OneLinePerCaptureState) {
          "Work context is limited"},
     };
     for (const auto& [status, text] : cases)
-        EXPECT_EQ(AppEnvironment::statusText(status), text);
+        EXPECT_EQ(CaptureSession::statusText(status), text);
 }
 
 // Browser context.
@@ -269,15 +272,15 @@ TEST_F(BrowserContextFixture, EnablingEndsOnTheBrowsersAnswers) {
     make(true);
     for (const Case& c : cases) {
         browserReader->consents = {{firefox(), c.firefox}, {chromium(), c.chromium}};
-        environment->setBrowserContextEnabled(true);
+        environment->capture().setBrowserContextEnabled(true);
         drain();
-        EXPECT_FALSE(environment->isResolvingBrowserContext());
+        EXPECT_FALSE(environment->capture().isResolvingBrowserContext());
         EXPECT_EQ(preferences->browserContextEnabled(), c.preference);
-        EXPECT_EQ(environment->coordinator()->browserContextEnabled(), c.preference);
-        EXPECT_EQ(environment->browserContextState(), c.state);
+        EXPECT_EQ(environment->capture().coordinator()->browserContextEnabled(), c.preference);
+        EXPECT_EQ(environment->capture().browserContextState(), c.state);
     }
-    environment->setBrowserContextEnabled(false);
-    EXPECT_EQ(environment->browserContextState(), BrowserContextState::off);
+    environment->capture().setBrowserContextEnabled(false);
+    EXPECT_EQ(environment->capture().browserContextState(), BrowserContextState::off);
     EXPECT_FALSE(preferences->browserContextEnabled());
     EXPECT_EQ(defaults->values.value(AppPreferences::browserContextKey), QVariant(false));
 }
@@ -286,13 +289,14 @@ TEST_F(BrowserContextFixture, WithoutAReaderTheStateIsUnavailableAndThePreferenc
     browserReader.reset();
     preferences->setBrowserContextEnabled(true);
     make(true);
-    EXPECT_EQ(environment->browserContextState(), BrowserContextState::unavailable);
-    QSignalSpy resolving(environment.get(), &AppEnvironment::isResolvingBrowserContextChanged);
+    EXPECT_EQ(environment->capture().browserContextState(), BrowserContextState::unavailable);
+    QSignalSpy resolving(&environment->capture(),
+                         &CaptureSession::isResolvingBrowserContextChanged);
     preferences->setBrowserContextEnabled(false);
-    environment->setBrowserContextEnabled(true);
+    environment->capture().setBrowserContextEnabled(true);
     EXPECT_EQ(resolving.count(), 0);
     EXPECT_FALSE(preferences->browserContextEnabled());
-    EXPECT_EQ(environment->browserContextState(), BrowserContextState::unavailable);
+    EXPECT_EQ(environment->capture().browserContextState(), BrowserContextState::unavailable);
 }
 
 // A reader whose consent requests wait until the test lets them answer.
@@ -328,18 +332,18 @@ TEST_F(EnvironmentFixture, EnableAndDisableAreIgnoredWhileARequestResolves) {
     AppEnvironment::Services withReader = services(clock);
     withReader.browserContext = reader;
     environment = test::testEnvironment(std::move(withReader), QLocale());
-    environment->setBrowserContextEnabled(true);
-    EXPECT_TRUE(environment->isResolvingBrowserContext());
-    environment->setBrowserContextEnabled(true);
-    environment->setBrowserContextEnabled(false);
+    environment->capture().setBrowserContextEnabled(true);
+    EXPECT_TRUE(environment->capture().isResolvingBrowserContext());
+    environment->capture().setBrowserContextEnabled(true);
+    environment->capture().setBrowserContextEnabled(false);
     EXPECT_EQ(reader->requests, 1);
-    while (environment->isResolvingBrowserContext() || reader->gate.sleepingCount() > 0) {
+    while (environment->capture().isResolvingBrowserContext() || reader->gate.sleepingCount() > 0) {
         reader->gate.wakeAll();
         pumpEvents();
     }
     EXPECT_EQ(reader->requests, 2); // one request asks every browser
     EXPECT_TRUE(preferences->browserContextEnabled());
-    EXPECT_EQ(environment->browserContextState(), BrowserContextState::active);
+    EXPECT_EQ(environment->capture().browserContextState(), BrowserContextState::active);
 }
 
 TEST_F(EnvironmentFixture, ANewerStateRefreshDropsTheOlderOnesResult) {
@@ -352,14 +356,14 @@ TEST_F(EnvironmentFixture, ANewerStateRefreshDropsTheOlderOnesResult) {
     // through denied.
     reader->statusAnswers = {AutomationConsent::denied, AutomationConsent::granted,
                              AutomationConsent::denied, AutomationConsent::granted};
-    QSignalSpy stateChanges(environment.get(), &AppEnvironment::browserContextStateChanged);
-    environment->refreshBrowserContextState();
-    environment->refreshBrowserContextState();
+    QSignalSpy stateChanges(&environment->capture(), &CaptureSession::browserContextStateChanged);
+    environment->capture().refreshBrowserContextState();
+    environment->capture().refreshBrowserContextState();
     while (reader->gate.sleepingCount() > 0) {
         reader->gate.wakeAll();
         pumpEvents();
     }
-    EXPECT_EQ(environment->browserContextState(), BrowserContextState::active);
+    EXPECT_EQ(environment->capture().browserContextState(), BrowserContextState::active);
     EXPECT_EQ(stateChanges.count(), 1);
 }
 

@@ -120,8 +120,8 @@ TEST_F(TerminationFixture, QuittingFlushesTheRunningCaptureOnce) {
     EXPECT_EQ(terminated, 1);
     EXPECT_FALSE(termination.deadlineExpired());
     EXPECT_EQ(persistenceLines(), QStringList{kPersisted});
-    const auto saved = awaitTask(
-        environment.repository()->segments(DateInterval{clock->now() - 3600, clock->now() + 60}));
+    const auto saved = awaitTask(environment.store().repository()->segments(
+        DateInterval{clock->now() - 3600, clock->now() + 60}));
     EXPECT_FALSE(saved.isEmpty());
 }
 
@@ -132,11 +132,11 @@ TEST_F(TerminationFixture, AQuitRightAfterLaunchLetsTheProcessGoOnlyOnceTheBilli
     FakeEnvironmentServices fakes(clock);
     AppEnvironment environment({false, true, QLocale(QLocale::English, QLocale::UnitedStates)},
                                fakes.services());
-    ASSERT_TRUE(environment.isBillingInitializing());
+    ASSERT_TRUE(environment.store().isBillingInitializing());
 
     std::optional<bool> seedStillRunningAtExit;
-    AppTermination termination(clock,
-                               [&] { seedStillRunningAtExit = environment.isBillingInitializing(); });
+    AppTermination termination(
+        clock, [&] { seedStillRunningAtExit = environment.store().isBillingInitializing(); });
     QSignalSpy finished(&termination, &AppTermination::terminationFinished);
     termination.requestTermination();
     ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
@@ -169,41 +169,44 @@ protected:
         environment = std::make_unique<AppEnvironment>(
             AppEnvironment::Configuration{true, true, QLocale()}, services);
         pumpEvents();
+        // The billing seed answers from the store's thread in real time, while a quit's deadline
+        // runs on the fake clock: had the seed not answered by then, a quit would race it.
+        awaitTask(environment->store().finishOwnWrites());
     }
     void TearDown() override {
         store->failAlways = false;
-        if (environment && environment->coordinator())
-            awaitTask(environment->coordinator()->shutdown());
+        if (environment && environment->capture().coordinator())
+            awaitTask(environment->capture().coordinator()->shutdown());
     }
     void switchTo(const ApplicationIdentity& application, std::int32_t pid, double after) {
         clock->advance(after);
         fakes.frontmost->activate(application, pid);
         pumpEvents();
-        awaitTask(environment->coordinator()->coordinationPoint());
+        awaitTask(environment->capture().coordinator()->coordinationPoint());
         pumpEvents();
     }
 };
 
 TEST_F(HeldRecordingFixture, FailingSavesShowAsHeldAndAQuitWarnsUntilASaveSucceeds) {
-    EXPECT_EQ(environment->menuBarStatusText(), "Capturing");
-    EXPECT_FALSE(environment->quitWarning());
+    EXPECT_EQ(environment->capture().menuBarStatusText(), "Capturing");
+    EXPECT_FALSE(environment->capture().quitWarning());
     switchTo(terminal, 200, 60);
-    EXPECT_EQ(environment->menuBarStatusText(),
+    EXPECT_EQ(environment->capture().menuBarStatusText(),
               "Recording held: store cannot be written (disk full)");
     switchTo(editor, 100, 19);
     clock->advance(10);
-    const UnsavedCapture unsaved = environment->unsavedCapture();
+    const UnsavedCapture unsaved = environment->capture().unsavedCapture();
     EXPECT_EQ(unsaved.segmentCount, 3);
     EXPECT_DOUBLE_EQ(unsaved.seconds, 89);
-    const std::optional<QuitWarning> warning = environment->quitWarning();
+    const std::optional<QuitWarning> warning = environment->capture().quitWarning();
     ASSERT_TRUE(warning);
     EXPECT_EQ(warning->text,
               "Quitting now loses 3 segments, 1m 29s of activity that could not be saved.");
 
     store->failAlways = false;
     switchTo(terminal, 200, 0);
-    EXPECT_EQ(environment->menuBarStatusText(), "Capturing");
-    EXPECT_FALSE(environment->quitWarning());
+    EXPECT_EQ(environment->capture().menuBarStatusText(), "Capturing");
+    EXPECT_FALSE(environment->capture().quitWarning());
     EXPECT_EQ(store->saved.size(), 3);
 }
 

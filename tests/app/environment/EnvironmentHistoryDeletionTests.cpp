@@ -35,12 +35,12 @@ protected:
 TEST_F(EnvironmentHistoryDeletion, OnlyASuccessfulDeletionMovesTheRevisionOnByOne) {
     make();
     int notified = 0;
-    QObject::connect(environment.get(), &AppEnvironment::activityDataRevisionChanged,
+    QObject::connect(&environment->store(), &StoreSession::activityDataRevisionChanged,
                      [&] { ++notified; });
-    ASSERT_EQ(environment->activityDataStore(), environment->reviewStore().get());
+    ASSERT_EQ(environment->store().activityDataStore(), environment->store().reviewStore().get());
 
-    awaitTask(environment->deleteActivityData(ActivityDataScope::allHistory()));
-    EXPECT_EQ(environment->activityDataRevision(), 1);
+    awaitTask(environment->store().deleteActivityData(ActivityDataScope::allHistory()));
+    EXPECT_EQ(environment->store().activityDataRevision(), 1);
     EXPECT_EQ(notified, 1);
 
     RawRows raw(*container);
@@ -54,19 +54,21 @@ TEST_F(EnvironmentHistoryDeletion, OnlyASuccessfulDeletionMovesTheRevisionOnByOn
                }()));
     raw.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"ActivitySegmentEntity\" "
                                "BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
-    EXPECT_TRUE(errorOf<StoreError>(
-        [&] { awaitTask(environment->deleteActivityData(ActivityDataScope::allHistory())); }));
-    EXPECT_EQ(environment->activityDataRevision(), 1);
+    EXPECT_TRUE(errorOf<StoreError>([&] {
+        awaitTask(environment->store().deleteActivityData(ActivityDataScope::allHistory()));
+    }));
+    EXPECT_EQ(environment->store().activityDataRevision(), 1);
 }
 
 TEST_F(EnvironmentHistoryDeletion, WithoutAStoreNothingIsDeleted) {
     opens = false;
     make();
 
-    EXPECT_EQ(environment->activityDataStore(), nullptr);
-    EXPECT_TRUE(errorOf<ActivityDeletionUnavailable>(
-        [&] { awaitTask(environment->deleteActivityData(ActivityDataScope::allHistory())); }));
-    EXPECT_EQ(environment->activityDataRevision(), 0);
+    EXPECT_EQ(environment->store().activityDataStore(), nullptr);
+    EXPECT_TRUE(errorOf<ActivityDeletionUnavailable>([&] {
+        awaitTask(environment->store().deleteActivityData(ActivityDataScope::allHistory()));
+    }));
+    EXPECT_EQ(environment->store().activityDataRevision(), 0);
 }
 
 } // namespace

@@ -61,12 +61,12 @@ protected:
     }
 
     void TearDown() override {
-        if (environment && environment->coordinator())
-            awaitTask(environment->coordinator()->shutdown());
+        if (environment && environment->capture().coordinator())
+            awaitTask(environment->capture().coordinator()->shutdown());
     }
 
     void retry() {
-        auto retrying = environment->retryStore();
+        auto retrying = environment->store().retryStore();
         // Capture does not run before the store opens, so every sleep is the retry's wait.
         while (!retrying.isReady()) {
             retryClock->wakeAll();
@@ -86,14 +86,14 @@ TEST_F(StoreOpeningFixture, ARetryThatOpensTheStoreTakesTheLockTheLaunchCouldNot
     ASSERT_TRUE(QDir().mkdir(lockFile)); // a folder where the lock file belongs: unopenable
     failingOpens = 1;
     make();
-    ASSERT_TRUE(environment->hasStoreProblem());
+    ASSERT_TRUE(environment->store().hasStoreProblem());
     ASSERT_TRUE(heldLock);
     EXPECT_LT(heldLock->descriptor(), 0);
 
     ASSERT_TRUE(QDir().rmdir(lockFile));
     retry();
-    ASSERT_FALSE(environment->hasStoreProblem());
-    ASSERT_TRUE(environment->coordinator());
+    ASSERT_FALSE(environment->store().hasStoreProblem());
+    ASSERT_TRUE(environment->capture().coordinator());
     ASSERT_GE(heldLock->descriptor(), 0);
     EXPECT_EQ(lockFileText(), QByteArray::number(qint64(::getpid())) + '\n');
     // Another copy now finds the store held.
@@ -113,10 +113,10 @@ TEST_F(StoreOpeningFixture, ARetryWhileAnotherCopyOwnsTheStoreOpensNothing) {
 
     retry();
     EXPECT_EQ(opens, 1); // the launch's only
-    EXPECT_FALSE(environment->isStoreOpen());
-    EXPECT_EQ(environment->storeProblem(),
+    EXPECT_FALSE(environment->store().isStoreOpen());
+    EXPECT_EQ(environment->store().storeProblem(),
               StoreOpenError(StoreOpenError::Problem::heldByAnotherCopy, file).message());
-    EXPECT_TRUE(environment->storeProblem().startsWith(
+    EXPECT_TRUE(environment->store().storeProblem().startsWith(
         QStringLiteral("Another copy of Marrowby is using the activity store “Marrowby.store”")));
 }
 
@@ -128,16 +128,16 @@ TEST_F(StoreOpeningFixture, ASlowStoreOpensAfterTheEnvironmentIsBuilt) {
     elapsed.start();
     make(true);
     EXPECT_LT(elapsed.elapsed(), 2000);
-    EXPECT_TRUE(environment->isOpeningStore());
-    EXPECT_FALSE(environment->isStoreOpen());
-    EXPECT_FALSE(environment->hasStoreProblem());
+    EXPECT_TRUE(environment->store().isOpeningStore());
+    EXPECT_FALSE(environment->store().isStoreOpen());
+    EXPECT_FALSE(environment->store().hasStoreProblem());
 
     gate->release();
-    while (environment->isOpeningStore())
+    while (environment->store().isOpeningStore())
         pumpEvents();
-    EXPECT_TRUE(environment->isStoreOpen());
-    EXPECT_FALSE(environment->hasStoreProblem());
-    EXPECT_TRUE(environment->coordinator());
+    EXPECT_TRUE(environment->store().isStoreOpen());
+    EXPECT_FALSE(environment->store().hasStoreProblem());
+    EXPECT_TRUE(environment->capture().coordinator());
     ASSERT_TRUE(heldLock);
     EXPECT_GE(heldLock->descriptor(), 0);
 }
@@ -151,17 +151,17 @@ TEST_F(StoreOpeningFixture, AQuickOpeningInTheBackgroundEndsBeforeTheEnvironment
         heldLock.reset();
         failingOpens = failing;
         make(true);
-        EXPECT_FALSE(environment->isOpeningStore());
-        EXPECT_EQ(environment->isStoreOpen(), failing == 0);
-        EXPECT_EQ(environment->storeProblem(),
+        EXPECT_FALSE(environment->store().isOpeningStore());
+        EXPECT_EQ(environment->store().isStoreOpen(), failing == 0);
+        EXPECT_EQ(environment->store().storeProblem(),
                   failing ? QStringLiteral("The disk is full.") : QString());
-        if (environment->coordinator())
-            awaitTask(environment->coordinator()->shutdown());
+        if (environment->capture().coordinator())
+            awaitTask(environment->capture().coordinator()->shutdown());
     }
     // A retry in the background opens the store without blocking the caller.
     failingOpens = 0;
     retry();
-    EXPECT_TRUE(environment->isStoreOpen());
+    EXPECT_TRUE(environment->store().isStoreOpen());
 }
 
 } // namespace

@@ -105,7 +105,8 @@ TEST_F(OnboardingModelTest, BlankFormSkipsAndMissingStoreExplains) {
     toFirstClient();
     fill(QStringLiteral("Acme"), QStringLiteral("Site"), QString());
     awaitTask(model.saveFirstClient(nullptr));
-    EXPECT_EQ(model.writeProblem(), OnboardingModel::kStoreUnavailable);
+    EXPECT_EQ(model.writeProblem(), "The local store is unavailable, so nothing was saved. You "
+                                    "can add clients from the main window.");
     EXPECT_EQ(model.step(), Step::firstClient);
     fill(QString(), QString(), QString());
     awaitTask(model.saveFirstClient(nullptr));

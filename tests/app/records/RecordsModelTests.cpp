@@ -445,7 +445,7 @@ TEST_F(RecordsModelTest, AFailedLoadKeepsTheListAndSaysWhy) {
     EXPECT_EQ(model.days().size(), 1);
     observed.failureText.clear();
     awaitTask(model.load());
-    EXPECT_EQ(model.problemMessage(), RecordsModel::kFailureFallback);
+    EXPECT_EQ(model.problemMessage(), "Reviewed history could not be read from the local store.");
 
     observed.failing.clear();
     awaitTask(model.load());

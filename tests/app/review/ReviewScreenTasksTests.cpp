@@ -39,7 +39,7 @@ protected:
     AppNavigation navigation;
     ReviewModel model{calendar(), std::make_shared<test::FixedTimeSource>(at(3600))};
     ReviewWorkspace workspace{&model};
-    ReviewScreenTasks tasks{*environment, navigation, workspace};
+    ReviewScreenTasks tasks{environment->store(), environment->sleeper(), navigation, workspace};
     LocalDay day = calendar().day(at(0));
 
     // Runs the event loop until `done` holds (loads finish on the store's thread).
@@ -53,7 +53,7 @@ protected:
         return done();
     }
     void record(double from, double to) {
-        awaitTask(environment->repository()->saveSegments(
+        awaitTask(environment->store().repository()->saveSegments(
             {work(QUuid::createUuid(), QStringLiteral("org.example.Editor"), from, to)}));
     }
     // Lets pending work run without waiting for anything in particular.
@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(ReviewScreenTasksTest, ShowingTakesTheRequestLoadsAndMarksTheScreen) {
-    ASSERT_TRUE(environment->isStoreOpen());
+    ASSERT_TRUE(environment->store().isStoreOpen());
     record(0, 600);
     const LocalDay nextDay = calendar().nextDay(day);
     navigation.showReviewDay(day); // left while another screen was shown

@@ -118,7 +118,8 @@ TEST_F(RulesModelTest, DraftTargetsAndProposals) {
     EXPECT_EQ(draft.projectID, cat.p2);
     EXPECT_EQ(draft.billableOverride, false);
     EXPECT_EQ(draft.origin, RuleDraft::Origin::correction(4));
-    EXPECT_EQ(model.rows()[0].archivedTargetNote, RulesModel::kArchivedTargetNote);
+    EXPECT_EQ(model.rows()[0].archivedTargetNote,
+              QStringLiteral("Archived target \u2014 attributes nothing"));
 
     // With a draft present a proposal only reselects it.
     model.setSelectedRuleID(std::nullopt);

@@ -66,7 +66,8 @@ TEST_F(RulesModelTest, RowsInPrecedenceOrderWithSentencesLoserMarksAndArchivedNo
               QStringLiteral("When using Mail \u2192 Client one \u00B7 Three, non-billable"));
     EXPECT_FALSE(rows[1].isLoser); // ties by identifier text: id(2) stands above id(3)
     EXPECT_TRUE(rows[2].isLoser);
-    EXPECT_EQ(rows[3].archivedTargetNote, RulesModel::kArchivedTargetNote);
+    EXPECT_EQ(rows[3].archivedTargetNote,
+              QStringLiteral("Archived target \u2014 attributes nothing"));
     EXPECT_EQ(rows[4].summary, QStringLiteral("When on example.com \u2192 an unavailable "
                                               "client/project, billable"));
     EXPECT_EQ(rows[4].archivedTargetNote,

@@ -99,7 +99,7 @@ TEST_F(BillingSettingsTest, AFailedSaveShowsTheStoredValuesAgain) {
 
     billing->failureText.clear();
     awaitTask(model.chooseRounding(RoundingPolicy::exact));
-    EXPECT_EQ(model.problemMessage(), Model::kFailureFallback);
+    EXPECT_EQ(model.problemMessage(), "Billing settings could not be saved.");
     EXPECT_EQ(model.settings().defaultRounding, std::nullopt);
 
     billing->saveFails = false;
@@ -112,12 +112,12 @@ TEST_F(BillingSettingsTest, WithoutTheStoreAChoiceIsNotShownAsSaved) {
     open = false;
     awaitTask(model.chooseCurrency(currency("USD")));
     EXPECT_EQ(model.settings().currency, currency("EUR"));
-    EXPECT_EQ(model.problemMessage(), Model::kStoreUnavailable);
+    EXPECT_EQ(model.problemMessage(), "The local store is unavailable, so nothing was saved.");
     EXPECT_EQ(billing->saves, 1);
 
     // A load without the store changes nothing; with it, the problem goes.
     awaitTask(model.load());
-    EXPECT_EQ(model.problemMessage(), Model::kStoreUnavailable);
+    EXPECT_EQ(model.problemMessage(), "The local store is unavailable, so nothing was saved.");
     open = true;
     awaitTask(model.load());
     EXPECT_EQ(model.problemMessage(), std::nullopt);

@@ -130,7 +130,7 @@ TEST_F(ExcludedApplicationsTest, AFailedLoadKeepsTheListAndSaysWhy) {
 
     rules->failureText.clear();
     awaitTask(model.load());
-    EXPECT_EQ(model.problemMessage(), ExcludedApplicationsModel::kFailureFallback);
+    EXPECT_EQ(model.problemMessage(), "The excluded applications could not be saved.");
 
     rules->fetchFails = false;
     awaitTask(model.load());

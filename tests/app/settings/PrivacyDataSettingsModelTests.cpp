@@ -48,8 +48,8 @@ protected:
         };
         environment = test::testEnvironment(services);
         model = std::make_unique<Model>(
-            *environment, saveLocation, [] { return CalendarContext(kBerlin); }, nullptr,
-            progressDelay);
+            environment->store(), environment->preferences(), environment->timeSource(),
+            saveLocation, [] { return CalendarContext(kBerlin); }, nullptr, progressDelay);
     }
     void recordOn(QDate date) {
         ActivitySegment segment;
@@ -77,7 +77,9 @@ TEST_F(PrivacySettingsTest, AnUnknownEffectChangesNothingAndSaysSo) {
     make(false);
     awaitTask(model->chooseRetention(RetentionWindow::ofDays(30)));
     EXPECT_EQ(stored(), RetentionWindow::keepUntilDeleted());
-    EXPECT_EQ(model->retentionProblem(), Model::kRetentionUndetermined);
+    EXPECT_EQ(model->retentionProblem(),
+              "Keep history was not changed: the activity store could not be read, so what the "
+              "change would remove is unknown. Choose again once the store is answering.");
     EXPECT_EQ(model->pendingRetention(), std::nullopt);
 }
 

@@ -16,17 +16,17 @@ TEST(ClientsViewLoad, FirstLoadWaitsForTheSeededBillingCurrency) {
         test::instantAt("2026-05-04T09:00:00", "Europe/Berlin"));
     test::FakeEnvironmentServices fakes{clock};
     const std::unique_ptr<AppEnvironment> environment = test::testEnvironment(fakes.services());
-    ASSERT_TRUE(environment->isBillingInitializing());
+    ASSERT_TRUE(environment->store().isBillingInitializing());
     AppNavigation navigation;
-    ClientsView view(*environment, navigation);
+    ClientsView view(environment->store(), navigation);
     // Nothing is read while the currency is being seeded.
     EXPECT_FALSE(view.model().hasStore());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().settings().currency.has_value(); }));
     EXPECT_EQ(view.model().settings().currency->code(), QStringLiteral("USD"));
-    EXPECT_FALSE(environment->isBillingInitializing());
+    EXPECT_FALSE(environment->store().isBillingInitializing());
 
     // Later loads (a history deletion elsewhere) run at once.
-    environment->setActivityDataRevision(environment->activityDataRevision() + 1);
+    environment->store().setActivityDataRevision(environment->store().activityDataRevision() + 1);
     EXPECT_TRUE(view.model().hasStore());
 }
 

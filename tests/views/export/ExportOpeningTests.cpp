@@ -22,7 +22,8 @@ TEST(ExportOpening, TheSheetOpensOnTheModeChosenInSettings) {
     for (const ExportMode mode : {ExportMode::summarized, ExportMode::detailed}) {
         environment->preferences().setDefaultExportMode(mode);
         QPointer<ExportSheet> sheet =
-            openExportSheet(&window, *environment, nullptr, ExportOpening{day, day, {}, {}});
+            openExportSheet(&window, environment->store(), environment->preferences(), nullptr,
+                            ExportOpening{day, day, {}, {}});
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->model().mode(), mode);
         // Its first load ends before the sheet goes.

@@ -232,7 +232,9 @@ TEST_F(ExportSheetTest, AStalePreviewShowsTheNoticeInTheSheet) {
     QTest::mouseClick(primary(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->staleNotice().has_value(); }, 5000));
     EXPECT_TRUE(stale->isVisible());
-    EXPECT_EQ(stale->text(), ExportModel::kStaleNotice);
+    EXPECT_EQ(stale->text(),
+              QStringLiteral("The reviewed work changed while this preview was open. The preview "
+                             "has been rebuilt \u2014 check it and export again."));
     EXPECT_TRUE(panel->offeredNames.isEmpty());
 }
 

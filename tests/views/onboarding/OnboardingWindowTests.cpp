@@ -66,7 +66,7 @@ TEST_F(OnboardingWindowTest, WalkingTheSetupCreatesTheFirstClientAndOpensTheRevi
     EXPECT_TRUE(window->backButton()->isVisible());
     QTest::mouseClick(window->primaryButton(), Qt::LeftButton);
     ASSERT_EQ(window->model().step(), Step::accessibility);
-    if (environment->permissionState() != CapturePermissionState::granted) {
+    if (environment->capture().permissionState() != CapturePermissionState::granted) {
         EXPECT_EQ(window->primaryButton()->text(), QStringLiteral("Continue with Less Context"));
         EXPECT_TRUE(window->checkAgainButton()->isVisible());
     }
@@ -92,7 +92,7 @@ TEST_F(OnboardingWindowTest, WalkingTheSetupCreatesTheFirstClientAndOpensTheRevi
     QTest::mouseClick(window->backButton(), Qt::LeftButton);
     QTest::mouseClick(window->primaryButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->model().step() == Step::ready; }));
-    EXPECT_EQ(test::awaitTask(environment->reviewStore()->fetchClients()).size(), 1);
+    EXPECT_EQ(test::awaitTask(environment->store().reviewStore()->fetchClients()).size(), 1);
 
     window->launchAtLoginSwitch()->click();
     EXPECT_TRUE(launchAtLogin->isEnabled());

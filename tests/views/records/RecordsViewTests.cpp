@@ -26,7 +26,8 @@ protected:
         return test::testEnvironment(std::move(services));
     }();
     AppNavigation navigation;
-    std::unique_ptr<RecordsView> view = std::make_unique<RecordsView>(*environment, navigation);
+    std::unique_ptr<RecordsView> view = std::make_unique<RecordsView>(
+        environment->store(), environment->preferences(), environment->timeSource(), navigation);
 
     void TearDown() override {
         view.reset();

@@ -63,27 +63,27 @@ protected:
     void SetUp() override {
         drain();
         for (const Client& client : catalog.clients)
-            awaitTask(environment.reviewStore()->saveClient(client));
+            awaitTask(environment.store().reviewStore()->saveClient(client));
         for (const Project& project : catalog.projects)
-            awaitTask(environment.reviewStore()->saveProject(project));
+            awaitTask(environment.store().reviewStore()->saveProject(project));
     }
     void TearDown() override {
         screen.reset();
-        awaitTask(environment.coordinator()->shutdown());
+        awaitTask(environment.capture().coordinator()->shutdown());
         QCoreApplication::processEvents();
     }
     void drain() {
         test::pumpEvents();
-        awaitTask(environment.coordinator()->coordinationPoint());
+        awaitTask(environment.capture().coordinator()->coordinationPoint());
         test::pumpEvents();
     }
     void record(const QList<ActivitySegment>& segments) {
-        awaitTask(environment.repository()->saveSegments(segments));
+        awaitTask(environment.store().repository()->saveSegments(segments));
     }
     // An unassigned editor block, a browser block suggested by a rule, idle, another editor
     // block.
     void seedDay() {
-        awaitTask(environment.reviewStore()->saveAttributionRule(
+        awaitTask(environment.store().reviewStore()->saveAttributionRule(
             rule(id(0xF1), 0, appMatch(kBrowser), catalog.c1, catalog.p1)));
         record({work(id(1), kEditor, 0, 1200, u"notes.txt"_s), work(id(2), kBrowser, 1200, 2400),
                 idle(id(3), 2400, 3000), work(id(4), kEditor, 3000, 4200, u"plan.txt"_s)});
@@ -233,7 +233,7 @@ TEST_F(ReviewScreenTest, SelectionGoesBothWaysAndSkipsQuietRows) {
 
 TEST_F(ReviewScreenTest, ScrollRequestsBringTheSubjectToTheCentre) {
     // Forty short blocks, every other one unresolved (editor) or suggested (browser).
-    awaitTask(environment.reviewStore()->saveAttributionRule(
+    awaitTask(environment.store().reviewStore()->saveAttributionRule(
         rule(id(0xF1), 0, appMatch(kBrowser), catalog.c1, catalog.p1)));
     QList<ActivitySegment> segments;
     for (int index = 0; index < 40; ++index)
@@ -334,7 +334,7 @@ TEST_F(ReviewScreenTest, BannersResumeCaptureAndOkClearsEveryNotice) {
     seedDay();
     show();
     EXPECT_TRUE(screen->banners()->banners().isEmpty());
-    environment.pauseCapture(std::nullopt);
+    environment.capture().pauseCapture(std::nullopt);
     drain();
     workspace.setCommandNotice(u"Nothing was merged."_s);
     model.setEditNotice(u"Nothing was merged."_s);
@@ -356,7 +356,7 @@ TEST_F(ReviewScreenTest, BannersResumeCaptureAndOkClearsEveryNotice) {
     ASSERT_TRUE(resume);
     QTest::mouseClick(resume, Qt::LeftButton);
     drain();
-    EXPECT_EQ(environment.captureStatus().runtime, CaptureRuntimeState::active());
+    EXPECT_EQ(environment.capture().captureStatus().runtime, CaptureRuntimeState::active());
     EXPECT_TRUE(screen->banners()->banners().isEmpty());
     EXPECT_FALSE(screen->banners()->isVisible());
 }
@@ -365,9 +365,9 @@ TEST_F(ReviewScreenTest, WithoutWindowAccessTheBannerChecksAgain) {
     seedDay();
     show();
     fakes.trust->trusted = false;
-    awaitTask(environment.refreshAccessibilityPermission());
+    awaitTask(environment.capture().refreshAccessibilityPermission());
     drain();
-    ASSERT_EQ(environment.captureStatus().permission, CapturePermissionState::revoked);
+    ASSERT_EQ(environment.capture().captureStatus().permission, CapturePermissionState::revoked);
     ASSERT_EQ(screen->banners()->banners().size(), 1);
     EXPECT_EQ(screen->banners()->banners()[0].title, u"Work context is limited"_s);
     QPushButton* check = screen->banners()->button(ReviewTimelineBanner::Kind::limitedContext);

@@ -340,10 +340,10 @@ TEST_F(SettingsWindowTest, WhileBrowserContextIsOnTheReasonAsksForNoSecondChoice
     preferences->setBrowserContextEnabled(true);
     open();
     showTab(QStringLiteral("Capture"));
-    environment->refreshBrowserContextState();
+    environment->capture().refreshBrowserContextState();
     settle();
     CaptureSettingsPane* pane = window->capturePane();
-    EXPECT_EQ(environment->browserContextState(), BrowserContextState::needsPermission);
+    EXPECT_EQ(environment->capture().browserContextState(), BrowserContextState::needsPermission);
     EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Domain only"));
     EXPECT_TRUE(pane->browserReason()->isVisible());
     EXPECT_FALSE(pane->browserReason()->text().contains(QStringLiteral("choose")));
@@ -381,7 +381,7 @@ TEST_F(SettingsWindowTest, ExcludedApplicationsAreAddedAndRemovedFromTheList) {
     EXPECT_EQ(list->count(), 0);
     EXPECT_TRUE(pane->selection().isEmpty());
     EXPECT_FALSE(list->isVisible());
-    EXPECT_TRUE(awaitTask(environment->reviewStore()->fetchExclusionRules()).isEmpty());
+    EXPECT_TRUE(awaitTask(environment->store().reviewStore()->fetchExclusionRules()).isEmpty());
 }
 
 TEST_F(SettingsWindowTest, WithoutAStoreTheCapturePaneAddsNothingAndSaysNothing) {
@@ -401,7 +401,7 @@ TEST_F(SettingsWindowTest, KeepHistoryAsksBeforeRemovingRecordedDays) {
     segment.start = berlin(QDate(2026, 3, 2), QTime(9, 0));
     segment.end = segment.start + 600;
     segment.timeZone = SegmentTimeZone{QStringLiteral("Europe/Berlin"), 3600};
-    awaitTask(environment->repository()->saveSegments({segment}));
+    awaitTask(environment->store().repository()->saveSegments({segment}));
     showTab(QStringLiteral("Privacy & Data"));
     PrivacyDataSettingsPane* pane = window->privacyPane();
     QComboBox* keep = pane->retentionPicker();
@@ -475,14 +475,15 @@ TEST_F(SettingsWindowTest, ALongExportShowsItsProgressAndCancelStopsIt) {
         s.timeZone = SegmentTimeZone{QStringLiteral("Europe/Berlin"), 7200};
         recorded.append(s);
     }
-    test::awaitTask(environment->repository()->saveSegments(recorded));
+    test::awaitTask(environment->store().repository()->saveSegments(recorded));
     QTemporaryDir folder;
     saveLocation->answer = folder.filePath(QStringLiteral("all.json"));
     // A pane over a model whose sheet shows at once, as it does after a second of exporting.
     PrivacyDataSettingsModel model(
-        *environment, saveLocation, [] { return CalendarContext(QTimeZone("Europe/Berlin")); },
-        nullptr, std::chrono::milliseconds(0));
-    PrivacyDataSettingsPane pane(*environment, model);
+        environment->store(), environment->preferences(), environment->timeSource(), saveLocation,
+        [] { return CalendarContext(QTimeZone("Europe/Berlin")); }, nullptr,
+        std::chrono::milliseconds(0));
+    PrivacyDataSettingsPane pane(environment->store(), environment->preferences(), model);
     pane.show();
 
     pane.exportButton()->click();
@@ -498,7 +499,7 @@ TEST_F(SettingsWindowTest, ALongExportShowsItsProgressAndCancelStopsIt) {
 
 TEST_F(SettingsWindowTest, BillingChoicesAreSavedAtOnce) {
     open();
-    awaitTask(environment->reviewStore()->saveBillingSettings({}));
+    awaitTask(environment->store().reviewStore()->saveBillingSettings({}));
     showTab(QStringLiteral("Billing & Export"));
     BillingExportSettingsPane* pane = window->billingPane();
     EXPECT_EQ(pane->currencyPicker()->currentText(), QStringLiteral("Choose…"));
@@ -510,7 +511,7 @@ TEST_F(SettingsWindowTest, BillingChoicesAreSavedAtOnce) {
     emit pane->roundingPicker()->activated(1);
     settle();
     choose(pane->exportModePicker(), QStringLiteral("Detailed"));
-    const BillingSettings stored = awaitTask(environment->reviewStore()->billingSettings());
+    const BillingSettings stored = awaitTask(environment->store().reviewStore()->billingSettings());
     EXPECT_EQ(stored.currency->code(), QStringLiteral("EUR"));
     EXPECT_EQ(stored.defaultRounding, RoundingPolicy::exact);
     EXPECT_EQ(preferences->defaultExportMode(), ExportMode::detailed);

@@ -112,12 +112,12 @@ TEST_F(AppShellTest, RecoveryViewCoversEveryDestinationUntilARetrySucceeds) {
     EXPECT_TRUE(recovery->isVisible());
 
     QTest::mouseClick(recovery->retryButton(), Qt::LeftButton);
-    EXPECT_TRUE(environment->isRetryingStore());
+    EXPECT_TRUE(environment->store().isRetryingStore());
     EXPECT_FALSE(recovery->retryButton()->isEnabled());
     QTest::mouseClick(recovery->retryButton(), Qt::LeftButton); // ignored while retrying
     ASSERT_EQ(retryClock->sleepingCount(), 1u);
     retryClock->wakeAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !environment->hasStoreProblem(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !environment->store().hasStoreProblem(); }));
     EXPECT_EQ(window->detailOverlay(), nullptr);
     EXPECT_EQ(shownDestination(), QStringLiteral("clients"));
     EXPECT_TRUE(window->currentScreen()->isVisible());
@@ -133,8 +133,8 @@ TEST_F(AppShellTest, RetriesUsedUpShowTheRetrySentenceAboveTheLastError) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return retryClock->sleepingCount() == 1u; }));
         retryClock->wakeAll();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !environment->isRetryingStore(); }));
-    EXPECT_EQ(recovery->retryMessage(), environment->storeRetryMessage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !environment->store().isRetryingStore(); }));
+    EXPECT_EQ(recovery->retryMessage(), environment->store().storeRetryMessage());
     EXPECT_FALSE(recovery->retryMessage().isEmpty());
     EXPECT_EQ(recovery->message(), QStringLiteral("The disk is full."));
     EXPECT_TRUE(recovery->retryButton()->isEnabled());
@@ -177,7 +177,7 @@ TEST_F(AppShellTest, BadgeCountsWhenTheWindowComesOnScreenAndSetupOpensOnce) {
     make();
     ActivitySegment work =
         reviewtest::work(reviewtest::id(1), QStringLiteral("org.example.Editor"), 0, 1800);
-    test::awaitTask(environment->repository()->saveSegments({work}));
+    test::awaitTask(environment->store().repository()->saveSegments({work}));
     EXPECT_EQ(window->sidebarModel()->reviewBadgeCount(), 0);
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->sidebarModel()->reviewBadgeCount() == 1; }));
@@ -200,8 +200,8 @@ TEST_F(AppShellTest, BadgeCountsWhenTheWindowComesOnScreenAndSetupOpensOnce) {
 // delivers the answers it awaits, so the count ends and lets go of the store.
 TEST_F(AppShellTest, ACountStillReadingWhenTheAppClosesEndsWithTheEnvironment) {
     make();
-    const std::weak_ptr<PersistentReviewStore> store = environment->reviewStore();
-    const std::weak_ptr<ActivitySegmentRepository> segments = environment->repository();
+    const std::weak_ptr<PersistentReviewStore> store = environment->store().reviewStore();
+    const std::weak_ptr<ActivitySegmentRepository> segments = environment->store().repository();
     window->show(); // counts the badge
     shell.reset();
     window.reset();

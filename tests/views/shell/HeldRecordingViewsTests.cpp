@@ -50,23 +50,23 @@ protected:
     }
     void TearDown() override {
         store->failAlways = false;
-        awaitTask(environment->coordinator()->shutdown());
+        awaitTask(environment->capture().coordinator()->shutdown());
     }
     void switchTo(const ApplicationIdentity& application, std::int32_t pid) {
         clock->advance(60);
         fakes.frontmost->activate(application, pid);
         pumpEvents();
-        awaitTask(environment->coordinator()->coordinationPoint());
+        awaitTask(environment->capture().coordinator()->coordinationPoint());
         pumpEvents();
     }
 };
 
 TEST_F(HeldRecordingViewsFixture, SidebarTrayAndCaptureMenuSayRecordingIsHeldUntilASave) {
     AppNavigation navigation;
-    SidebarCaptureLine line(*environment, navigation, nullptr);
-    TrayMenu tray(*environment, {[] {}, nullptr, [] {}});
+    SidebarCaptureLine line(environment->capture(), navigation, nullptr);
+    TrayMenu tray(environment->capture(), {[] {}, nullptr, [] {}});
     QMainWindow window;
-    ApplicationMenus menus(window, *environment, nullptr);
+    ApplicationMenus menus(window, environment->capture(), environment->timeSource(), nullptr);
     auto shown = [&] {
         tray.rebuild();
         return QStringList{line.text(), tray.menu()->actions().first()->text(),

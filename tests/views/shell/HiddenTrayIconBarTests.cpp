@@ -195,7 +195,7 @@ protected:
     void TearDown() override {
         window.reset();
         watch.reset();
-        awaitTask(environment.coordinator()->shutdown());
+        awaitTask(environment.capture().coordinator()->shutdown());
         QCoreApplication::processEvents();
     }
 };

@@ -157,14 +157,14 @@ protected:
 
     void SetUp() override {
         pump();
-        auto* store = environment.reviewStore().get();
+        auto* store = environment.store().reviewStore().get();
         for (const Client& client : catalog.clients)
             awaitTask(store->saveClient(client));
         for (const Project& project : catalog.projects)
             awaitTask(store->saveProject(project));
         awaitTask(store->saveAttributionRule(
             rule(id(0xF1), 0, appMatch(u"org.example.Browser"_s), catalog.c1, catalog.p1)));
-        awaitTask(environment.repository()->saveSegments(
+        awaitTask(environment.store().repository()->saveSegments(
             {work(id(1), u"org.example.Editor"_s, 0, 1200, u"notes.txt"_s),
              work(id(2), u"org.example.Browser"_s, 1200, 2400), idle(id(3), 2400, 3000)}));
         context = std::make_unique<ScreenContext>(
@@ -178,7 +178,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        awaitTask(environment.coordinator()->shutdown());
+        awaitTask(environment.capture().coordinator()->shutdown());
         QCoreApplication::processEvents();
     }
     static void pump() {

@@ -29,11 +29,11 @@ protected:
 
     void drain() {
         pumpEvents();
-        awaitTask(environment.coordinator()->coordinationPoint());
+        awaitTask(environment.capture().coordinator()->coordinationPoint());
         pumpEvents();
     }
     void SetUp() override { drain(); }
-    void TearDown() override { awaitTask(environment.coordinator()->shutdown()); }
+    void TearDown() override { awaitTask(environment.capture().coordinator()->shutdown()); }
 
     static QAction* find(const QList<QAction*>& actions, const QString& text) {
         for (QAction* action : actions)
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(ShellMenusFixture, TheTrayMenuFollowsCaptureAndPausesThroughTheEnvironment) {
     int quits = 0;
-    TrayMenu tray(environment, {[] {}, nullptr, [&] { ++quits; }});
+    TrayMenu tray(environment.capture(), {[] {}, nullptr, [&] { ++quits; }});
     QStringList texts;
     for (QAction* action : tray.menu()->actions())
         if (!action->isSeparator())
@@ -64,9 +64,9 @@ TEST_F(ShellMenusFixture, TheTrayMenuFollowsCaptureAndPausesThroughTheEnvironmen
     EXPECT_EQ(lengths, (QStringList{"15 Minutes", "1 Hour", "Until Tomorrow", "Until I Resume"}));
     find(pause->actions(), "1 Hour")->trigger();
     drain();
-    EXPECT_EQ(environment.captureStatus().runtime,
+    EXPECT_EQ(environment.capture().captureStatus().runtime,
               CaptureRuntimeState::paused(instantAt("2026-05-04T10:00:00", "Europe/Berlin")));
-    EXPECT_EQ(tray.trayIcon()->toolTip(), environment.menuBarStatusText());
+    EXPECT_EQ(tray.trayIcon()->toolTip(), environment.capture().menuBarStatusText());
 
     tray.rebuild();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -75,7 +75,7 @@ TEST_F(ShellMenusFixture, TheTrayMenuFollowsCaptureAndPausesThroughTheEnvironmen
     ASSERT_TRUE(resume);
     resume->trigger();
     drain();
-    EXPECT_EQ(environment.captureStatus().runtime, CaptureRuntimeState::active());
+    EXPECT_EQ(environment.capture().captureStatus().runtime, CaptureRuntimeState::active());
 
     find(tray.menu()->actions(), "Quit Marrowby")->trigger();
     EXPECT_EQ(quits, 1);
@@ -84,7 +84,7 @@ TEST_F(ShellMenusFixture, TheTrayMenuFollowsCaptureAndPausesThroughTheEnvironmen
 TEST_F(ShellMenusFixture, TheMainWindowMenusCarryEveryCommandWithItsShortcut) {
     QMainWindow window;
     QList<ApplicationCommand> ran;
-    ApplicationMenus menus(window, environment,
+    ApplicationMenus menus(window, environment.capture(), environment.timeSource(),
                            [&](ApplicationCommand command, auto) { ran.append(command); });
     QStringList titles;
     for (QAction* action : window.menuBar()->actions())
@@ -115,13 +115,14 @@ TEST_F(ShellMenusFixture, TheMainWindowMenusCarryEveryCommandWithItsShortcut) {
     EXPECT_EQ(pauseOrResume->shortcut(), QKeySequence("Ctrl+Shift+P"));
     pauseOrResume->trigger();
     drain();
-    EXPECT_EQ(environment.captureStatus().runtime, CaptureRuntimeState::paused(std::nullopt));
+    EXPECT_EQ(environment.capture().captureStatus().runtime,
+              CaptureRuntimeState::paused(std::nullopt));
     EXPECT_EQ(menus.action(ApplicationCommand::pauseOrResume)->text(), "Resume");
     EXPECT_EQ(menus.action(ApplicationCommand::captureStatusLine)->text(),
               "Paused until you resume");
     menus.action(ApplicationCommand::pauseOrResume)->trigger();
     drain();
-    EXPECT_EQ(environment.captureStatus().runtime, CaptureRuntimeState::active());
+    EXPECT_EQ(environment.capture().captureStatus().runtime, CaptureRuntimeState::active());
 
     // Rebuilding replaces the menus rather than piling them up.
     menus.refresh();
@@ -132,7 +133,7 @@ TEST_F(ShellMenusFixture, TheMainWindowMenusCarryEveryCommandWithItsShortcut) {
         if (length->text() == "15 Minutes")
             length->trigger();
     drain();
-    EXPECT_EQ(environment.captureStatus().runtime,
+    EXPECT_EQ(environment.capture().captureStatus().runtime,
               CaptureRuntimeState::paused(instantAt("2026-05-04T09:15:00", "Europe/Berlin")));
 }
 
@@ -140,7 +141,7 @@ TEST_F(ShellMenusFixture, AChangeOfWhatCanRunKeepsTheMenusAndChangesOnlyTheirEnt
     QMainWindow window;
     ReviewModel model{calendarIn("Europe/Berlin")};
     ReviewWorkspace workspace{&model};
-    ApplicationMenus menus(window, environment, {}, &workspace);
+    ApplicationMenus menus(window, environment.capture(), environment.timeSource(), {}, &workspace);
     const QList<QAction*> shownMenus = window.menuBar()->actions();
     QAction* find = menus.action(ApplicationCommand::find);
     QAction* next = menus.action(ApplicationCommand::nextDay);

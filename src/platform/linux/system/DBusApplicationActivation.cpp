@@ -11,6 +11,10 @@ namespace marrowby {
 
 namespace {
 
+// How long a second launch waits for the running copy to answer its Activate call before it
+// goes on (leaving, or bringing the copy forward through the window manager instead).
+constexpr int kActivateCallTimeoutMilliseconds = 2000;
+
 class FreedesktopApplicationAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
@@ -63,7 +67,8 @@ bool activateRunningInstance(std::int32_t processIdentifier, QDBusConnection bus
                 ApplicationActivationService::serviceName, ApplicationActivationService::objectPath,
                 ApplicationActivationService::interfaceName, QStringLiteral("Activate"));
             call << QVariantMap();
-            const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+            const QDBusMessage reply =
+                bus.call(call, QDBus::Block, kActivateCallTimeoutMilliseconds);
             if (reply.type() == QDBusMessage::ReplyMessage)
                 return true;
         }
@@ -84,7 +89,7 @@ bool activateNameOwner(QDBusConnection bus, const QString& storeDirectory) {
     if (!storeDirectory.isEmpty())
         platformData.insert(ApplicationActivationService::storeDirectoryKey, storeDirectory);
     call << platformData;
-    bus.call(call, QDBus::Block, 2000);
+    bus.call(call, QDBus::Block, kActivateCallTimeoutMilliseconds);
     return true;
 }
 

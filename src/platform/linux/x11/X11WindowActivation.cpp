@@ -7,13 +7,21 @@
 
 namespace marrowby {
 
+namespace {
+
+// How long a second launch waits for the X server's list of windows and their owners before it
+// gives up bringing the running copy forward.
+constexpr qint64 kWindowListDeadlineMilliseconds = 2000;
+
+} // namespace
+
 bool activateWindowsOfProcess(std::int32_t processIdentifier, const QString& displayName) {
     if (processIdentifier <= 0)
         return false;
     auto connection = X11Connection::open(displayName);
     if (!connection)
         return false;
-    const QDeadlineTimer deadline(2000);
+    const QDeadlineTimer deadline(kWindowListDeadlineMilliseconds);
     const auto clients = connection->property(
         connection->root(), connection->atom(X11Connection::Atom::netClientList), deadline);
     if (!clients.ok() || clients.value.format != 32)
