@@ -233,6 +233,9 @@ public:
     bool isSelectedDayToday() const;
     // The refusal a merge of these subjects would meet; absent when they can be merged.
     std::optional<ReviewedEditProblem> mergeProblem(const QSet<QUuid>& subjectIDs) const;
+    // The sentence with which `split` would refuse to cut `subject` at `instant` (a time not
+    // inside it, another day, work without a client and project); absent when it can be cut.
+    std::optional<QString> splitRefusal(const ReviewSubject& subject, Instant instant) const;
     // Selects the next (direction >= 0) or previous unresolved block after (before) the last
     // selected subject, wrapping around; leaves the selection alone when none is unresolved.
     void selectNextUnresolved(int direction);
