@@ -123,8 +123,12 @@ QCoro::Task<void> ReviewModel::applyMutation(ReviewedLayerMutation mutation,
     }
     if (!self)
         co_return;
-    if (reselection)
+    if (reselection) {
+        // The work the edit made stands for the work it replaced, suggestion included.
+        if (m_ruleSuggestion)
+            m_ruleSuggestionSelection = *reselection;
         setSelectedSubjectIDs(*reselection);
+    }
     co_await reload();
 }
 
