@@ -293,6 +293,25 @@ TEST_F(ReviewInspectorViewTest, ASplitTheModelRefusesSaysWhyInTheSheet) {
     EXPECT_EQ(storedItems().size(), 2);
 }
 
+TEST_F(ReviewInspectorViewTest, TheSuggestionCardLeavesWithTheWorkItWasFor) {
+    save({work(id(1), kA, 0, 600), work(id(2), kB, 1000, 1600)});
+    connectStores();
+    show();
+    selectAndSettle({subjectAt(0).id()});
+    QComboBox* client = inspector->assignmentControls()->clientPicker();
+    client->setFocus();
+    QTest::keyClick(client, Qt::Key_Down); // "Client one"
+    settle();
+    ASSERT_TRUE(inspector->ruleSuggestionCard()->isVisibleTo(inspector));
+    selectAndSettle({subjectAt(1000).id()});
+    EXPECT_FALSE(inspector->ruleSuggestionCard() &&
+                 inspector->ruleSuggestionCard()->isVisibleTo(inspector))
+        << "no rule offered for work the user is no longer looking at";
+    selectAndSettle({subjectAt(0).id()});
+    EXPECT_FALSE(inspector->ruleSuggestionCard() &&
+                 inspector->ruleSuggestionCard()->isVisibleTo(inspector));
+}
+
 TEST_F(ReviewInspectorViewTest, MarkingTheDayReady) {
     ruleFor(kA, toP1);
     save({work(id(1), kA, 0, 600)});
