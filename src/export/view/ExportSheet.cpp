@@ -1,5 +1,6 @@
 #include "export/view/ExportSheet.h"
 
+#include "design/AccessibleRoles.h"
 #include "design/DynamicColor.h"
 #include "design/LocalDataProblemView.h"
 #include "design/SymbolCatalog.h"
@@ -87,6 +88,7 @@ ExportSheet::ExportSheet(std::shared_ptr<ExportModel> model, ReviewDayOpener ope
 
     auto* scroll = new QScrollArea(this);
     scroll->setAccessibleName(QStringLiteral("Export"));
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to its controls, which it scrolls into view
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -214,6 +216,7 @@ void ExportSheet::buildForm(QFormLayout* form) {
 
     m_outputPicker = new QComboBox(m_form);
     m_outputPicker->setObjectName(QStringLiteral("outputPicker"));
+    m_outputPicker->setAccessibleName(QStringLiteral("Output")); // its row holds the label
     m_outputPicker->addItem(QStringLiteral("CSV"), int(ExportFormatKind::csv));
     m_outputPicker->addItem(QStringLiteral("PDF Timesheet"), int(ExportFormatKind::pdf));
     m_outputPicker->addItem(QStringLiteral("Copy as Text"), int(ExportFormatKind::copySummary));
@@ -260,6 +263,7 @@ QWidget* ExportSheet::buildBlockedNotice() {
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     auto* icon = new QLabel(notice);
+    hideFromAssistiveTechnology(icon); // the notice is read whole from its name
     const QIcon warning =
         SymbolCatalog::icon(QStringLiteral("exclamationmark.triangle"), kWarningOrange);
     icon->setPixmap(warning.pixmap(18, 18));

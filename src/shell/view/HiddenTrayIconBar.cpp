@@ -37,6 +37,7 @@ QString HiddenTrayIconBar::sentence() {
 HiddenTrayIconBar::HiddenTrayIconBar(MenuBarIconNotice& notice, QMainWindow* window)
     : QToolBar(window), m_notice(notice) {
     setObjectName(QStringLiteral("hiddenTrayIconBar"));
+    setAccessibleName(QStringLiteral("Menu bar icon notice"));
     setMovable(false);
     setFloatable(false);
     setFixedHeight(41);
