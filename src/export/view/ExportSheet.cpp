@@ -153,8 +153,6 @@ ExportSheet::ExportSheet(std::shared_ptr<ExportModel> model, ReviewDayOpener ope
     outer->addWidget(scroll, 1);
     outer->addWidget(buildActionBar());
 
-    buildCustomPeriodPanel();
-
     for (auto signal : {&ExportModel::documentChanged, &ExportModel::problemMessageChanged,
                         &ExportModel::staleNoticeChanged, &ExportModel::isDeliveringChanged,
                         &ExportModel::formatKindChanged, &ExportModel::modeChanged,
@@ -394,6 +392,10 @@ void ExportSheet::fillProjectMenu() {
 }
 
 void ExportSheet::openCustomPeriod() {
+    // Built when first asked for: most exports never need it, and every control it holds
+    // would otherwise be made, and announced to assistive technologies, with each opening.
+    if (!m_customPanel)
+        buildCustomPeriodPanel();
     const CalendarContext& calendar = m_model->calendarContext();
     m_customFrom->setDate(calendar.date(m_model->rangeStart().start));
     m_customTo->setDate(calendar.date(m_model->rangeEnd().start));
@@ -405,7 +407,7 @@ void ExportSheet::openCustomPeriod() {
 }
 
 void ExportSheet::applyCustomPeriod() {
-    if (!m_customPanel->isVisible())
+    if (!m_customPanel || !m_customPanel->isVisible())
         return;
     m_customPanel->hide();
     m_model->selectDates(m_customFrom->date(), m_customTo->date());
@@ -446,19 +448,26 @@ void ExportSheet::refresh() {
 
     m_staleNotice->setVisible(!problem && model.staleNotice().has_value());
     m_staleNotice->setText(model.staleNotice().value_or(QString()));
-    m_staleNotice->setStyleSheet(
-        QStringLiteral("#staleNotice { background: %1; border-radius: 6px; }")
-            .arg(colorCss(appearanceColor(palette(), kNoticeFill))));
+    // A style sheet set again is parsed and applied to the widget again: only when it changes.
+    const QString staleStyle = QStringLiteral("#staleNotice { background: %1; border-radius: 6px; }")
+                                   .arg(colorCss(appearanceColor(palette(), kNoticeFill)));
+    if (m_staleNotice->styleSheet() != staleStyle)
+        m_staleNotice->setStyleSheet(staleStyle);
 
     const bool blocked = model.document() && !model.document()->blockedDays.isEmpty();
     m_blockedNotice->setVisible(!problem && blocked);
     m_blockedText->setText(model.blockedSummary());
-    m_blockedNotice->setAccessibleName(model.blockedNoticeAccessibleText());
+    // Each new name is announced to assistive technologies, even one equal to the last.
+    if (m_blockedNotice->accessibleName() != model.blockedNoticeAccessibleText())
+        m_blockedNotice->setAccessibleName(model.blockedNoticeAccessibleText());
 
     m_primaryButton->setText(model.primaryActionTitle());
-    m_primaryButton->setFixedWidth(model.primaryActionWidth());
+    if (m_primaryButton->width() != model.primaryActionWidth() ||
+        m_primaryButton->minimumWidth() != m_primaryButton->maximumWidth())
+        m_primaryButton->setFixedWidth(model.primaryActionWidth());
     m_primaryButton->setEnabled(model.canExport());
-    m_primaryButton->setToolTip(model.primaryActionHelp());
+    if (m_primaryButton->toolTip() != model.primaryActionHelp())
+        m_primaryButton->setToolTip(model.primaryActionHelp());
 }
 
 void ExportSheet::onStepChanged() {
