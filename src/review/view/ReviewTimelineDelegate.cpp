@@ -99,8 +99,9 @@ void ReviewTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         painter->fillPath(path, color);
     }
     // The keyboard's place in the list: the selection alone looks the same with the focus
-    // elsewhere.
-    if (option.state & QStyle::State_HasFocus) {
+    // elsewhere. Drawn while the keyboard moves the focus, as the style draws its focus frames.
+    if ((option.state & QStyle::State_HasFocus) &&
+        (option.state & QStyle::State_KeyboardFocusChange)) {
         QPainterPath ring;
         ring.addRoundedRect(fill.adjusted(1, 1, -1, -1), 5, 5);
         painter->setPen(QPen(palette.color(QPalette::Highlight), 2));
