@@ -449,8 +449,9 @@ void ExportSheet::refresh() {
     m_staleNotice->setVisible(!problem && model.staleNotice().has_value());
     m_staleNotice->setText(model.staleNotice().value_or(QString()));
     // A style sheet set again is parsed and applied to the widget again: only when it changes.
-    const QString staleStyle = QStringLiteral("#staleNotice { background: %1; border-radius: 6px; }")
-                                   .arg(colorCss(appearanceColor(palette(), kNoticeFill)));
+    const QString staleStyle =
+        QStringLiteral("#staleNotice { background: %1; border-radius: 6px; }")
+            .arg(colorCss(appearanceColor(palette(), kNoticeFill)));
     if (m_staleNotice->styleSheet() != staleStyle)
         m_staleNotice->setStyleSheet(staleStyle);
 

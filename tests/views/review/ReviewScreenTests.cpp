@@ -315,8 +315,8 @@ TEST_F(ReviewScreenTest, AStripClickCentresItsRowWithTheRowsAroundIt) {
     EXPECT_EQ(rowTop(8), before);
     // The last row cannot reach the middle; it is shown whole, at the end of the list.
     clickBar(39);
-    EXPECT_TRUE(list()->viewport()->rect().contains(
-        list()->visualRect(list()->model()->index(39, 0))));
+    EXPECT_TRUE(
+        list()->viewport()->rect().contains(list()->visualRect(list()->model()->index(39, 0))));
 }
 
 TEST_F(ReviewScreenTest, KeysClearOpenTheInspectorAndSetAside) {

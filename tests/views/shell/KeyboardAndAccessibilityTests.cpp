@@ -372,8 +372,7 @@ TEST_F(KeyboardAndAccessibilityTest, EveryTabStopOfEverySheetShowsTheFocus) {
     const std::pair<const char*, ReviewSheet> sheets[] = {
         {"missing work", ReviewSheet::addMissingWork(model.missingWorkDraft())},
         {"split", ReviewSheet::split(first)},
-        {"rule preview",
-         ReviewSheet::rulePreview(id(0xF2), appMatch(u"org.example.Browser"_s))},
+        {"rule preview", ReviewSheet::rulePreview(id(0xF2), appMatch(u"org.example.Browser"_s))},
         {"export", ReviewSheet::exportDay(model.selectedDay())},
     };
     for (const auto& [name, shown] : sheets) {
@@ -384,8 +383,8 @@ TEST_F(KeyboardAndAccessibilityTest, EveryTabStopOfEverySheetShowsTheFocus) {
         QDialog* sheet = shownSheet();
         ASSERT_TRUE(sheet);
         QWidget* start = sheet->nextInFocusChain();
-        while (start != sheet && !(start->focusPolicy() & Qt::TabFocus && start->isVisible() &&
-                                   start->isEnabled()))
+        while (start != sheet &&
+               !(start->focusPolicy() & Qt::TabFocus && start->isVisible() && start->isEnabled()))
             start = start->nextInFocusChain();
         QStringList drawingNoFocus;
         const QList<QWidget*> held = tabWalk(start, &drawingNoFocus);
