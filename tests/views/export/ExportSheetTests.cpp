@@ -282,6 +282,7 @@ TEST_F(ExportSheetTest, ACustomPeriodIsAskedForInItsOwnPanel) {
     EXPECT_FALSE(panel->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->rangeEnd() == wednesday; }));
     EXPECT_EQ(model->rangeStart(), tuesday);
+    awaitTask(model->load()); // the period's reading has ended before the stores go
 
     // Asked for again, the same panel opens on the period now chosen.
     custom->trigger();
