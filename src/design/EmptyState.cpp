@@ -1,5 +1,6 @@
 #include "design/EmptyState.h"
 
+#include "design/AccessibleRoles.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
 #include "design/SymbolCatalog.h"
@@ -20,6 +21,7 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, const QStrin
       m_title(styledLabel(title, TextStyle::section, Palette::primaryText, this)),
       m_message(styledLabel(message, TextStyle::body, Palette::secondaryText, this)) {
     m_symbol->setAlignment(Qt::AlignCenter);
+    hideFromAssistiveTechnology(m_symbol); // the title says it
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);

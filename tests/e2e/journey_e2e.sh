@@ -283,7 +283,8 @@ open_export_sheet() {
     await_window '^Export' "the export sheet did not open"
     sheet_window=$e2e_window
     if [ -n "$1" ]; then
-        key Tab Tab Tab Tab Tab
+        # From Period, where the sheet opens: Client, Project, the format, then Output.
+        key Tab Tab Tab Tab
         type_text "$1"
     fi
 }

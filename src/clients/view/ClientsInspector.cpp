@@ -53,6 +53,9 @@ void addRow(QFormLayout* form, const QString& label, QWidget* control, const QSt
     if (qobject_cast<QCheckBox*>(control))
         control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     control->setAccessibleName(label);
+    // A compound control is read through the widget that takes its focus.
+    if (QWidget* proxy = control->focusProxy())
+        proxy->setAccessibleName(label);
     form->addRow(title, control);
 }
 

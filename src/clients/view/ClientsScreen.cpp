@@ -202,6 +202,8 @@ ClientsScreen::ClientsScreen(ClientsModel& model, std::function<void()> retry, Q
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setCollapsible(0, false);
     m_splitter->setSizes({800, 320});
+    m_splitter->setAccessibleName(QStringLiteral("Clients and inspector"));
+    m_splitter->handle(1)->setAccessibleName(QStringLiteral("Inspector width"));
     column->addWidget(m_splitter, 1);
 
     connect(m_newClient, &QPushButton::clicked, this, &ClientsScreen::newClient);

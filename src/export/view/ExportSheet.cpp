@@ -1,6 +1,7 @@
 #include "export/view/ExportSheet.h"
 
 #include "app/DetachedTask.h"
+#include "design/AccessibleRoles.h"
 #include "design/DynamicColor.h"
 #include "design/LocalDataProblemView.h"
 #include "design/SymbolCatalog.h"
@@ -88,6 +89,7 @@ ExportSheet::ExportSheet(std::shared_ptr<ExportModel> model, ReviewDayOpener ope
 
     auto* scroll = new QScrollArea(this);
     scroll->setAccessibleName(QStringLiteral("Export"));
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to its controls, which it scrolls into view
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -152,8 +154,6 @@ ExportSheet::ExportSheet(std::shared_ptr<ExportModel> model, ReviewDayOpener ope
     outer->addWidget(scroll, 1);
     outer->addWidget(buildActionBar());
 
-    buildCustomPeriodPanel();
-
     for (auto signal : {&ExportModel::documentChanged, &ExportModel::problemMessageChanged,
                         &ExportModel::staleNoticeChanged, &ExportModel::isDeliveringChanged,
                         &ExportModel::formatKindChanged, &ExportModel::modeChanged,
@@ -215,6 +215,7 @@ void ExportSheet::buildForm(QFormLayout* form) {
 
     m_outputPicker = new QComboBox(m_form);
     m_outputPicker->setObjectName(QStringLiteral("outputPicker"));
+    m_outputPicker->setAccessibleName(QStringLiteral("Output")); // its row holds the label
     m_outputPicker->addItem(QStringLiteral("CSV"), int(ExportFormatKind::csv));
     m_outputPicker->addItem(QStringLiteral("PDF Timesheet"), int(ExportFormatKind::pdf));
     m_outputPicker->addItem(QStringLiteral("Copy as Text"), int(ExportFormatKind::copySummary));
@@ -261,6 +262,7 @@ QWidget* ExportSheet::buildBlockedNotice() {
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     auto* icon = new QLabel(notice);
+    hideFromAssistiveTechnology(icon); // the notice is read whole from its name
     const QIcon warning =
         SymbolCatalog::icon(QStringLiteral("exclamationmark.triangle"), kWarningOrange);
     icon->setPixmap(warning.pixmap(18, 18));
@@ -394,6 +396,10 @@ void ExportSheet::fillProjectMenu() {
 }
 
 void ExportSheet::openCustomPeriod() {
+    // Built when first asked for: most exports never need it, and every control it holds
+    // would otherwise be made, and announced to assistive technologies, with each opening.
+    if (!m_customPanel)
+        buildCustomPeriodPanel();
     const CalendarContext& calendar = m_model->calendarContext();
     m_customFrom->setDate(calendar.date(m_model->rangeStart().start));
     m_customTo->setDate(calendar.date(m_model->rangeEnd().start));
@@ -405,7 +411,7 @@ void ExportSheet::openCustomPeriod() {
 }
 
 void ExportSheet::applyCustomPeriod() {
-    if (!m_customPanel->isVisible())
+    if (!m_customPanel || !m_customPanel->isVisible())
         return;
     m_customPanel->hide();
     startDetached(m_model->selectDates(m_customFrom->date(), m_customTo->date()),
@@ -447,19 +453,27 @@ void ExportSheet::refresh() {
 
     m_staleNotice->setVisible(!problem && model.staleNotice().has_value());
     m_staleNotice->setText(model.staleNotice().value_or(QString()));
-    m_staleNotice->setStyleSheet(
+    // A style sheet set again is parsed and applied to the widget again: only when it changes.
+    const QString staleStyle =
         QStringLiteral("#staleNotice { background: %1; border-radius: 6px; }")
-            .arg(colorCss(appearanceColor(palette(), kNoticeFill))));
+            .arg(colorCss(appearanceColor(palette(), kNoticeFill)));
+    if (m_staleNotice->styleSheet() != staleStyle)
+        m_staleNotice->setStyleSheet(staleStyle);
 
     const bool blocked = model.document() && !model.document()->blockedDays.isEmpty();
     m_blockedNotice->setVisible(!problem && blocked);
     m_blockedText->setText(model.blockedSummary());
-    m_blockedNotice->setAccessibleName(model.blockedNoticeAccessibleText());
+    // Each new name is announced to assistive technologies, even one equal to the last.
+    if (m_blockedNotice->accessibleName() != model.blockedNoticeAccessibleText())
+        m_blockedNotice->setAccessibleName(model.blockedNoticeAccessibleText());
 
     m_primaryButton->setText(model.primaryActionTitle());
-    m_primaryButton->setFixedWidth(model.primaryActionWidth());
+    if (m_primaryButton->width() != model.primaryActionWidth() ||
+        m_primaryButton->minimumWidth() != m_primaryButton->maximumWidth())
+        m_primaryButton->setFixedWidth(model.primaryActionWidth());
     m_primaryButton->setEnabled(model.canExport());
-    m_primaryButton->setToolTip(model.primaryActionHelp());
+    if (m_primaryButton->toolTip() != model.primaryActionHelp())
+        m_primaryButton->setToolTip(model.primaryActionHelp());
 }
 
 void ExportSheet::onStepChanged() {

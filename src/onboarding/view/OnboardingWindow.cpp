@@ -55,6 +55,7 @@ OnboardingWindow::OnboardingWindow(AppEnvironment& environment, AppNavigation& n
     m_pageLayout->setSpacing(4);
     m_symbol = new QLabel(page);
     m_symbol->setAlignment(Qt::AlignCenter);
+    hideFromAssistiveTechnology(m_symbol); // the page's title says it
     m_title = styledLabel(QString(), TextStyle::title, Palette::primaryText, page);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);

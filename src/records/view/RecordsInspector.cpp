@@ -1,6 +1,7 @@
 #include "records/view/RecordsInspector.h"
 
 #include "billing/HoursMinutesText.h"
+#include "design/AccessibleRoles.h"
 #include "design/ElidedText.h"
 #include "design/EmptyState.h"
 #include "design/Labels.h"
@@ -75,6 +76,7 @@ RecordsInspector::RecordsInspector(RecordsModel& model, std::function<void()> op
     m_pages->addWidget(m_empty);
     m_scroll = new QScrollArea(host);
     m_scroll->setAccessibleName(records_texts::kInspectorTitle);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to its buttons, which it scrolls into view
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -120,6 +122,7 @@ void RecordsInspector::rebuild() {
     statusLayout->setContentsMargins(0, 0, 0, 0);
     statusLayout->setSpacing(6);
     auto* statusIcon = new QLabel;
+    hideFromAssistiveTechnology(statusIcon); // the status is read from its text
     statusIcon->setPixmap(SymbolCatalog::icon(status.symbol, status.isWarning
                                                                  ? Palette::warning
                                                                  : Palette::secondaryText)

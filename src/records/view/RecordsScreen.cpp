@@ -252,6 +252,8 @@ RecordsScreen::RecordsScreen(RecordsModel& model, AppNavigation& navigation, QWi
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setSizes({700, 300});
+    m_splitter->setAccessibleName(QStringLiteral("Records and inspector"));
+    m_splitter->handle(1)->setAccessibleName(QStringLiteral("Inspector width"));
     column->addWidget(m_splitter, 1);
 
     // Footer

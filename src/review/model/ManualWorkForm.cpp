@@ -167,20 +167,22 @@ std::optional<QString> ManualWorkForm::validationMessage() const {
     return std::nullopt;
 }
 
-QCoro::Task<bool> submitManualWork(ReviewWorkspace* workspace, std::optional<QUuid> editedItemID,
-                                   ManualWorkDraft draft) {
-    QPointer<ReviewWorkspace> self(workspace);
-    ReviewModel* model = workspace->model();
+QCoro::Task<ReviewSheetSave> submitManualWork(ReviewWorkspace* workspace,
+                                              std::optional<QUuid> editedItemID,
+                                              ManualWorkDraft draft) {
+    QPointer<ReviewModel> model(workspace->model());
     if (!model->canEdit() || !draft.clientID || !draft.projectID)
-        co_return false;
+        co_return ReviewSheetSave{};
     QCoro::Task<void> save =
         editedItemID
             ? model->updateManualWork(*editedItemID, draft.start, draft.end, *draft.clientID,
                                       *draft.projectID, draft.billable, draft.description)
             : model->addManualWork(draft.start, draft.end, *draft.clientID, *draft.projectID,
                                    draft.billable, draft.description);
-    co_await workspace->runCommand(std::move(save));
-    co_return self && !self->model()->editNotice();
+    co_await std::move(save);
+    if (!model)
+        co_return ReviewSheetSave{};
+    co_return ReviewSheetSave{!model->editNotice(), model->editNotice()};
 }
 
 } // namespace marrowby

@@ -72,9 +72,10 @@ private:
 // The draft of editing a manual item: its own times, target, billable flag and description.
 ManualWorkDraft manualWorkDraft(const ReviewedWorkItem& item);
 
-// Saves the draft with the sheet still open, showing a refusal in the command notice. True
-// when the sheet may close; false when the model refused the draft or could not start.
-QCoro::Task<bool> submitManualWork(ReviewWorkspace* workspace, std::optional<QUuid> editedItemID,
-                                   ManualWorkDraft draft);
+// Saves the draft with the sheet still open. Stored when the sheet may close; otherwise the
+// model refused the draft, with the sentence the sheet shows, or could not start.
+QCoro::Task<ReviewSheetSave> submitManualWork(ReviewWorkspace* workspace,
+                                              std::optional<QUuid> editedItemID,
+                                              ManualWorkDraft draft);
 
 } // namespace marrowby

@@ -103,10 +103,16 @@ void ReviewModel::setEditNotice(const std::optional<QString>& text) {
 }
 
 void ReviewModel::setSelectedSubjectIDs(const QSet<QUuid>& ids) {
+    if (ids == m_selectedSubjectIDs)
+        return;
+    if (m_ruleSuggestion && ids != m_ruleSuggestionSelection)
+        setRuleSuggestion(std::nullopt);
     assignIfChanged(this, m_selectedSubjectIDs, ids, &ReviewModel::selectedSubjectIDsChanged);
 }
 
 void ReviewModel::setRuleSuggestion(const std::optional<RuleSuggestion>& suggestion) {
+    if (suggestion)
+        m_ruleSuggestionSelection = m_selectedSubjectIDs;
     assignIfChanged(this, m_ruleSuggestion, suggestion, &ReviewModel::ruleSuggestionChanged);
 }
 

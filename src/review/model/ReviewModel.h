@@ -134,8 +134,11 @@ public:
     const std::optional<QString>& editNotice() const { return m_editNotice; }
     void setEditNotice(const std::optional<QString>& text);
     const QSet<QUuid>& selectedSubjectIDs() const { return m_selectedSubjectIDs; }
+    // Selecting other work than the rule suggestion was made for drops the suggestion: it would
+    // otherwise offer a rule for work the user no longer looks at.
     void setSelectedSubjectIDs(const QSet<QUuid>& ids);
     const std::optional<RuleSuggestion>& ruleSuggestion() const { return m_ruleSuggestion; }
+    // A suggestion is made for the work selected when it is set.
     void setRuleSuggestion(const std::optional<RuleSuggestion>& suggestion);
     const ApplicationNames& names() const { return m_names; }
     const QList<ObservedApplication>& observedApplications() const {
@@ -233,6 +236,9 @@ public:
     bool isSelectedDayToday() const;
     // The refusal a merge of these subjects would meet; absent when they can be merged.
     std::optional<ReviewedEditProblem> mergeProblem(const QSet<QUuid>& subjectIDs) const;
+    // The sentence with which `split` would refuse to cut `subject` at `instant` (a time not
+    // inside it, another day, work without a client and project); absent when it can be cut.
+    std::optional<QString> splitRefusal(const ReviewSubject& subject, Instant instant) const;
     // Selects the next (direction >= 0) or previous unresolved block after (before) the last
     // selected subject, wrapping around; leaves the selection alone when none is unresolved.
     void selectNextUnresolved(int direction);
@@ -394,6 +400,8 @@ private:
     std::optional<QString> m_editNotice;
     QSet<QUuid> m_selectedSubjectIDs;
     std::optional<RuleSuggestion> m_ruleSuggestion;
+    // The selection the suggestion was made for (or that an edit moved it to).
+    QSet<QUuid> m_ruleSuggestionSelection;
     ApplicationNames m_names;
     QList<ObservedApplication> m_observedApplications;
 

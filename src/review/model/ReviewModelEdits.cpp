@@ -12,6 +12,7 @@
 #include "review/engine/ReviewedSplit.h"
 
 #include <QPointer>
+#include <variant>
 
 namespace marrowby {
 
@@ -47,6 +48,21 @@ void writeReviews(ReviewedLayerMutation& mutation, const QHash<QUuid, SegmentRev
                   bool ignored) {
     for (const QUuid& segmentID : block.sourceSegmentIDs())
         mutation.reviewUpserts.insert(segmentID, reviewed(loaded, segmentID, assignment, ignored));
+}
+
+// The two items that replace `subject` cut at `instant`, or the sentence refusing the cut: the
+// plan's own refusal, or for a half that does not validate, the sentence of a time that is not
+// inside the block.
+using SplitPlanning = std::variant<ReviewedSplit::Plan, QString>;
+SplitPlanning planSplit(const ReviewSubject& subject, Instant instant,
+                        const CalendarContext& calendar) {
+    try {
+        return ReviewedSplit::plan(subject, instant, calendar);
+    } catch (const ReviewedEditProblem& problem) {
+        return problem.errorDescription();
+    } catch (...) {
+        return sentenceOf(ReviewedEditProblem::Kind::splitPointNotInsideInterval);
+    }
 }
 
 } // namespace
@@ -107,8 +123,12 @@ QCoro::Task<void> ReviewModel::applyMutation(ReviewedLayerMutation mutation,
     }
     if (!self)
         co_return;
-    if (reselection)
+    if (reselection) {
+        // The work the edit made stands for the work it replaced, suggestion included.
+        if (m_ruleSuggestion)
+            m_ruleSuggestionSelection = *reselection;
         setSelectedSubjectIDs(*reselection);
+    }
     co_await reload();
 }
 
@@ -311,6 +331,14 @@ QCoro::Task<void> ReviewModel::mergeWithNext() {
     co_await applyMutation(std::move(mutation), reselection);
 }
 
+std::optional<QString> ReviewModel::splitRefusal(const ReviewSubject& subject,
+                                                 Instant instant) const {
+    const SplitPlanning planning = planSplit(subject, instant, m_calendarContext);
+    if (const QString* refusal = std::get_if<QString>(&planning))
+        return *refusal;
+    return std::nullopt;
+}
+
 QCoro::Task<void> ReviewModel::split(Instant instant) {
     if (!canEdit())
         co_return;
@@ -318,24 +346,20 @@ QCoro::Task<void> ReviewModel::split(Instant instant) {
     if (selected.size() != 1)
         co_return;
     EditScope scope(this);
-    std::optional<ReviewedSplit::Plan> plan;
-    try {
-        plan = ReviewedSplit::plan(selected.first(), instant, m_calendarContext);
-    } catch (const ReviewedEditProblem& problem) {
-        setEditNotice(problem.errorDescription());
-        co_return;
-    } catch (...) {
-        setEditNotice(sentenceOf(ReviewedEditProblem::Kind::splitPointNotInsideInterval));
+    SplitPlanning planning = planSplit(selected.first(), instant, m_calendarContext);
+    if (const QString* refusal = std::get_if<QString>(&planning)) {
+        setEditNotice(*refusal);
         co_return;
     }
+    const ReviewedSplit::Plan plan = std::get<ReviewedSplit::Plan>(std::move(planning));
     ReviewedLayerMutation mutation;
-    mutation.upserts << plan->first << plan->second;
-    if (plan->consumed)
-        mutation.deletions << *plan->consumed;
+    mutation.upserts << plan.first << plan.second;
+    if (plan.consumed)
+        mutation.deletions << *plan.consumed;
     setEditNotice(std::nullopt);
     QSet<QUuid> reselection;
-    reselection.insert(plan->first.id());
-    reselection.insert(plan->second.id());
+    reselection.insert(plan.first.id());
+    reselection.insert(plan.second.id());
     co_await applyMutation(std::move(mutation), reselection);
 }
 

@@ -79,7 +79,9 @@ QString ReviewRowContent::accessibilityLabel(const QLocale& locale,
                       formattedDuration(end - start, locale), title};
     if (source)
         parts << *source;
-    parts << state.label;
+    // "Unassigned, …, Unassigned": a state that only repeats the title is said once.
+    if (state.label != title)
+        parts << state.label;
     parts << (isBillable ? QStringLiteral("Billable") : QStringLiteral("Non-billable"));
     return parts.join(QStringLiteral(", "));
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QUuid>
+#include <optional>
 #include <variant>
 
 namespace marrowby {
@@ -61,5 +62,13 @@ private:
 };
 
 size_t qHash(const ReviewSheet& sheet, size_t seed = 0);
+
+// How a sheet's save ended. A refusal is the sheet's to show: the sheet is modal, so anything
+// shown behind it would go unseen.
+struct ReviewSheetSave {
+    bool isStored = false;          // the sheet may close
+    std::optional<QString> refusal; // the model's sentence; none when it did not start
+    bool operator==(const ReviewSheetSave&) const = default;
+};
 
 } // namespace marrowby

@@ -45,10 +45,10 @@ Instant ReviewSplitForm::splitInstant() const {
     return m_picked.value_or(defaultSplitInstant(interval()));
 }
 
-std::optional<ReviewedEditProblem> ReviewSplitForm::problem() const {
+std::optional<QString> ReviewSplitForm::refusal() const {
     if (!m_subject)
         return std::nullopt;
-    return splitProblem(interval(), splitInstant(), m_model.calendarContext());
+    return m_model.splitRefusal(*m_subject, splitInstant());
 }
 
 QString ReviewSplitForm::blockSummary() const {
@@ -73,14 +73,14 @@ QString ReviewSplitForm::secondHalfSummary() const {
     return halfSummary(splitInstant(), interval().end);
 }
 
-QCoro::Task<bool> submitSplit(ReviewWorkspace* workspace, Instant instant) {
-    QPointer<ReviewWorkspace> self(workspace);
-    ReviewModel* model = workspace->model();
+QCoro::Task<ReviewSheetSave> submitSplit(ReviewWorkspace* workspace, Instant instant) {
+    QPointer<ReviewModel> model(workspace->model());
     if (!model->canEdit() || model->selectedSubjects().size() != 1)
-        co_return false;
-    QCoro::Task<void> split = model->split(instant);
-    co_await workspace->runCommand(std::move(split));
-    co_return self && !self->model()->editNotice();
+        co_return ReviewSheetSave{};
+    co_await model->split(instant);
+    if (!model)
+        co_return ReviewSheetSave{};
+    co_return ReviewSheetSave{!model->editNotice(), model->editNotice()};
 }
 
 } // namespace marrowby

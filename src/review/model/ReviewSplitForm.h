@@ -4,6 +4,7 @@
 #include "domain/EditRefusal.h"
 #include "domain/LocalDay.h"
 #include "domain/ReviewSubject.h"
+#include "review/model/ReviewSheet.h"
 
 #include <QCoroTask>
 #include <QLocale>
@@ -43,8 +44,10 @@ public:
 
     DateInterval interval() const;
     Instant splitInstant() const;
-    std::optional<ReviewedEditProblem> problem() const;
-    bool canSave() const { return m_subject && !problem(); }
+    // Why the model would refuse to split here, in its own words: a time not inside the block,
+    // on another day, or work that has no client and project yet (none while it can split).
+    std::optional<QString> refusal() const;
+    bool canSave() const { return m_subject && !refusal(); }
 
     // "10:00–10:30 · Acme · Website" ("Unassigned" without both names).
     QString blockSummary() const;
@@ -62,10 +65,10 @@ private:
     QTimeZone m_timeZone;
 };
 
-// Splits the sheet's subject at `instant` with the sheet still open, showing a refusal in the
-// command notice. True when the sheet may close: the split was made (or failed in the store,
-// which the day's problem message shows); false when the model refused it or could not start
-// it, so what the user chose stays on screen.
-QCoro::Task<bool> submitSplit(ReviewWorkspace* workspace, Instant instant);
+// Splits the sheet's subject at `instant` with the sheet still open. Stored when the sheet may
+// close: the split was made (or failed in the store, which the day's problem message shows);
+// otherwise the model refused it, with the sentence the sheet shows, or could not start it, so
+// what the user chose stays on screen.
+QCoro::Task<ReviewSheetSave> submitSplit(ReviewWorkspace* workspace, Instant instant);
 
 } // namespace marrowby

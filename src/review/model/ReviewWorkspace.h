@@ -19,8 +19,9 @@ class ReviewModel;
 // commands are available. One per process, over the one ReviewModel; nothing of it is stored.
 //
 // Every place that runs a model edit as a command (menu, toolbar, keys, context menu,
-// inspector, sheets) goes through `runCommand` (or `mergeWithNext`), which copies the model's
-// `editNotice` into `commandNotice` once the edit is over, so a refusal is never silent.
+// inspector) goes through `runCommand` (or `mergeWithNext`), which copies the model's
+// `editNotice` into `commandNotice` once the edit is over, so a refusal is never silent. A
+// sheet shows the refusal of its own save itself: the notice is behind the modal sheet.
 class ReviewWorkspace final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isReviewOnScreen READ isReviewOnScreen WRITE setReviewOnScreen NOTIFY

@@ -115,6 +115,7 @@ ReviewInspectorView::ReviewInspectorView(ReviewWorkspace& workspace, AppNavigati
 
     m_scroll = new QScrollArea(this);
     m_scroll->setAccessibleName(QStringLiteral("Inspector"));
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to its fields, which it scrolls into view
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

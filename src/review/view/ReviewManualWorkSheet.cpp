@@ -104,23 +104,30 @@ ReviewManualWorkSheet::ReviewManualWorkSheet(ReviewWorkspace& workspace, const R
 
     connect(m_start, &QTimeEdit::timeChanged, this, [this](QTime time) {
         m_form.setStartTime(time);
-        refresh();
+        edited();
     });
     connect(m_end, &QTimeEdit::timeChanged, this, [this](QTime time) {
         m_form.setEndTime(time);
-        refresh();
+        edited();
     });
     connect(m_client, &QComboBox::activated, this, [this] {
         m_form.setClient(pickedID(m_client, m_client->currentIndex()));
-        refresh();
+        edited();
     });
     connect(m_project, &QComboBox::activated, this, [this] {
         m_form.setProject(pickedID(m_project, m_project->currentIndex()));
-        refresh();
+        edited();
     });
-    connect(m_billable, &QCheckBox::toggled, this, [this](bool on) { m_form.setBillable(on); });
-    connect(m_description, &QPlainTextEdit::textChanged, this,
-            [this] { m_form.setDescription(m_description->toPlainText()); });
+    connect(m_billable, &QCheckBox::toggled, this, [this](bool on) {
+        m_form.setBillable(on);
+        if (m_refusal)
+            edited();
+    });
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        m_form.setDescription(m_description->toPlainText());
+        if (m_refusal)
+            edited();
+    });
     connect(this, &ReviewSheetChrome::saved, this, &ReviewManualWorkSheet::save);
     connect(this, &ReviewSheetChrome::cancelled, this,
             [this] { m_workspace.setSheet(std::nullopt); });
@@ -139,13 +146,19 @@ void ReviewManualWorkSheet::refresh() {
     const QList<PickerEntry> projects = m_form.projectEntries();
     fillPicker(m_project, projects, pickerIndex(projects, m_form.draft().projectID));
     m_project->setEnabled(m_form.isProjectPickerEnabled());
-    const std::optional<QString> message = m_form.validationMessage();
+    const std::optional<QString> check = m_form.validationMessage();
+    const std::optional<QString> message = check ? check : m_refusal;
     m_message->setText(message.value_or(QString()));
     if (m_message->isHidden() == message.has_value()) {
         m_message->setVisible(message.has_value());
         adjustSize(); // the sheet's height follows its rows
     }
     setCanSave(!message && !m_saving && m_workspace.model()->canEdit());
+}
+
+void ReviewManualWorkSheet::edited() {
+    m_refusal.reset(); // what was refused is no longer what the sheet holds
+    refresh();
 }
 
 void ReviewManualWorkSheet::save() {
@@ -162,12 +175,14 @@ QCoro::Task<void> ReviewManualWorkSheet::saveAndClose(QPointer<ReviewManualWorkS
                                                       ManualWorkDraft draft) {
     self->m_saving = true;
     self->refresh();
-    const bool stored = co_await submitManualWork(workspace, editedItemID, std::move(draft));
+    const ReviewSheetSave saved =
+        co_await submitManualWork(workspace, editedItemID, std::move(draft));
     if (!self)
         co_return;
     self->m_saving = false;
+    self->m_refusal = saved.refusal;
     // Closing deletes this sheet, so nothing of it is touched afterwards.
-    if (stored && workspace->sheet() == shown)
+    if (saved.isStored && workspace->sheet() == shown)
         workspace->setSheet(std::nullopt);
     else
         self->refresh();

@@ -19,7 +19,8 @@ class ReviewWorkspace;
 // "Add Missing Work", "Convert Idle to Work" and "Edit Missing Work": the draft's times on the
 // selected day, client, project, billable flag and description, the first failing check under
 // the form, and "Save" only while there is none. Saving keeps the sheet open until the model
-// took the work, so a refusal never loses what the user entered.
+// took the work, so a refusal never loses what the user entered; the refusal takes the place
+// of the check under the form.
 class ReviewManualWorkSheet : public ReviewSheetChrome {
     Q_OBJECT
 public:
@@ -38,6 +39,8 @@ public:
 
 private:
     void refresh();
+    // The user changed the draft.
+    void edited();
     void save();
     // Saves with the sheet open; closes it once the model took the work.
     static QCoro::Task<void> saveAndClose(QPointer<ReviewManualWorkSheet> self,
@@ -46,6 +49,8 @@ private:
 
     ReviewWorkspace& m_workspace;
     ManualWorkForm m_form;
+    // The model's refusal of the last save, shown until the user changes the draft.
+    std::optional<QString> m_refusal;
     bool m_saving = false;
     QLabel* m_date;
     QTimeEdit* m_start;

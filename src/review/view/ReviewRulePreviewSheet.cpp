@@ -23,6 +23,7 @@ ReviewRulePreviewSheet::ReviewRulePreviewSheet(ReviewWorkspace& workspace, RuleM
     const auto close = [this] { m_workspace.setSheet(std::nullopt); };
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // a list to read; Tab goes to the buttons
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines()->addWidget(m_phrase);

@@ -69,6 +69,8 @@ ReviewScreen::ReviewScreen(AppEnvironment& environment, AppNavigation& navigatio
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setCollapsible(0, false);
     m_splitter->setSizes({700, kInspectorIdealWidth});
+    m_splitter->setAccessibleName(QStringLiteral("Timeline and inspector"));
+    m_splitter->handle(1)->setAccessibleName(QStringLiteral("Inspector width"));
     column->addWidget(m_splitter, 1);
 
     // Dragging the column shut is the column's own close control.

@@ -73,6 +73,7 @@ void ReviewSplitSheet::pick(QTime time) {
         picked = Instant::fromDateTime(
             QDateTime(start.date().addDays(1), QTime(time.hour(), time.minute()), zone));
     m_picked = std::clamp(picked, split.interval().start, split.interval().end);
+    m_refusal.reset();
     refresh();
 }
 
@@ -86,7 +87,7 @@ void ReviewSplitSheet::refresh() {
                          static_cast<QWidget*>(m_first), static_cast<QWidget*>(m_second)})
         form()->setRowVisible(row, found);
     m_missing->setVisible(!found);
-    setCanSave(found && split.canSave() && !m_saving && model.canEdit());
+    setCanSave(found && split.canSave() && !m_refusal && !m_saving && model.canEdit());
     if (!found) {
         m_message->hide();
         return;
@@ -105,10 +106,10 @@ void ReviewSplitSheet::refresh() {
     }
     m_first->setText(split.firstHalfSummary());
     m_second->setText(split.secondHalfSummary());
-    const std::optional<ReviewedEditProblem> problem = split.problem();
-    m_message->setText(problem ? problem->errorDescription() : QString());
-    if (m_message->isHidden() == problem.has_value()) {
-        m_message->setVisible(problem.has_value());
+    const std::optional<QString> refusal = m_refusal ? m_refusal : split.refusal();
+    m_message->setText(refusal.value_or(QString()));
+    if (m_message->isHidden() == refusal.has_value()) {
+        m_message->setVisible(refusal.has_value());
         adjustSize(); // the sheet's height follows its rows
     }
 }
@@ -118,11 +119,12 @@ QCoro::Task<void> ReviewSplitSheet::saveAndClose(QPointer<ReviewSplitSheet> self
     const std::optional<ReviewSheet> shown = workspace->sheet();
     self->m_saving = true;
     self->refresh();
-    const bool split = co_await submitSplit(workspace, instant);
+    const ReviewSheetSave saved = co_await submitSplit(workspace, instant);
     if (!self)
         co_return;
     self->m_saving = false;
-    if (split && workspace->sheet() == shown)
+    self->m_refusal = saved.refusal;
+    if (saved.isStored && workspace->sheet() == shown)
         workspace->setSheet(std::nullopt);
     else
         self->refresh();

@@ -16,8 +16,8 @@ namespace marrowby {
 class ReviewWorkspace;
 
 // "Split Block": the block, the time to split at (within the block), the two halves it would
-// give and why a time cannot be used. "Save" splits with the sheet still open and closes it
-// once the model made the split.
+// give and why the block cannot be split there. "Save" splits with the sheet still open and
+// closes it once the model made the split; a refusal stays in the sheet, under the halves.
 class ReviewSplitSheet : public ReviewSheetChrome {
     Q_OBJECT
 public:
@@ -39,6 +39,8 @@ private:
     ReviewWorkspace& m_workspace;
     QUuid m_subjectID;
     std::optional<Instant> m_picked;
+    // The model's refusal of the last save, shown until the user changes the time.
+    std::optional<QString> m_refusal;
     bool m_saving = false;
     QLabel* m_block;
     QTimeEdit* m_picker;

@@ -98,6 +98,16 @@ void ReviewTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem
             color.setAlphaF(0.45);
         painter->fillPath(path, color);
     }
+    // The keyboard's place in the list: the selection alone looks the same with the focus
+    // elsewhere. Drawn while the keyboard moves the focus, as the style draws its focus frames.
+    if ((option.state & QStyle::State_HasFocus) &&
+        (option.state & QStyle::State_KeyboardFocusChange)) {
+        QPainterPath ring;
+        ring.addRoundedRect(fill.adjusted(1, 1, -1, -1), 5, 5);
+        painter->setPen(QPen(palette.color(QPalette::Highlight), 2));
+        painter->drawPath(ring);
+        painter->setPen(Qt::NoPen);
+    }
 
     QRect rect = option.rect.adjusted(kPadding, 0, -kPadding, 0);
     const QFont baseFont = textStyleFont(TextStyle::body);

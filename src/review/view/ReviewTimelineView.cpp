@@ -192,11 +192,17 @@ void ReviewTimelineView::showModelSelection() {
         if (!first.isValid())
             first = index;
     }
+    // A selection made elsewhere (the day strip, a command) brings its first row into view with
+    // the rows around it, not pressed against the list's edge as moving the current row would.
+    const bool firstInView =
+        first.isValid() && viewport()->rect().contains(visualRect(first), /*proper=*/false);
     m_syncing = true;
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     if (first.isValid() && !selectionModel()->isSelected(currentIndex()))
         selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
     m_syncing = false;
+    if (first.isValid() && !firstInView)
+        scrollTo(first, QAbstractItemView::PositionAtCenter);
     viewport()->update();
 }
 

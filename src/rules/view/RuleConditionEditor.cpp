@@ -200,6 +200,28 @@ void RuleConditionEditor::rebuild(const QList<ApplicationChoice>& applications) 
         m_fieldsLayout->addWidget(field);
         m_fields.append(field);
     }
+    keepTabOrderAsDrawn();
+}
+
+void RuleConditionEditor::keepTabOrderAsDrawn() {
+    // New rows join the window's Tab order at its very end, after everything drawn below the
+    // editor; they go back where they are drawn: after the last stop before the editor, row by
+    // row, then "Add a condition". (Qt orders only widgets that take the focus themselves.)
+    QWidget* before = m_add->previousInFocusChain();
+    while (before != m_add &&
+           (before == this || isAncestorOf(before) || !(before->focusPolicy() & Qt::TabFocus)))
+        before = before->previousInFocusChain();
+    if (before == m_add)
+        return;
+    for (RuleConditionField* field : std::as_const(m_fields)) {
+        for (QWidget* control : field->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isWindow() || !(control->focusPolicy() & Qt::TabFocus))
+                continue;
+            QWidget::setTabOrder(before, control);
+            before = control;
+        }
+    }
+    QWidget::setTabOrder(before, m_add);
 }
 
 void RuleConditionEditor::commitEditing() {

@@ -73,6 +73,8 @@ signals:
 
 private:
     void rebuild(const QList<ApplicationChoice>& applications);
+    // Puts rebuilt rows back into the Tab order where they are drawn.
+    void keepTabOrderAsDrawn();
     void report(const std::optional<QList<RuleConditionRow>>& rows);
 
     QList<RuleConditionRow> m_rows;

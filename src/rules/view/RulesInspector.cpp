@@ -56,6 +56,7 @@ RulesInspector::RulesInspector(RulesModel& model, QWidget* parent)
 
     auto* scroll = new QScrollArea(m_pages);
     scroll->setAccessibleName(QStringLiteral("Inspector"));
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to its fields, which it scrolls into view
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);

@@ -173,6 +173,8 @@ RulesScreen::RulesScreen(RulesModel& model, AppNavigation& navigation, QWidget* 
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setSizes({700, 320});
+    m_splitter->setAccessibleName(QStringLiteral("Rules and inspector"));
+    m_splitter->handle(1)->setAccessibleName(QStringLiteral("Inspector width"));
     layout->addWidget(m_splitter, 1);
 
     connect(m_newRule, &QPushButton::clicked, this, &RulesScreen::startNewRule);

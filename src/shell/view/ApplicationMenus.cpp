@@ -89,6 +89,7 @@ void ApplicationMenus::refresh() {
         }
     }
     QMenuBar* bar = m_window.menuBar();
+    bar->setAccessibleName(QStringLiteral("Menus"));
     bar->clear();
     // clear() leaves the menus themselves to their parent; drop them, so rebuilding never
     // piles up old menus.

@@ -1,7 +1,9 @@
 #include "shell/view/MainWindow.h"
 
 #include "app/AppNavigation.h"
+#include "design/AccessibleRoles.h"
 #include "design/EmptyState.h"
+#include "design/FocusRingStyle.h"
 #include "design/Palette.h"
 #include "design/Tint.h"
 #include "design/WindowPlacement.h"
@@ -29,6 +31,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 MainWindow::MainWindow(AppNavigation& navigation, QWidget* parent)
     : QMainWindow(parent), m_navigation(navigation), m_sidebarModel(new SidebarModel(this)),
       m_sidebarList(new QListView), m_sidebarFooter(new QVBoxLayout), m_detail(new QStackedWidget) {
+    installAccessibleRoles(); // before any of our widgets meets an assistive technology
+    installFocusRingStyle();
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QGuiApplication::applicationDisplayName());
     setMinimumSize(820, 468);
@@ -67,6 +71,8 @@ MainWindow::MainWindow(AppNavigation& navigation, QWidget* parent)
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, 980});
+    splitter->setAccessibleName(QStringLiteral("Sidebar and screen"));
+    splitter->handle(1)->setAccessibleName(QStringLiteral("Sidebar width"));
     setCentralWidget(splitter);
 
     connect(m_sidebarList->selectionModel(), &QItemSelectionModel::currentChanged, this,

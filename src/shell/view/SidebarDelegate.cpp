@@ -38,6 +38,15 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         hover.setAlphaF(0.5);
         painter->fillPath(path, hover);
     }
+    // The keyboard's place in the list: the selection alone looks the same without the focus.
+    // Drawn while the keyboard moves the focus, as the style draws its focus frames.
+    if ((option.state & QStyle::State_HasFocus) &&
+        (option.state & QStyle::State_KeyboardFocusChange)) {
+        QPainterPath ring;
+        ring.addRoundedRect(row.adjusted(1, 1, -1, -1), 5, 5);
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+        painter->drawPath(ring);
+    }
 
     const QString symbol = index.data(SidebarModel::SymbolRole).toString();
     const QIcon icon = selected ? SymbolCatalog::icon(symbol, Palette::accent)

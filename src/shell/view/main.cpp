@@ -10,7 +10,9 @@
 #include "capture/BootClockSleeper.h"
 #include "capture/SupportedBrowser.h"
 #include "capture/UserDefaultsCapturePauseStore.h"
+#include "design/AccessibleRoles.h"
 #include "design/DynamicColor.h"
+#include "design/FocusRingStyle.h"
 #include "design/SymbolCatalog.h"
 #include "domain/Loggers.h"
 #include "onboarding/view/OnboardingWindow.h"
@@ -290,6 +292,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(SymbolCatalog::appIcon());
     // Selected rows in the design's accent, with text made to be read on it.
     QApplication::setPalette(withSelectionColors(QApplication::palette()));
+    installAccessibleRoles(); // after QApplication, whose own answers it must come before
+    installFocusRingStyle();
 
     const int status = runApplication(app);
     // What was let go of with deleteLater while the application closed is deleted now: the

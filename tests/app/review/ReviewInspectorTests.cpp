@@ -441,7 +441,9 @@ TEST_F(ReviewInspectorTest, SplitSheetDescribesTheBlockAndItsHalves) {
     EXPECT_EQ(form.blockSummary(), u"10:00 AM\u201310:03 AM \u00b7 Unassigned"_s);
     EXPECT_EQ(form.firstHalfSummary(), u"10:00 AM\u201310:01 AM \u00b7 1m"_s);
     EXPECT_EQ(form.secondHalfSummary(), u"10:01 AM\u201310:03 AM \u00b7 2m"_s);
-    EXPECT_TRUE(form.canSave());
+    EXPECT_EQ(form.refusal(),
+              u"Assign this work to a client and project before making it structural."_s);
+    EXPECT_FALSE(form.canSave());
     const ReviewSplitForm atEnd(model, block, at(3780), kEnglish, zone());
     EXPECT_FALSE(atEnd.canSave());
     EXPECT_EQ(atEnd.secondHalfSummary(), u"10:03 AM\u201310:03 AM \u00b7 0s"_s);
@@ -453,17 +455,61 @@ TEST_F(ReviewInspectorTest, SplitSheetDescribesTheBlockAndItsHalves) {
     EXPECT_FALSE(gone.canSave());
 }
 
-TEST_F(ReviewInspectorTest, ARefusedSplitKeepsTheSheetAndShowsWhy) {
+TEST_F(ReviewInspectorTest, ARefusedSplitComesBackToTheSheetNotBehindIt) {
     ruleFor(kA, toP1);
     save({work(id(1), kA, 0, 600)});
     connectStores();
     select({subjectAt(0).id()});
     workspace.setSheet(ReviewSheet::split(subjectAt(0).id()));
-    EXPECT_FALSE(awaitTask(submitSplit(&workspace, at(600))));
-    EXPECT_EQ(workspace.commandNotice(), u"Choose a time inside the block, not at either end."_s);
-    EXPECT_TRUE(awaitTask(submitSplit(&workspace, at(300))));
-    EXPECT_EQ(workspace.commandNotice(), std::nullopt);
+    const QString notInside = u"Choose a time inside the block, not at either end."_s;
+    EXPECT_EQ(awaitTask(submitSplit(&workspace, at(600))), (ReviewSheetSave{false, notInside}));
+    EXPECT_EQ(workspace.commandNotice(), std::nullopt) << "the notice is behind the modal sheet";
+    EXPECT_EQ(awaitTask(submitSplit(&workspace, at(300))), (ReviewSheetSave{true, std::nullopt}));
     EXPECT_EQ(storedItems().size(), 2);
+    select({});
+    EXPECT_EQ(awaitTask(submitSplit(&workspace, at(300))), ReviewSheetSave{})
+        << "nothing to split: not started, no sentence";
+}
+
+TEST_F(ReviewInspectorTest, TheSplitSheetKnowsTheModelsRefusalBeforeSave) {
+    // 10:00–10:10 unassigned, 10:10–10:20 by rule, 10:20–10:30 manual work.
+    ruleFor(kB, toP1);
+    save({work(id(1), kA, 3600, 4200), work(id(2), kB, 4200, 4800)});
+    saveItem(ReviewedWorkItem(id(65), day, at(4800), at(5400), ReviewedItemOrigin::manual, toP1,
+                              std::nullopt, {}, ReviewedItemDisposition::included, calendar()));
+    connectStores();
+    const QString structural =
+        u"Assign this work to a client and project before making it structural."_s;
+    const QString notInside = u"Choose a time inside the block, not at either end."_s;
+    const struct {
+        const char* name;
+        double subjectStart;
+        std::optional<double> picked;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"unassigned block at its default time", 3600, std::nullopt, structural},
+        {"unassigned block at its start: the time is wrong first", 3600, 3600, notInside},
+        {"block assigned by a rule", 4200, std::nullopt, std::nullopt},
+        {"block assigned by a rule, at its end", 4200, 4800, notInside},
+        {"manual work", 4800, 5100, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const ReviewSubject subject = subjectAt(c.subjectStart);
+        select({subject.id()});
+        const std::optional<Instant> picked =
+            c.picked ? std::optional(at(*c.picked)) : std::nullopt;
+        const ReviewSplitForm form(model, subject.id(), picked, kEnglish, zone());
+        EXPECT_EQ(form.refusal(), c.refusal) << c.name;
+        EXPECT_EQ(form.canSave(), !c.refusal) << c.name;
+        EXPECT_EQ(model.splitRefusal(subject, form.splitInstant()), c.refusal) << c.name;
+        // The model refuses with the same sentence, and stores nothing then.
+        model.setEditNotice(std::nullopt);
+        if (c.refusal) {
+            awaitTask(model.split(form.splitInstant()));
+            EXPECT_EQ(model.editNotice(), c.refusal) << c.name;
+        }
+    }
+    EXPECT_EQ(storedItems().size(), 1) << "only the manual item";
 }
 
 // --- Manual work sheet ----------------------------------------------------------------------
@@ -537,19 +583,22 @@ TEST_F(ReviewInspectorTest, EditingManualWorkNeverCollidesWithItselfAndShowsRefu
         u"That client or project cannot receive new work: its project is archived."_s;
     EXPECT_EQ(ManualWorkForm(model, ReviewSheet::editManualWork(item)).validationMessage(),
               archived);
-    EXPECT_FALSE(awaitTask(submitManualWork(&workspace, item.id(), manualWorkDraft(item))));
-    EXPECT_EQ(workspace.commandNotice(), archived);
+    EXPECT_EQ(awaitTask(submitManualWork(&workspace, item.id(), manualWorkDraft(item))),
+              (ReviewSheetSave{false, archived}));
+    EXPECT_EQ(workspace.commandNotice(), std::nullopt);
 }
 
 TEST_F(ReviewInspectorTest, SavingManualWorkTheModelRefusesKeepsTheSheet) {
     save({work(id(1), kA, 0, 1800)});
     connectStores();
     const ManualWorkDraft overlapping{at(600), at(2400), catalog.c1, catalog.p1, true, {}};
-    EXPECT_FALSE(awaitTask(submitManualWork(&workspace, std::nullopt, overlapping)));
-    EXPECT_EQ(workspace.commandNotice(), u"That time is already accounted for. Split, ignore or "
-                                         u"adjust the existing work first."_s);
+    EXPECT_EQ(awaitTask(submitManualWork(&workspace, std::nullopt, overlapping)),
+              (ReviewSheetSave{false, u"That time is already accounted for. Split, ignore or "
+                                      u"adjust the existing work first."_s}));
+    EXPECT_EQ(workspace.commandNotice(), std::nullopt) << "the notice is behind the modal sheet";
     const ManualWorkDraft free{at(1800), at(2400), catalog.c1, catalog.p1, true, u" Notes "_s};
-    EXPECT_TRUE(awaitTask(submitManualWork(&workspace, std::nullopt, free)));
+    EXPECT_EQ(awaitTask(submitManualWork(&workspace, std::nullopt, free)),
+              (ReviewSheetSave{true, std::nullopt}));
     EXPECT_EQ(workspace.commandNotice(), std::nullopt);
     ASSERT_EQ(storedItems().size(), 1);
     EXPECT_EQ(storedItems()[0].description(), u"Notes"_s);

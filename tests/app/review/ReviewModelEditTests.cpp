@@ -148,6 +148,47 @@ TEST_F(ReviewModelEditTest, AssignWritesSegmentReviewsAndSuggestsARule) {
     EXPECT_EQ(model.correctionNotice(), std::nullopt);
 }
 
+TEST_F(ReviewModelEditTest, TheRuleSuggestionFollowsTheSelection) {
+    // Blocks apart: the editor twice, the browser twice, the chat once.
+    save({work(id(1), kA, 0, 600), work(id(2), kB, 1200, 1800), work(id(3), kC, 2400, 3000),
+          work(id(4), kA, 3600, 4200), work(id(5), kB, 4800, 5400)});
+    connectStores();
+    const QUuid editor = subjectAt(0).id(), browser = subjectAt(1200).id();
+    const QUuid chat = subjectAt(2400).id(), editorAgain = subjectAt(3600).id();
+    const auto suggestFor = [&](const QList<QUuid>& selection) {
+        select(selection);
+        awaitTask(model.assign(catalog.c1, catalog.p1, true));
+        ASSERT_TRUE(model.ruleSuggestion()) << "an assignment suggests a rule";
+    };
+
+    suggestFor({editor});
+    select({editor});
+    EXPECT_TRUE(model.ruleSuggestion()) << "the same work selected again";
+    select({browser});
+    EXPECT_EQ(model.ruleSuggestion(), std::nullopt) << "another block: no rule for the editor";
+    select({editor});
+    EXPECT_EQ(model.ruleSuggestion(), std::nullopt) << "a dropped suggestion stays dropped";
+
+    suggestFor({editor, editorAgain});
+    EXPECT_EQ(model.ruleSuggestion()->blockCount, 2);
+    select({editor});
+    EXPECT_EQ(model.ruleSuggestion(), std::nullopt) << "half of the corrected work";
+
+    suggestFor({chat});
+    model.selectNextUnresolved(+1);
+    EXPECT_EQ(model.selectedSubjectIDs(), QSet<QUuid>{subjectAt(4800).id()});
+    EXPECT_EQ(model.ruleSuggestion(), std::nullopt) << "moving on to the next block drops it";
+
+    // An edit that makes new work of the corrected block carries the suggestion to it.
+    suggestFor({chat});
+    awaitTask(model.setDescription(QStringLiteral("Standup")));
+    ASSERT_EQ(model.selectedSubjectIDs().size(), 1);
+    EXPECT_NE(*model.selectedSubjectIDs().cbegin(), chat) << "the block became a reviewed item";
+    EXPECT_TRUE(model.ruleSuggestion());
+    select({});
+    EXPECT_EQ(model.ruleSuggestion(), std::nullopt) << "nothing selected: nothing to suggest for";
+}
+
 TEST_F(ReviewModelEditTest, EachEditIsExactlyOneMutation) {
     ruleFor(kA, toP1);
     save({work(id(1), kA, 0, 600), work(id(2), kA, 600, 1200), work(id(3), kA, 3000, 3600)});

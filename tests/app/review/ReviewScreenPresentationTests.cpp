@@ -231,6 +231,17 @@ TEST(ReviewRowContentTest, SpokenLabelAndQuietCaptions) {
     plain.isBillable = false;
     EXPECT_EQ(plain.accessibilityLabel(kEnglish, kBerlin),
               u"09:00 AM–09:30 AM, 30m, Client one · One, Suggested, Non-billable"_s);
+    // A state that repeats the title is said once.
+    const ReviewRowContent unassigned =
+        ReviewRowContent::of(blockWith({}, {}, u"Spec.md"_s), {}, {}, u"Editor"_s);
+    ASSERT_EQ(unassigned.title, u"Unassigned"_s);
+    EXPECT_EQ(unassigned.accessibilityLabel(kEnglish, kBerlin),
+              u"09:00 AM–09:30 AM, 30m, Unassigned, Editor — Spec.md, Non-billable"_s);
+    const ReviewRowContent conflicting =
+        ReviewRowContent::of(blockWith({}, byRule(true)), {}, {}, u"Editor"_s);
+    EXPECT_EQ(conflicting.accessibilityLabel(kEnglish, kBerlin),
+              u"09:00 AM–09:30 AM, 30m, Unassigned, Work context is limited, Needs review, "
+              u"Non-billable"_s);
 
     const ActivitySegment idleSegment = idle(id(5), 0, 1500);
     EXPECT_EQ(evidenceRowCaption(idleSegment, std::nullopt, kEnglish), u"Idle · 25m"_s);

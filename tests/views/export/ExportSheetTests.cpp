@@ -12,14 +12,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace marrowby;
 using namespace marrowby::test;
@@ -254,4 +257,39 @@ TEST_F(ExportSheetTest, AFailedLoadShowsTheProblemInPlaceOfTheForm) {
     EXPECT_FALSE(primary()->isEnabled());
     QTest::mouseClick(child<QPushButton>("cancelButton"), Qt::LeftButton);
     EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+}
+
+TEST_F(ExportSheetTest, ACustomPeriodIsAskedForInItsOwnPanel) {
+    open(tuesday, tuesday);
+    EXPECT_EQ(sheet->findChild<QFrame*>(QStringLiteral("customPeriodPanel")), nullptr)
+        << "made only when asked for";
+    QMenu* periods = child<QToolButton>("periodMenu")->menu();
+    emit periods->aboutToShow();
+    QAction* custom = nullptr;
+    for (QAction* action : periods->actions()) {
+        if (action->text() == QStringLiteral("Custom\u2026"))
+            custom = action;
+    }
+    ASSERT_TRUE(custom);
+    custom->trigger();
+    auto* panel = child<QFrame>("customPeriodPanel");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    auto* from = child<QDateEdit>("customFrom");
+    auto* to = child<QDateEdit>("customTo");
+    EXPECT_EQ(from->date(), QDate(2026, 3, 10));
+    EXPECT_EQ(to->date(), QDate(2026, 3, 10));
+    to->setDate(QDate(2026, 3, 11));
+    QTest::mouseClick(child<QPushButton>("customApply"), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rangeEnd() == wednesday; }));
+    EXPECT_EQ(model->rangeStart(), tuesday);
+    awaitTask(model->load()); // the period's reading has ended before the stores go
+
+    // Asked for again, the same panel opens on the period now chosen.
+    custom->trigger();
+    EXPECT_EQ(child<QFrame>("customPeriodPanel"), panel);
+    EXPECT_EQ(to->date(), QDate(2026, 3, 11));
+    QTest::mouseClick(child<QPushButton>("customCancel"), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
 }

@@ -258,7 +258,7 @@ TEST_F(ReviewInspectorViewTest, ReturnSavesMissingWorkOnlyOnceItIsValid) {
     EXPECT_EQ(storedItems()[0].description(), u"Review"_s);
 }
 
-TEST_F(ReviewInspectorViewTest, ASplitTheModelRefusesKeepsTheSheetOpen) {
+TEST_F(ReviewInspectorViewTest, ASplitTheModelRefusesSaysWhyInTheSheet) {
     save({work(id(1), kA, 0, 600)}); // unassigned: the model refuses to split it
     connectStores();
     show();
@@ -268,11 +268,48 @@ TEST_F(ReviewInspectorViewTest, ASplitTheModelRefusesKeepsTheSheetOpen) {
     auto* sheet = qobject_cast<ReviewSplitSheet*>(presenter.currentSheet());
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->firstValue()->text(), u"09:00 AM\u201309:05 AM \u00b7 5m"_s);
+    const QString structural =
+        u"Assign this work to a client and project before making it structural."_s;
+    EXPECT_TRUE(sheet->message()->isVisibleTo(sheet));
+    EXPECT_EQ(sheet->message()->text(), structural);
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    QTest::keyClick(sheet, Qt::Key_Return);
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(presenter.currentSheet(), sheet);
-    EXPECT_TRUE(workspace.commandNotice());
+    EXPECT_EQ(presenter.currentSheet(), sheet) << "the sheet stays, saying why";
+    EXPECT_EQ(sheet->message()->text(), structural);
+    EXPECT_EQ(workspace.commandNotice(), std::nullopt) << "nothing behind the modal sheet";
     EXPECT_TRUE(storedItems().isEmpty());
+
+    // Assigned while the sheet is open, the block can be split.
+    awaitTask(model.assign(catalog.c1, catalog.p1, true));
+    settle();
+    ASSERT_EQ(presenter.currentSheet(), sheet);
+    EXPECT_FALSE(sheet->message()->isVisibleTo(sheet));
+    ASSERT_TRUE(sheet->saveButton()->isEnabled());
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(presenter.currentSheet(), nullptr);
+    EXPECT_EQ(storedItems().size(), 2);
+}
+
+TEST_F(ReviewInspectorViewTest, TheSuggestionCardLeavesWithTheWorkItWasFor) {
+    save({work(id(1), kA, 0, 600), work(id(2), kB, 1000, 1600)});
+    connectStores();
+    show();
+    selectAndSettle({subjectAt(0).id()});
+    QComboBox* client = inspector->assignmentControls()->clientPicker();
+    client->setFocus();
+    QTest::keyClick(client, Qt::Key_Down); // "Client one"
+    settle();
+    ASSERT_TRUE(inspector->ruleSuggestionCard()->isVisibleTo(inspector));
+    selectAndSettle({subjectAt(1000).id()});
+    EXPECT_FALSE(inspector->ruleSuggestionCard() &&
+                 inspector->ruleSuggestionCard()->isVisibleTo(inspector))
+        << "no rule offered for work the user is no longer looking at";
+    selectAndSettle({subjectAt(0).id()});
+    EXPECT_FALSE(inspector->ruleSuggestionCard() &&
+                 inspector->ruleSuggestionCard()->isVisibleTo(inspector));
 }
 
 TEST_F(ReviewInspectorViewTest, MarkingTheDayReady) {

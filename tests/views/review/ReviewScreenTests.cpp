@@ -285,6 +285,40 @@ TEST_F(ReviewScreenTest, ScrollRequestsBringTheSubjectToTheCentre) {
     EXPECT_EQ(list()->verticalScrollBar()->value(), top);
 }
 
+TEST_F(ReviewScreenTest, AStripClickCentresItsRowWithTheRowsAroundIt) {
+    QList<ActivitySegment> segments;
+    for (int index = 0; index < 40; ++index)
+        segments << work(id(100 + index), kEditor, index * 300.0, index * 300.0 + 240,
+                         QStringLiteral("file %1").arg(index));
+    record(segments);
+    show();
+    ASSERT_EQ(list()->model()->rowCount(), 40);
+    auto* strip = qobject_cast<DayStripView*>(screen->dayStrip());
+    ASSERT_TRUE(strip);
+    const int middle = list()->viewport()->height() / 2;
+    const auto rowTop = [&](int row) {
+        return list()->visualRect(list()->model()->index(row, 0)).top();
+    };
+    const auto clickBar = [&](int row) {
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->barRect(rowID(row)).center().toPoint());
+        EXPECT_EQ(model.selectedSubjectIDs(), QSet<QUuid>{rowID(row)});
+        return list()->visualRect(list()->model()->index(row, 0)).center().y();
+    };
+
+    // Far below the rows in view: centred, not at the bottom edge.
+    EXPECT_NEAR(clickBar(25), middle, 40);
+    // Far above: centred too.
+    EXPECT_NEAR(clickBar(6), middle, 40);
+    // A row already in view stays where it is.
+    const int before = rowTop(8);
+    clickBar(8);
+    EXPECT_EQ(rowTop(8), before);
+    // The last row cannot reach the middle; it is shown whole, at the end of the list.
+    clickBar(39);
+    EXPECT_TRUE(
+        list()->viewport()->rect().contains(list()->visualRect(list()->model()->index(39, 0))));
+}
+
 TEST_F(ReviewScreenTest, KeysClearOpenTheInspectorAndSetAside) {
     seedDay();
     show();

@@ -8,6 +8,7 @@
 #include "rules/view/RulesInspector.h"
 #include "rules/view/RulesScreen.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -120,6 +121,40 @@ TEST_F(RulesScreenTest, StoredConditionIsSavedWhenTheFieldLosesFocus) {
     settle();
     EXPECT_EQ(model.rules()[0].match.titleContains(), QStringLiteral("Forecast"));
     EXPECT_EQ(titleField()->text(), QStringLiteral("Forecast"));
+}
+
+TEST_F(RulesScreenTest, TabGoesThroughTheInspectorInTheOrderItIsDrawn) {
+    save({rule(id(1), 0, titleMatch(QStringLiteral("Budget")), cat.c1, cat.p1),
+          rule(id(2), 1, appMatch(kMail), cat.c1, cat.p1)});
+    show();
+    // The second rule's conditions are built anew after the first rule's, as a user meets them.
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        clickRow(row);
+        ASSERT_TRUE(screen->inspector()->showsSubject());
+        QTest::qWait(10); // laid out
+        QWidget* first = screen->inspector()->conditionEditor()->fields().first();
+        first->findChild<QComboBox*>()->setFocus(Qt::TabFocusReason); // the top one, Dimension
+        QWidget* previous = QApplication::focusWidget();
+        ASSERT_TRUE(previous && first->isAncestorOf(previous));
+        ASSERT_EQ(previous->accessibleName(), QStringLiteral("Dimension"));
+        QStringList order;
+        for (int step = 0; step < 30; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || !screen->inspector()->isAncestorOf(now) || now == previous)
+                break;
+            const QPoint was = previous->mapTo(screen->inspector(), QPoint());
+            const QPoint is = now->mapTo(screen->inspector(), QPoint());
+            order << QAccessible::queryAccessibleInterface(now)->text(QAccessible::Name);
+            // Down the inspector, and left to right along a line.
+            EXPECT_TRUE(is.y() > was.y() + previous->height() / 2 ||
+                        (std::abs(is.y() - was.y()) <= previous->height() / 2 && is.x() > was.x()))
+                << order.join(u", ").toStdString();
+            previous = now;
+        }
+        EXPECT_TRUE(order.contains(QStringLiteral("Client"))) << order.join(u", ").toStdString();
+    }
 }
 
 TEST_F(RulesScreenTest, DropAndModelMoveReorderTheStoredRules) {

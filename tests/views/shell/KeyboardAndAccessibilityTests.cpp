@@ -23,6 +23,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QListView>
 #include <QTabWidget>
 #include <QTest>
@@ -36,9 +37,15 @@ using namespace reviewtest;
 using namespace Qt::Literals::StringLiterals;
 using test::awaitTask;
 
-// What a screen reader user can act on: it has to be named to be found and understood.
-bool isInteractive(QAccessibleInterface* element) {
+// What a screen reader user can act on or move between, and any image it is shown: it has to
+// be named to be found and understood (a decorative image is hidden instead).
+bool needsName(QAccessibleInterface* element) {
     switch (element->role()) {
+    case QAccessible::Graphic:
+    case QAccessible::Splitter:
+    case QAccessible::Grip:
+    case QAccessible::MenuBar:
+    case QAccessible::ToolBar:
     case QAccessible::PushButton:
     case QAccessible::CheckBox:
     case QAccessible::RadioButton:
@@ -68,8 +75,33 @@ QString describe(QAccessibleInterface* element) {
         object ? u" (%1)"_s.arg(QLatin1String(object->metaObject()->className())) : QString());
 }
 
+// The label a widget is known by: its accessible name, else the text of the label that has it
+// as buddy.
+QString labelOf(const QObject* object) {
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    if (!widget)
+        return {};
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    for (const QLabel* label : widget->window()->findChildren<QLabel*>()) {
+        if (label->buddy() == widget)
+            return label->text();
+    }
+    return {};
+}
+
+// A combo box named by the value it shows ("Off", "EUR — Euro") tells a screen reader user
+// what is chosen but never what the choice is about.
+bool isNamedOnlyByItsValue(QAccessibleInterface* element) {
+    if (element->role() != QAccessible::ComboBox)
+        return false;
+    const QString name = element->text(QAccessible::Name);
+    return name == element->text(QAccessible::Value) && name != labelOf(element->object());
+}
+
 // Walks the accessible tree under `element` as an assistive technology would, skipping what is
-// not shown, and lists every interactive element without a name with the path to it.
+// not shown, and lists every element that needs a name and has none (or a combo box named only
+// by its value) with the path to it.
 void walk(QAccessibleInterface* element, const QString& path, QStringList& unnamed,
           QList<QAccessibleInterface*>& seen, int depth = 0) {
     if (!element || !element->isValid() || depth > 80 || seen.contains(element))
@@ -78,8 +110,10 @@ void walk(QAccessibleInterface* element, const QString& path, QStringList& unnam
     if (element->state().invisible)
         return;
     const QString here = path.isEmpty() ? describe(element) : path + u" › "_s + describe(element);
-    if (isInteractive(element) && element->text(QAccessible::Name).trimmed().isEmpty())
+    if (needsName(element) && element->text(QAccessible::Name).trimmed().isEmpty())
         unnamed << here;
+    else if (isNamedOnlyByItsValue(element))
+        unnamed << here + u" named only by its value"_s;
     for (int index = 0; index < element->childCount(); ++index)
         walk(element->child(index), here, unnamed, seen, depth + 1);
 }
@@ -108,15 +142,36 @@ QStringList namesDescribedAs(QWidget* root, const QString& description) {
     return names;
 }
 
+// Whether `widget`, holding the keyboard focus, looks different from the same widget without
+// it: a Tab stop that draws nothing leaves the user with no idea where the focus went. The
+// widget's surroundings count too (a focus frame is drawn around a widget, not in it). The
+// focus is given back afterwards.
+bool drawsItsFocus(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QRect area = QRect(widget->mapTo(window, QPoint()), widget->size())
+                           .adjusted(-3, -3, 3, 3)
+                           .intersected(window->rect());
+    const QImage focused = window->grab(area).toImage();
+    widget->clearFocus();
+    const QImage unfocused = window->grab(area).toImage();
+    widget->setFocus(Qt::TabFocusReason);
+    return focused != unfocused;
+}
+
 // The widgets that hold the focus as Tab is pressed from `start`, until the focus comes back to
-// one it has held (a trap ends the walk early, on a widget other than `start`).
-QList<QWidget*> tabWalk(QWidget* start) {
+// one it has held (a trap ends the walk early, on a widget other than `start`). Every widget
+// reached that draws no focus is added to `drawingNoFocus`.
+QList<QWidget*> tabWalk(QWidget* start, QStringList* drawingNoFocus = nullptr) {
     start->setFocus(Qt::TabFocusReason);
     QList<QWidget*> held{QApplication::focusWidget()};
     for (int step = 0; step < 300; ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* now = QApplication::focusWidget();
         held.append(now);
+        // Every stop is looked at once, reached by Tab: the first when the walk comes round.
+        const bool firstVisit = held.indexOf(now) == held.size() - 1 || now == held.first();
+        if (drawingNoFocus && now && firstVisit && !drawsItsFocus(now))
+            *drawingNoFocus << describe(QAccessible::queryAccessibleInterface(now));
         if (!now || held.indexOf(now) < held.size() - 1)
             break;
     }
@@ -281,9 +336,12 @@ TEST_F(KeyboardAndAccessibilityTest, TabWalksEachScreenFromItsToolbarOnAndLeaves
         chooseFirstRow();
         QWidget* screen = window->currentScreen();
         SCOPED_TRACE(screen->property("destination").toString().toStdString());
-        const QList<QWidget*> held = tabWalk(window->sidebar());
+        QStringList drawingNoFocus;
+        const QList<QWidget*> held = tabWalk(window->sidebar(), &drawingNoFocus);
         // Round the whole window and back to the sidebar: no list keeps Tab to itself.
         EXPECT_EQ(held.last(), window->sidebar()) << names(held).toStdString();
+        // Every stop on the way shows that it has the focus.
+        EXPECT_EQ(drawingNoFocus.join(u", "_s).toStdString(), "");
         const auto* toolbar = screen->findChild<WindowToolbar*>();
         ASSERT_TRUE(toolbar);
         qsizetype lastInToolbar = -1;
@@ -304,6 +362,36 @@ TEST_F(KeyboardAndAccessibilityTest, TabWalksEachScreenFromItsToolbarOnAndLeaves
         }
         EXPECT_GE(lastInToolbar, 0);
         EXPECT_LT(lastInToolbar, firstAfterToolbar) << names(held).toStdString();
+    }
+}
+
+TEST_F(KeyboardAndAccessibilityTest, EveryTabStopOfEverySheetShowsTheFocus) {
+    navigation.navigate(SidebarDestination::review);
+    pump();
+    const QUuid first = model.subjects().first().id();
+    const std::pair<const char*, ReviewSheet> sheets[] = {
+        {"missing work", ReviewSheet::addMissingWork(model.missingWorkDraft())},
+        {"split", ReviewSheet::split(first)},
+        {"rule preview", ReviewSheet::rulePreview(id(0xF2), appMatch(u"org.example.Browser"_s))},
+        {"export", ReviewSheet::exportDay(model.selectedDay())},
+    };
+    for (const auto& [name, shown] : sheets) {
+        SCOPED_TRACE(name);
+        workspace.selectSubject(first);
+        workspace.setSheet(shown);
+        pump();
+        QDialog* sheet = shownSheet();
+        ASSERT_TRUE(sheet);
+        QWidget* start = sheet->nextInFocusChain();
+        while (start != sheet &&
+               !(start->focusPolicy() & Qt::TabFocus && start->isVisible() && start->isEnabled()))
+            start = start->nextInFocusChain();
+        QStringList drawingNoFocus;
+        const QList<QWidget*> held = tabWalk(start, &drawingNoFocus);
+        EXPECT_EQ(held.last(), start) << names(held).toStdString();
+        EXPECT_EQ(drawingNoFocus.join(u", "_s).toStdString(), "");
+        workspace.setSheet(std::nullopt);
+        pump();
     }
 }
 
