@@ -22,7 +22,7 @@ QCoro::Task<void> PersistentReviewStore::recordExportSnapshot(ExportSnapshot sna
             if (export_snapshot_tables::contains(connection, snapshot.id))
                 throw ExportStoreProblem::snapshotIdentityAlreadyExists(snapshot.id);
             export_snapshot_tables::insert(connection, snapshot);
-        });
+        }, WriteReach::exportHistory);
     };
     co_await m_worker.run(std::move(job));
 }
