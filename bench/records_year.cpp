@@ -1,9 +1,8 @@
 // Records on "This Year" over a busy year (730,000 segments): the load the screen runs, held
 // against the floor of reading the same segments through SQLite's C interface in one pass,
 // in processor time (every thread) and on the clock with the whole process on two processors,
-// as on a two-processor laptop; first with nothing kept from an earlier load, then the reloads
-// of a loaded year that the screen runs when it is shown again, after capture saved a segment
-// and after a day was reviewed.
+// as on a two-processor laptop; first with nothing kept from an earlier load, then the visits
+// after it, when capture has saved a segment or a day was reviewed meanwhile.
 
 #include "BenchData.h"
 #include "BenchDigest.h"
@@ -344,7 +343,7 @@ void loadAYearOfRecords(benchmark::State& state) {
             state.SkipWithError(model.problemMessage()->toStdString().c_str());
     }
     if (onTwo) {
-        clock.within(state, "records: load \"This Year\": clock, two processors", 1.0);
+        clock.within(state, "records: load \"This Year\": clock, 2 processors", 1.0);
     } else {
         Goals::all().timeAgainstFloor("records: load \"This Year\" of a busy year: CPU time",
                                       cpu.seconds(state), floorSeconds(), 2.0);
@@ -363,20 +362,28 @@ QString digestOfDays(const QList<RecordsDay>& days) {
     return digest.text();
 }
 
-// The screen shown again on a loaded year, after capture saved a segment of today (31 December)
-// or after one day's review was changed (a reviewed item's description, on a day that moves
-// through the year), as the screen reloads whenever it is shown. Each iteration writes first,
-// outside the measured times, then reloads. The loads that follow see these writes: this
-// benchmark runs after the ones whose days are digested. `state.range(0)` picks the write,
-// `state.range(1)` two processors.
-void reloadALoadedYear(benchmark::State& state) {
+// Records visited again and "This Year" chosen, after capture saved a segment of today
+// (31 December) or after one day's review was changed (a reviewed item's description, on a day
+// that moves through the year). The screen is made anew at each visit: a new model, sharing the
+// readings the visits before worked out (the application keeps them), loads this month, then
+// the year. Each iteration writes first, outside the measured times. The loads that follow see
+// these writes: this benchmark runs after the ones whose days are digested. `state.range(0)`
+// picks the write, `state.range(1)` two processors.
+void revisitALoadedYear(benchmark::State& state) {
     BusyYear& year = busyYear();
     const bool afterCapture = state.range(0) == 0;
     const bool onTwo = state.range(1) != 0;
     const CalendarContext calendar = berlin();
-    RecordsModel model(berlin(), std::make_shared<EndOfYear>());
-    model.setStores(year.stores());
-    awaitTask(model.showThisYear());
+    const auto readings = std::make_shared<RecordsReadingCache>();
+    auto visit = [&] {
+        auto model = std::make_unique<RecordsModel>(berlin(), std::make_shared<EndOfYear>());
+        model->shareReadingCache(readings);
+        model->setStores(year.stores());
+        awaitTask(model->load());
+        awaitTask(model->showThisYear());
+        return model;
+    };
+    visit();
     const QList<ReviewedWorkItem> reviewed = awaitTask(year.review->reviewedItems(theYear()));
     static qint64 written = 0;
     std::optional<OnTwoProcessors> pinned;
@@ -384,6 +391,7 @@ void reloadALoadedYear(benchmark::State& state) {
         pinned.emplace();
     double cpuSeconds = 0;
     double clockSeconds = 0;
+    std::unique_ptr<RecordsModel> model;
     for (auto _ : state) {
         const qint64 n = written++;
         if (afterCapture) {
@@ -399,7 +407,7 @@ void reloadALoadedYear(benchmark::State& state) {
             segment.timeZone = SegmentTimeZone{QStringLiteral("Europe/Berlin"), 3600};
             awaitTask(year.segments->saveSegments({segment}));
         } else {
-            ReviewedWorkItem item = reviewed[(n * 97) % reviewed.size()];
+            const ReviewedWorkItem& item = reviewed[(n * 97) % reviewed.size()];
             ReviewedLayerMutation mutation;
             mutation.upserts.append(ReviewedWorkItem(
                 item.id(), item.day(), item.start(), item.end(), item.origin(), item.assignment(),
@@ -407,35 +415,35 @@ void reloadALoadedYear(benchmark::State& state) {
                 calendar));
             awaitTask(year.review->applyReviewedLayerMutation(mutation));
         }
+        model.reset();
         const double cpuBefore = processCpuSeconds();
         const auto clockBefore = std::chrono::steady_clock::now();
-        awaitTask(model.load());
+        model = visit();
         cpuSeconds += processCpuSeconds() - cpuBefore;
         const double clock =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - clockBefore).count();
         clockSeconds += clock;
         state.SetIterationTime(clock);
-        if (model.problemMessage())
-            state.SkipWithError(model.problemMessage()->toStdString().c_str());
+        if (model->problemMessage())
+            state.SkipWithError(model->problemMessage()->toStdString().c_str());
     }
     pinned.reset();
     const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    const std::string what = afterCapture ? "records: reload after a capture save"
-                                          : "records: reload after a day's review";
+    const std::string what = afterCapture ? "records: revisit after a capture save"
+                                          : "records: revisit after a day's review";
     if (onTwo)
-        Goals::all().timeWithin(what + ": clock, two processors", clockSeconds / iterations,
-                                1.0);
+        Goals::all().timeWithin(what + ": clock, 2 processors", clockSeconds / iterations, 1.0);
     else
         Goals::all().timeAgainstFloor(what + ": CPU time", cpuSeconds / iterations,
                                       floorSeconds(), 2.0);
     state.counters["CPU s"] = cpuSeconds / iterations;
 
-    // What the reloads list is what a load that keeps nothing lists.
+    // What a visit lists is what a load that keeps nothing lists.
     RecordsModel fresh(berlin(), std::make_shared<EndOfYear>());
     fresh.setStores(year.stores());
     awaitTask(fresh.showThisYear());
-    Goals::all().identical("records: a reload lists what a fresh load lists",
-                           digestOfDays(model.days()).toStdString(),
+    Goals::all().identical("records: a revisit lists what a fresh load lists",
+                           digestOfDays(model->days()).toStdString(),
                            digestOfDays(fresh.days()).toStdString());
 }
 
@@ -529,7 +537,7 @@ BENCHMARK(loadAYearOfRecords)
     ->UseRealTime();
 BENCHMARK(refilterAYearOfRecords)->Unit(benchmark::kMillisecond);
 // Last: they write to the year.
-BENCHMARK(reloadALoadedYear)
+BENCHMARK(revisitALoadedYear)
     ->ArgNames({"afterReview", "twoProcessors"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

@@ -145,12 +145,14 @@ QCoro::Task<> RecordsModel::load() {
     // Noted before the first read, so a write committed while this load reads counts as newer
     // than what it keeps. Without activity to read there is nothing worth keeping.
     const StoreWriteCounts writes = committedStoreWriteCounts();
+    // The cache, not the model, for the whole load: a model may be given another meanwhile.
+    const std::shared_ptr<RecordsReadingCache> cache = m_cache;
     if (stores.segments)
-        m_cache.update({stores.segments.get(), stores.directory.get(), stores.rules.get(),
-                        stores.segmentReviews.get(), stores.reviewed.get(), stores.billing.get()},
-                       QString::fromLatin1(calendar.timeZone().id()), writes);
+        cache->update({stores.segments, stores.directory, stores.rules, stores.segmentReviews,
+                       stores.reviewed, stores.billing},
+                      QString::fromLatin1(calendar.timeZone().id()), writes);
     else
-        m_cache.clear();
+        cache->clear();
     // The review store's reads run as their own task, beside the activity's reads, each store on
     // its own thread.
     QCoro::Task<std::optional<ReviewedReading>> reviewed =
@@ -158,7 +160,7 @@ QCoro::Task<> RecordsModel::load() {
     std::optional<QString> failure;
     try {
         QCoro::Task<> period = readPeriod(stores, interval, days, calendar, generation, rangeStart,
-                                          rangeEnd, writes, reviewed);
+                                          rangeEnd, writes, cache, reviewed);
         co_await period;
     } catch (const std::exception& error) {
         failure = reportLoadFailure(error);
@@ -183,6 +185,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
                                        QList<LocalDay> days, CalendarContext calendar,
                                        quint64 generation, LocalDay rangeStart, LocalDay rangeEnd,
                                        StoreWriteCounts writes,
+                                       std::shared_ptr<RecordsReadingCache> cache,
                                        QCoro::Task<std::optional<ReviewedReading>>& reviewedTask) {
     QPointer<RecordsModel> self(this);
     auto current = [&] { return self && isCurrentLoad(generation, rangeStart, rangeEnd); };
@@ -210,7 +213,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     QList<Stretch> stretches;
     if (stores.segments) {
         for (qsizetype i = 0; i < days.size(); ++i) {
-            if (m_cache.find(days[i].id()))
+            if (cache->find(days[i].id()))
                 continue;
             const bool continues = !stretches.isEmpty() &&
                                    stretches.last().days.size() < kDaysPerActivityRead &&
@@ -324,7 +327,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             const QString key = day.id();
             const auto found = worked.constFind(key);
             const RecordsReadingCache::Day* read =
-                found != worked.cend() ? &found.value() : m_cache.find(key);
+                found != worked.cend() ? &found.value() : cache->find(key);
             if (read && read->reading)
                 kept.append(*read->reading);
         }
@@ -350,7 +353,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
         period.reserve(days.size());
         for (const LocalDay& day : std::as_const(days))
             period.append(day.id());
-        m_cache.keep(std::move(worked), writes, period);
+        cache->keep(std::move(worked), writes, period);
     }
 
     // The newest export of each read day, and every export of it, newest first: export records

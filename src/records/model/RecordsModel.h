@@ -91,6 +91,11 @@ public:
 
     // Not observed.
     void setStores(RecordsStores stores) { m_stores = std::move(stores); }
+    // The day readings kept from earlier loads, shared with the screens before this one; a
+    // model starts with a cache of its own.
+    void shareReadingCache(std::shared_ptr<RecordsReadingCache> cache) {
+        m_cache = std::move(cache);
+    }
     const CalendarContext& calendarContext() const { return m_calendar; }
     const QHash<QString, RecordsReading>& readings() const { return m_readings; }
     const QHash<QString, ExportSnapshot>& latestExportByDay() const { return m_latestExportByDay; }
@@ -171,6 +176,7 @@ private:
     QCoro::Task<> readPeriod(RecordsStores stores, DateInterval interval, QList<LocalDay> days,
                              CalendarContext calendar, quint64 generation, LocalDay rangeStart,
                              LocalDay rangeEnd, StoreWriteCounts writes,
+                             std::shared_ptr<RecordsReadingCache> cache,
                              QCoro::Task<std::optional<ReviewedReading>>& reviewedTask);
     bool isCurrentLoad(quint64 generation, const LocalDay& rangeStart,
                        const LocalDay& rangeEnd) const;
@@ -214,7 +220,7 @@ private:
     QHash<QString, ExportSnapshot> m_latestExportByDay;
     QHash<QString, QList<ExportSnapshot>> m_snapshotsByDay;
     quint64 m_loadGeneration = 0;
-    RecordsReadingCache m_cache;
+    std::shared_ptr<RecordsReadingCache> m_cache = std::make_shared<RecordsReadingCache>();
 };
 
 } // namespace marrowby

@@ -5,9 +5,23 @@
 
 namespace marrowby {
 
-StoreWriteCounts RecordsReadingCache::update(const QList<const void*>& stores,
+namespace {
+
+bool sameObjects(const std::vector<std::weak_ptr<const void>>& kept,
+                 const std::vector<std::shared_ptr<const void>>& stores) {
+    return kept.size() == stores.size() &&
+           std::equal(kept.cbegin(), kept.cend(), stores.cbegin(),
+                      [](const std::weak_ptr<const void>& a, const std::shared_ptr<const void>& b) {
+                          return !a.expired() && !a.owner_before(b) && !b.owner_before(a);
+                      });
+}
+
+} // namespace
+
+StoreWriteCounts RecordsReadingCache::update(const std::vector<std::shared_ptr<const void>>& stores,
                                              const QString& zoneID, StoreWriteCounts now) {
-    if (stores != m_stores || zoneID != m_zoneID || !m_through || m_through->anyDay != now.anyDay) {
+    if (!sameObjects(m_stores, stores) || zoneID != m_zoneID || !m_through ||
+        m_through->anyDay != now.anyDay) {
         m_days.clear();
     } else if (m_through->all != now.all) {
         const QList<DateInterval> spans = spannedWritesSince(m_through->all);
@@ -20,7 +34,7 @@ StoreWriteCounts RecordsReadingCache::update(const QList<const void*>& stores,
             });
         });
     }
-    m_stores = stores;
+    m_stores.assign(stores.cbegin(), stores.cend());
     m_zoneID = zoneID;
     m_through = now;
     return now;

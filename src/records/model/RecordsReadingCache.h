@@ -10,6 +10,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace marrowby {
 
@@ -22,7 +23,8 @@ struct RecordsReading {
 
 // The day readings earlier loads of the records screen worked out, so that a load reads and
 // works out again only the days that may have changed since: a year of busy days costs
-// seconds of work, and the screen reloads whenever it is shown.
+// seconds of work, and the screen is made anew and loads whenever it is shown. One cache serves
+// the process's records screens one after the other (a model keeps one of its own otherwise).
 //
 // What a day reads as depends on the segments overlapping it, the reviewed work of the day and
 // of the time its segments cover, the reviews of its segments, its approval, and on the rules,
@@ -45,9 +47,10 @@ public:
 
     // Forgets what the writes counted up to `now` may have changed since the last update and
     // returns the counts a load starting now keeps its days under. `stores` are the store objects
-    // the load reads (compared by identity); `zoneID` is its calendar's zone.
-    StoreWriteCounts update(const QList<const void*>& stores, const QString& zoneID,
-                            StoreWriteCounts now);
+    // the load reads (compared by identity: the very objects, alive); `zoneID` is its calendar's
+    // zone.
+    StoreWriteCounts update(const std::vector<std::shared_ptr<const void>>& stores,
+                            const QString& zoneID, StoreWriteCounts now);
     // A kept day, by its key text; nothing when it is not kept.
     const Day* find(const QString& dayKey) const;
     // Keeps the days a load read after noting `readAfter` (the counts update returned to it); a
@@ -63,7 +66,8 @@ public:
     static constexpr qsizetype kKeptDays = 800;
 
 private:
-    QList<const void*> m_stores;
+    // Weak, so a store that is gone is never taken for another one made in its place.
+    std::vector<std::weak_ptr<const void>> m_stores;
     QString m_zoneID;
     std::optional<StoreWriteCounts> m_through;
     QHash<QString, Day> m_days;

@@ -12,12 +12,15 @@
 
 namespace marrowby {
 
-RecordsView::RecordsView(AppEnvironment& environment, AppNavigation& navigation, QWidget* parent)
+RecordsView::RecordsView(AppEnvironment& environment, AppNavigation& navigation,
+                         std::shared_ptr<RecordsReadingCache> readings, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_navigation(navigation),
       m_model(new RecordsModel(CalendarContext::autoUpdating(),
                                environment.timeSource() ? environment.timeSource()
                                                         : std::make_shared<SystemTimeSource>(),
                                this)) {
+    if (readings)
+        m_model->shareReadingCache(std::move(readings));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_screen = new RecordsScreen(*m_model, navigation, this);

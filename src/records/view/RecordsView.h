@@ -2,22 +2,26 @@
 
 #include <QCoroTask>
 #include <QWidget>
+#include <memory>
 
 namespace marrowby {
 
 class AppEnvironment;
 class AppNavigation;
 class RecordsModel;
+class RecordsReadingCache;
 class RecordsScreen;
 
 // The Records destination: owns the screen's model (Gregorian calendar in the system's zone,
 // the environment's clock), hands it the environment's stores and loads it when shown, after
 // every history deletion, when the store opens and when an export sheet closes; after each load
-// it takes a request to show one client's records.
+// it takes a request to show one client's records. The view is made anew at each visit; the
+// day readings its loads work out are kept in `readings`, shared by the visits, when given.
 class RecordsView : public QWidget {
     Q_OBJECT
 public:
-    RecordsView(AppEnvironment& environment, AppNavigation& navigation, QWidget* parent = nullptr);
+    RecordsView(AppEnvironment& environment, AppNavigation& navigation,
+                std::shared_ptr<RecordsReadingCache> readings = {}, QWidget* parent = nullptr);
     ~RecordsView() override;
 
     RecordsModel& model() const { return *m_model; }

@@ -18,7 +18,7 @@ void installScreens(MainWindow& window, const ScreenContext& context) {
         return new ClientsView(context.environment, context.navigation);
     });
     window.setScreenFactory(SidebarDestination::records, [&context] {
-        return new RecordsView(context.environment, context.navigation);
+        return new RecordsView(context.environment, context.navigation, context.recordsReadings);
     });
     window.setScreenFactory(SidebarDestination::rules, [&context] {
         return new RulesView(context.environment, context.navigation);

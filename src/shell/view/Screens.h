@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace marrowby {
 
 class AppEnvironment;
 class AppNavigation;
 class MainWindow;
+class RecordsReadingCache;
 class ReviewWorkspace;
 
 // What the screens are built from: the process-wide objects they share.
@@ -17,6 +19,8 @@ struct ScreenContext {
     ReviewWorkspace& review;
     // Opens the settings window; empty while there is none.
     std::function<void()> openSettings;
+    // The day readings the records screens of the process have worked out.
+    std::shared_ptr<RecordsReadingCache> recordsReadings;
 };
 
 // The one place where screens plug into the main window: one setScreenFactory line per

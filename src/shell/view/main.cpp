@@ -20,6 +20,7 @@
 #include "platform/linux/SessionCaptureSources.h"
 #include "platform/linux/system/TimedatedTimeZoneChangeProvider.h"
 #include "platform/linux/x11/X11IdleProvider.h"
+#include "records/model/RecordsReadingCache.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
 #include "settings/model/LaunchAtLogin.h"
@@ -146,7 +147,8 @@ int runApplication(QApplication& app) {
         settingsWindow->raise();
         settingsWindow->activateWindow();
     };
-    const ScreenContext screens{environment, navigation, reviewWorkspace, openSettings};
+    const ScreenContext screens{environment, navigation, reviewWorkspace, openSettings,
+                                std::make_shared<RecordsReadingCache>()};
     MainWindow window(navigation);
     installScreens(window, screens);
     auto bringForward = [&window] {

@@ -604,6 +604,46 @@ TEST_F(RecordsModelTest, AReloadRereadsWhatAWriteMayHaveChangedAndListsWhatAFres
     }
 }
 
+// The screen is made anew at each visit; the readings one visit worked out serve the next
+// while they stay current, and only for the very stores they were read from.
+TEST_F(RecordsModelTest, ScreensMadeAnewShareTheReadingsOfTheLastOne) {
+    for (int day : {2, 9, 16})
+        work(march(day), "09:00", "10:00", website);
+    ActivitySegment observed = reviewtest::segment(QUuid::createUuid(), data.at(march(9), "11:00"),
+                                                   data.at(march(9), "12:00"), ActivityKind::work);
+    observed.application = reviewtest::app(QStringLiteral("org.example.editor"));
+    awaitTask(memory.segments->saveSegments({observed}));
+    const auto readings = std::make_shared<RecordsReadingCache>();
+    test::ObservedSegmentRepository counted(*memory.segments);
+    auto shared = unowned(review);
+    const RecordsStores observedStores{unowned(counted), shared, shared, shared, shared, shared};
+    // One visit after another, each with a screen of its own.
+    auto visit = [&](const RecordsStores& stores) {
+        auto screen = std::make_unique<RecordsModel>(data.calendar(), clock);
+        screen->shareReadingCache(readings);
+        screen->setStores(stores);
+        counted.intervalReads = 0;
+        awaitTask(screen->load());
+        return screen->days();
+    };
+    const QList<RecordsDay> first = visit(observedStores);
+    EXPECT_EQ(counted.intervalReads, 10) << "20 days, two at a time";
+    EXPECT_EQ(visit(observedStores), first);
+    EXPECT_EQ(counted.intervalReads, 0) << "nothing changed: nothing read again";
+
+    globex.name = QStringLiteral("Globex Inc.");
+    awaitTask(review.saveClient(globex));
+    EXPECT_EQ(visit(observedStores), first) << "a client without work on the days";
+    EXPECT_EQ(counted.intervalReads, 10) << "a client edit reaches every day";
+
+    // Other store objects over the same data: nothing kept is taken for theirs.
+    auto otherShared = unowned(review);
+    EXPECT_EQ(visit({unowned(counted), otherShared, otherShared, otherShared, otherShared,
+                     otherShared}),
+              first);
+    EXPECT_EQ(counted.intervalReads, 10);
+}
+
 TEST_F(RecordsModelTest, AFailedLoadKeepsTheListAndSaysWhy) {
     work(march(10), "09:00", "10:00", website);
     test::ObservedReviewStore observed(review);
