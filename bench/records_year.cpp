@@ -224,14 +224,15 @@ double readTheYearThroughSQLite(const QString& location, const DateInterval& int
                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(connection, "PRAGMA cache_size = -512", nullptr, nullptr, nullptr);
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(connection,
-                       "SELECT s.\"id\", s.\"start\", s.\"end\", s.\"kindRaw\", "
-                       "s.\"gapReasonRaw\", s.\"bundleIdentifier\", s.\"applicationName\", "
-                       "s.\"contextKindRaw\", s.\"contextTitle\", d.\"host\" "
-                       "FROM \"ActivitySegmentEntity\" AS s "
-                       "LEFT JOIN \"SegmentBrowserDomainEntity\" AS d ON d.\"segmentID\" = s.\"id\" "
-                       "WHERE s.\"start\" < ?2 AND s.\"end\" > ?1 ORDER BY s.\"start\"",
-                       -1, &select, nullptr);
+    sqlite3_prepare_v2(
+        connection,
+        "SELECT s.\"id\", s.\"start\", s.\"end\", s.\"kindRaw\", "
+        "s.\"gapReasonRaw\", s.\"bundleIdentifier\", s.\"applicationName\", "
+        "s.\"contextKindRaw\", s.\"contextTitle\", d.\"host\" "
+        "FROM \"ActivitySegmentEntity\" AS s "
+        "LEFT JOIN \"SegmentBrowserDomainEntity\" AS d ON d.\"segmentID\" = s.\"id\" "
+        "WHERE s.\"start\" < ?2 AND s.\"end\" > ?1 ORDER BY s.\"start\"",
+        -1, &select, nullptr);
     sqlite3_bind_double(select, 1, interval.start.secondsSinceReferenceDate);
     sqlite3_bind_double(select, 2, interval.end.secondsSinceReferenceDate);
     qint64 rows = 0;
@@ -409,10 +410,10 @@ void revisitALoadedYear(benchmark::State& state) {
         } else {
             const ReviewedWorkItem& item = reviewed[(n * 97) % reviewed.size()];
             ReviewedLayerMutation mutation;
-            mutation.upserts.append(ReviewedWorkItem(
-                item.id(), item.day(), item.start(), item.end(), item.origin(), item.assignment(),
-                QStringLiteral("Reviewed again, %1").arg(n), item.slices(), item.disposition(),
-                calendar));
+            mutation.upserts.append(ReviewedWorkItem(item.id(), item.day(), item.start(),
+                                                     item.end(), item.origin(), item.assignment(),
+                                                     QStringLiteral("Reviewed again, %1").arg(n),
+                                                     item.slices(), item.disposition(), calendar));
             awaitTask(year.review->applyReviewedLayerMutation(mutation));
         }
         model.reset();
@@ -434,8 +435,8 @@ void revisitALoadedYear(benchmark::State& state) {
     if (onTwo)
         Goals::all().timeWithin(what + ": clock, 2 processors", clockSeconds / iterations, 1.0);
     else
-        Goals::all().timeAgainstFloor(what + ": CPU time", cpuSeconds / iterations,
-                                      floorSeconds(), 2.0);
+        Goals::all().timeAgainstFloor(what + ": CPU time", cpuSeconds / iterations, floorSeconds(),
+                                      2.0);
     state.counters["CPU s"] = cpuSeconds / iterations;
 
     // What a visit lists is what a load that keeps nothing lists.

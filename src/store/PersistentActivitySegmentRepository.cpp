@@ -282,9 +282,9 @@ QCoro::Task<std::optional<DateInterval>> PersistentActivitySegmentRepository::re
         // Both extremes come from the indexes, without reading the segments: SQLite looks an
         // extreme up in an index only for a query of that one extreme, and scans the whole
         // table for both at once.
-        SQLite::Statement select(
-            connection, "SELECT (SELECT min(\"start\") FROM \"ActivitySegmentEntity\"), "
-                        "(SELECT max(\"end\") FROM \"ActivitySegmentEntity\")");
+        SQLite::Statement select(connection,
+                                 "SELECT (SELECT min(\"start\") FROM \"ActivitySegmentEntity\"), "
+                                 "(SELECT max(\"end\") FROM \"ActivitySegmentEntity\")");
         std::optional<DateInterval> range;
         if (select.executeStep() && !select.getColumn(0).isNull() &&
             !select.getColumn(1).isNull()) {

@@ -200,14 +200,12 @@ public:
     }
 
     void add(Instant instant) {
-        m_span = m_span ? DateInterval{std::min(m_span->start, instant),
-                                       std::max(m_span->end, instant)}
-                        : DateInterval{instant, instant};
+        m_span =
+            m_span ? DateInterval{std::min(m_span->start, instant), std::max(m_span->end, instant)}
+                   : DateInterval{instant, instant};
     }
 
-    std::optional<DateInterval> span() const {
-        return m_unbounded ? std::nullopt : m_span;
-    }
+    std::optional<DateInterval> span() const { return m_unbounded ? std::nullopt : m_span; }
 
 private:
     SQLite::Statement m_item;

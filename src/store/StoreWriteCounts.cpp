@@ -64,11 +64,9 @@ QList<DateInterval> spannedWritesSince(std::uint64_t since) {
     SpanLog& log = spanLog();
     const std::lock_guard lock(log.mutex);
     QList<DateInterval> spans;
-    const auto first =
-        std::upper_bound(log.writes.cbegin(), log.writes.cend(), since,
-                         [](std::uint64_t count, const SpannedWrite& write) {
-                             return count < write.count;
-                         });
+    const auto first = std::upper_bound(
+        log.writes.cbegin(), log.writes.cend(), since,
+        [](std::uint64_t count, const SpannedWrite& write) { return count < write.count; });
     for (auto it = first; it != log.writes.cend(); ++it)
         spans.append(it->span);
     return spans;

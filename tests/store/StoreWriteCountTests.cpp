@@ -33,11 +33,11 @@ ActivitySegment segmentAt(double offset) {
 
 ReviewedWorkItem itemOver(const ActivitySegment& segment, const LocalDay& day,
                           const Project& project, const CalendarContext& calendar) {
-    return ReviewedWorkItem(
-        QUuid::createUuid(), day, segment.start, segment.end, ReviewedItemOrigin::observedReviewed,
-        AttributionAssignment{project.clientID, project.id, true}, std::nullopt,
-        {ReviewedSourceSlice{segment.id, segment.start, segment.end}},
-        ReviewedItemDisposition::included, calendar);
+    return ReviewedWorkItem(QUuid::createUuid(), day, segment.start, segment.end,
+                            ReviewedItemOrigin::observedReviewed,
+                            AttributionAssignment{project.clientID, project.id, true}, std::nullopt,
+                            {ReviewedSourceSlice{segment.id, segment.start, segment.end}},
+                            ReviewedItemDisposition::included, calendar);
 }
 
 DateInterval interval(double from, double to) {
@@ -64,7 +64,8 @@ TEST(StoreWriteCounts, EachWriteCountsAsFarAsItMayReachAndReportsTheTimeItChange
     const ActivitySegment stored = segmentAt(0);
     awaitTask(memory.segments->saveSegments({stored, segmentAt(3600)}));
     ReviewedWorkItem item = itemOver(stored, day, project, calendar);
-    awaitTask(reviewStore.applyReviewedLayerMutation(ReviewedLayerMutation{{item}, {}, {}, {}, {}}));
+    awaitTask(
+        reviewStore.applyReviewedLayerMutation(ReviewedLayerMutation{{item}, {}, {}, {}, {}}));
     struct Case {
         const char* what;
         std::function<void()> write;
@@ -90,9 +91,9 @@ TEST(StoreWriteCounts, EachWriteCountsAsFarAsItMayReachAndReportsTheTimeItChange
          interval(0, 7500)},
         {"a reviewed item described",
          [&] {
-             item = ReviewedWorkItem(item.id(), item.day(), item.start(), item.end(),
-                                     item.origin(), item.assignment(), QStringLiteral("Call"),
-                                     item.slices(), item.disposition(), calendar);
+             item = ReviewedWorkItem(item.id(), item.day(), item.start(), item.end(), item.origin(),
+                                     item.assignment(), QStringLiteral("Call"), item.slices(),
+                                     item.disposition(), calendar);
              awaitTask(reviewStore.applyReviewedLayerMutation(
                  ReviewedLayerMutation{{item}, {}, {}, {}, {}}));
          },
@@ -101,10 +102,9 @@ TEST(StoreWriteCounts, EachWriteCountsAsFarAsItMayReachAndReportsTheTimeItChange
         {"a reviewed item moved to the next day",
          [&] {
              const LocalDay next = calendar.nextDay(day);
-             const ReviewedWorkItem moved(item.id(), next, next.start + 3600.0,
-                                          next.start + 7200.0, ReviewedItemOrigin::manual,
-                                          item.assignment(), std::nullopt, {},
-                                          item.disposition(), calendar);
+             const ReviewedWorkItem moved(item.id(), next, next.start + 3600.0, next.start + 7200.0,
+                                          ReviewedItemOrigin::manual, item.assignment(),
+                                          std::nullopt, {}, item.disposition(), calendar);
              awaitTask(reviewStore.applyReviewedLayerMutation(
                  ReviewedLayerMutation{{moved}, {}, {}, {}, {}}));
              item = moved;
@@ -135,7 +135,11 @@ TEST(StoreWriteCounts, EachWriteCountsAsFarAsItMayReachAndReportsTheTimeItChange
         {"a segment that is not stored reviewed",
          [&] {
              awaitTask(reviewStore.applyReviewedLayerMutation(ReviewedLayerMutation{
-                 {}, {}, {{QUuid::createUuid(), SegmentReview{std::nullopt, true, false}}}, {}, {}}));
+                 {},
+                 {},
+                 {{QUuid::createUuid(), SegmentReview{std::nullopt, true, false}}},
+                 {},
+                 {}}));
          },
          {1, 1, 1},
          std::nullopt},

@@ -224,8 +224,8 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
         }
         for (Stretch& stretch : stretches) {
             const std::optional<DateInterval> period = periodOfDays(stretch.days, calendar);
-            stretch.interval = DateInterval{stretch.days.first().start,
-                                            period ? period->end : interval.end};
+            stretch.interval =
+                DateInterval{stretch.days.first().start, period ? period->end : interval.end};
         }
     }
     // The days worked out by this load, as the cache keeps them.

@@ -133,10 +133,10 @@ public:
         : m_engine(engine), m_exclusion(exclusion) {}
 
     const Decision& operator()(const ActivitySegment& segment) {
-        const Key key{Text::of(segment.application ? &segment.application->bundleIdentifier
-                                                   : nullptr),
-                      Text::of(segment.browserDomain ? &segment.browserDomain->host() : nullptr),
-                      Text::of(segment.context.isNone() ? nullptr : &segment.context.text)};
+        const Key key{
+            Text::of(segment.application ? &segment.application->bundleIdentifier : nullptr),
+            Text::of(segment.browserDomain ? &segment.browserDomain->host() : nullptr),
+            Text::of(segment.context.isNone() ? nullptr : &segment.context.text)};
         auto known = m_decisions.find(key);
         if (known == m_decisions.end()) {
             Decision decision;

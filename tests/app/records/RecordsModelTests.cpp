@@ -438,9 +438,8 @@ TEST_F(RecordsModelTest, AYearIsReadAFewDaysAtATimeAndListsWhatOneReadOfItGives)
 TEST_F(RecordsModelTest, AReloadRereadsWhatAWriteMayHaveChangedAndListsWhatAFreshLoadLists) {
     const QString editor = QStringLiteral("org.example.editor");
     auto observe = [&](const LocalDay& day, const char* from, const char* to) {
-        ActivitySegment segment =
-            reviewtest::segment(QUuid::createUuid(), data.at(day, from), data.at(day, to),
-                                ActivityKind::work);
+        ActivitySegment segment = reviewtest::segment(QUuid::createUuid(), data.at(day, from),
+                                                      data.at(day, to), ActivityKind::work);
         segment.application = reviewtest::app(editor);
         segment.evidence = ContextEvidence::applicationOnly;
         awaitTask(memory.segments->saveSegments({segment}));
@@ -486,8 +485,8 @@ TEST_F(RecordsModelTest, AReloadRereadsWhatAWriteMayHaveChangedAndListsWhatAFres
             days << day;
         return days;
     }();
-    ReviewedWorkItem edited = data.item(march(17), "13:00", "13:30",
-                                        AttributionAssignment{globex.id, mobile.id, true});
+    ReviewedWorkItem edited =
+        data.item(march(17), "13:00", "13:30", AttributionAssignment{globex.id, mobile.id, true});
     struct Case {
         const char* what;
         std::function<void()> write;
@@ -508,9 +507,8 @@ TEST_F(RecordsModelTest, AReloadRereadsWhatAWriteMayHaveChangedAndListsWhatAFres
         {"that work described",
          [&] {
              edited = ReviewedWorkItem(edited.id(), edited.day(), edited.start(), edited.end(),
-                                       edited.origin(), edited.assignment(),
-                                       QStringLiteral("Call"), edited.slices(),
-                                       edited.disposition(), data.calendar());
+                                       edited.origin(), edited.assignment(), QStringLiteral("Call"),
+                                       edited.slices(), edited.disposition(), data.calendar());
              ReviewedLayerMutation mutation;
              mutation.upserts = {edited};
              awaitTask(review.applyReviewedLayerMutation(mutation));
@@ -519,10 +517,10 @@ TEST_F(RecordsModelTest, AReloadRereadsWhatAWriteMayHaveChangedAndListsWhatAFres
         {"that work moved to another day",
          [&] {
              ReviewedLayerMutation mutation;
-             mutation.upserts = {ReviewedWorkItem(
-                 edited.id(), march(6), data.at(march(6), "13:00"), data.at(march(6), "13:30"),
-                 edited.origin(), edited.assignment(), edited.description(), {},
-                 edited.disposition(), data.calendar())};
+             mutation.upserts = {ReviewedWorkItem(edited.id(), march(6), data.at(march(6), "13:00"),
+                                                  data.at(march(6), "13:30"), edited.origin(),
+                                                  edited.assignment(), edited.description(), {},
+                                                  edited.disposition(), data.calendar())};
              awaitTask(review.applyReviewedLayerMutation(mutation));
          },
          {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
@@ -537,7 +535,11 @@ TEST_F(RecordsModelTest, AReloadRereadsWhatAWriteMayHaveChangedAndListsWhatAFres
          {19}},
         {"a day made ready", [&] { markReady(march(10)); }, {10}},
         {"a segment capture saved", [&] { observe(march(6), "15:00", "15:20"); }, {6}},
-        {"an export", [&] { exportDays({{march(10), revisionOf(march(10))}}, clock->now()); }, {}},
+        {"an export",
+         [&] {
+             exportDays({{march(10), revisionOf(march(10))}}, clock->now());
+         },
+         {}},
         {"a rule", [&] { awaitTask(review.saveAttributionRule(rule)); }, everyDay},
         {"an exclusion rule",
          [&] {
@@ -638,9 +640,9 @@ TEST_F(RecordsModelTest, ScreensMadeAnewShareTheReadingsOfTheLastOne) {
 
     // Other store objects over the same data: nothing kept is taken for theirs.
     auto otherShared = unowned(review);
-    EXPECT_EQ(visit({unowned(counted), otherShared, otherShared, otherShared, otherShared,
-                     otherShared}),
-              first);
+    EXPECT_EQ(
+        visit({unowned(counted), otherShared, otherShared, otherShared, otherShared, otherShared}),
+        first);
     EXPECT_EQ(counted.intervalReads, 10);
 }
 
