@@ -495,33 +495,28 @@ TEST_F(RecordsModelTest, AReloadRereadsWhatAWriteMayHaveChangedAndListsWhatAFres
         // change any day.
         QList<int> changed;
     };
+    auto upsert = [&](const ReviewedWorkItem& item) {
+        ReviewedLayerMutation mutation;
+        mutation.upserts = {item};
+        awaitTask(review.applyReviewedLayerMutation(mutation));
+    };
     const std::vector<Case> cases = {
         {"nothing written", [] {}, {}},
-        {"a day's reviewed work",
-         [&] {
-             ReviewedLayerMutation mutation;
-             mutation.upserts = {edited};
-             awaitTask(review.applyReviewedLayerMutation(mutation));
-         },
-         {17}},
+        {"a day's reviewed work", [&] { upsert(edited); }, {17}},
         {"that work described",
          [&] {
              edited = ReviewedWorkItem(edited.id(), edited.day(), edited.start(), edited.end(),
                                        edited.origin(), edited.assignment(), QStringLiteral("Call"),
                                        edited.slices(), edited.disposition(), data.calendar());
-             ReviewedLayerMutation mutation;
-             mutation.upserts = {edited};
-             awaitTask(review.applyReviewedLayerMutation(mutation));
+             upsert(edited);
          },
          {17}},
         {"that work moved to another day",
          [&] {
-             ReviewedLayerMutation mutation;
-             mutation.upserts = {ReviewedWorkItem(edited.id(), march(6), data.at(march(6), "13:00"),
-                                                  data.at(march(6), "13:30"), edited.origin(),
-                                                  edited.assignment(), edited.description(), {},
-                                                  edited.disposition(), data.calendar())};
-             awaitTask(review.applyReviewedLayerMutation(mutation));
+             upsert(ReviewedWorkItem(edited.id(), march(6), data.at(march(6), "13:00"),
+                                     data.at(march(6), "13:30"), edited.origin(),
+                                     edited.assignment(), edited.description(), {},
+                                     edited.disposition(), data.calendar()));
          },
          {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
         {"a segment's review",
