@@ -147,10 +147,9 @@ private:
     SQLite::Statement m_dispositionExists;
 };
 
-// The time everything one mutation changes lies within, found on the connection of its write
-// before and after each step: the days and intervals of the items it adds, replaces (both
-// versions) and removes, with their slices; the segments whose reviews it changes; the days it
-// approves. A review of a segment that is not stored (a piece stitching cut out of one) could
+// The time everything one mutation changes lies within, gathered on the connection of its write
+// as the steps run: the days and intervals of the items it adds, replaces (both versions) and
+// removes, with their slices; the segments whose reviews it changes; the days it approves. A review of a segment that is not stored (a piece stitching cut out of one) could
 // belong to any day: the mutation then reports no span.
 class MutationSpan {
 public:
