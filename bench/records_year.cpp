@@ -1,3 +1,9 @@
+// Records on "This Year" over a busy year (730,000 segments): the load the screen runs, held
+// against the floor of reading the same segments through SQLite's C interface in one pass,
+// in processor time (every thread) and on the clock with the whole process on two processors,
+// as on a two-processor laptop; first with nothing kept from an earlier load, then the visits
+// after it, when capture has saved a segment or a day was reviewed meanwhile.
+
 #include "BenchData.h"
 #include "BenchDigest.h"
 #include "BenchGoal.h"
@@ -12,6 +18,17 @@
 #include <QCoreApplication>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <sched.h>
+#include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#endif
 
 using namespace marrowby;
 using namespace marrowby::bench;
@@ -189,12 +206,135 @@ BusyYear& busyYear() {
     return *busyYearSlot();
 }
 
-// The records screen choosing "This Year": every store read, the readings of 365 busy days and
-// the first application of the filters. The store works on its own thread: wall-clock time.
+// The year's interval, 1 January 2025 to 1 January 2026 in Berlin.
+DateInterval theYear() {
+    const CalendarContext calendar = berlin();
+    return DateInterval{calendar.dayOfDate(QDate(2025, 1, 1)).start,
+                        calendar.dayOfDate(QDate(2026, 1, 1)).start};
+}
+
+// The floor: the year's segments read through SQLite's C interface in one pass, on a connection
+// of its own set up as the store's are, each cell the day readings use (identifier, start, end,
+// kind, gap reason, application, title and its kind, browser domain) taken as SQLite gives it,
+// nothing made of them. Returns the processor time it took.
+double readTheYearThroughSQLite(const QString& location, const DateInterval& interval) {
+    const double before = processCpuSeconds();
+    sqlite3* connection = nullptr;
+    sqlite3_open_v2(location.toUtf8().constData(), &connection,
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(connection, "PRAGMA cache_size = -512", nullptr, nullptr, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(
+        connection,
+        "SELECT s.\"id\", s.\"start\", s.\"end\", s.\"kindRaw\", "
+        "s.\"gapReasonRaw\", s.\"bundleIdentifier\", s.\"applicationName\", "
+        "s.\"contextKindRaw\", s.\"contextTitle\", d.\"host\" "
+        "FROM \"ActivitySegmentEntity\" AS s "
+        "LEFT JOIN \"SegmentBrowserDomainEntity\" AS d ON d.\"segmentID\" = s.\"id\" "
+        "WHERE s.\"start\" < ?2 AND s.\"end\" > ?1 ORDER BY s.\"start\"",
+        -1, &select, nullptr);
+    sqlite3_bind_double(select, 1, interval.start.secondsSinceReferenceDate);
+    sqlite3_bind_double(select, 2, interval.end.secondsSinceReferenceDate);
+    qint64 rows = 0;
+    qint64 bytes = 0;
+    double seconds = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        ++rows;
+        seconds += sqlite3_column_double(select, 2) - sqlite3_column_double(select, 1);
+        for (int column : {0, 3, 4, 5, 6, 7, 8, 9}) {
+            if (sqlite3_column_text(select, column))
+                bytes += sqlite3_column_bytes(select, column);
+        }
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(connection);
+    benchmark::DoNotOptimize(rows + bytes + qint64(seconds));
+    return processCpuSeconds() - before;
+}
+
+// The least floor measured in this run: the loads are held against it.
+double& floorSeconds() {
+    static double seconds = 0;
+    return seconds;
+}
+
+void floorReadOfAYear(benchmark::State& state) {
+    BusyYear& year = busyYear();
+    double best = 0;
+    for (auto _ : state) {
+        const double seconds = readTheYearThroughSQLite(year.container->location(), theYear());
+        best = best > 0 ? std::min(best, seconds) : seconds;
+    }
+    floorSeconds() = floorSeconds() > 0 ? std::min(floorSeconds(), best) : best;
+    state.counters["floor CPU s"] = floorSeconds();
+}
+
+// Every thread of this process on two processors (the first two it may run on) while it lives,
+// as on a two-processor laptop: the store's threads, the engine's and the screen's then share
+// them. Threads started meanwhile inherit it; all get the process's own processors back after.
+class OnTwoProcessors {
+public:
+    OnTwoProcessors() {
+        sched_getaffinity(0, sizeof m_own, &m_own);
+        CPU_ZERO(&m_two);
+        for (int cpu = 0, chosen = 0; cpu < CPU_SETSIZE && chosen < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &m_own)) {
+                CPU_SET(cpu, &m_two);
+                ++chosen;
+            }
+        }
+        forEachThread([this](pid_t thread) { sched_setaffinity(thread, sizeof m_two, &m_two); });
+    }
+    ~OnTwoProcessors() {
+        forEachThread([this](pid_t thread) { sched_setaffinity(thread, sizeof m_own, &m_own); });
+    }
+    OnTwoProcessors(const OnTwoProcessors&) = delete;
+    OnTwoProcessors& operator=(const OnTwoProcessors&) = delete;
+
+private:
+    template <typename Apply> static void forEachThread(Apply apply) {
+        DIR* tasks = opendir("/proc/self/task");
+        if (!tasks)
+            return;
+        while (const dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] != '.')
+                apply(pid_t(std::atoi(entry->d_name)));
+        }
+        closedir(tasks);
+    }
+
+    cpu_set_t m_own;
+    cpu_set_t m_two;
+};
+
+// Clock time per iteration of a benchmark's loop, the least of a run kept per goal.
+class ClockPerIteration {
+public:
+    ClockPerIteration() : m_start(std::chrono::steady_clock::now()) {}
+    void within(const benchmark::State& state, const std::string& what, double limitSeconds) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() /
+            double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        Goals::all().timeWithin(what, seconds, limitSeconds);
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+};
+
+// The records screen choosing "This Year" for the first time: every store read, the readings of
+// 365 busy days and the first application of the filters. Held against twice the floor in
+// processor time, and, with `state.range(0)` set, on the clock with the process on two
+// processors.
 void loadAYearOfRecords(benchmark::State& state) {
     BusyYear& year = busyYear();
+    const bool onTwo = state.range(0) != 0;
+    std::optional<OnTwoProcessors> pinned;
+    if (onTwo)
+        pinned.emplace();
     QList<RecordsDay> listed;
     CpuPerIteration cpu;
+    ClockPerIteration clock;
     for (auto _ : state) {
         RecordsModel model(berlin(), std::make_shared<EndOfYear>());
         model.setStores(year.stores());
@@ -203,11 +343,109 @@ void loadAYearOfRecords(benchmark::State& state) {
         if (model.problemMessage())
             state.SkipWithError(model.problemMessage()->toStdString().c_str());
     }
-    cpu.within(state, "records: load \"This Year\" of a busy year: CPU time", 2.0);
+    if (onTwo) {
+        clock.within(state, "records: load \"This Year\": clock, 2 processors", 1.0);
+    } else {
+        Goals::all().timeAgainstFloor("records: load \"This Year\" of a busy year: CPU time",
+                                      cpu.seconds(state), floorSeconds(), 2.0);
+    }
+    state.counters["CPU s"] = cpu.seconds(state);
     state.counters["days"] = double(listed.size());
     Digest digest;
     digestDays(digest, listed);
     checkDigest(state, digest, kExpectedDaysDigest);
+}
+
+// The days as the screen lists them, digested.
+QString digestOfDays(const QList<RecordsDay>& days) {
+    Digest digest;
+    digestDays(digest, days);
+    return digest.text();
+}
+
+// Records visited again and "This Year" chosen, after capture saved a segment of today
+// (31 December) or after one day's review was changed (a reviewed item's description, on a day
+// that moves through the year). The screen is made anew at each visit: a new model, sharing the
+// readings the visits before worked out (the application keeps them), loads this month, then
+// the year. Each iteration writes first, outside the measured times. The loads that follow see
+// these writes: this benchmark runs after the ones whose days are digested. `state.range(0)`
+// picks the write, `state.range(1)` two processors.
+void revisitALoadedYear(benchmark::State& state) {
+    BusyYear& year = busyYear();
+    const bool afterCapture = state.range(0) == 0;
+    const bool onTwo = state.range(1) != 0;
+    const CalendarContext calendar = berlin();
+    const auto readings = std::make_shared<RecordsReadingCache>();
+    auto visit = [&] {
+        auto model = std::make_unique<RecordsModel>(berlin(), std::make_shared<EndOfYear>());
+        model->shareReadingCache(readings);
+        model->setStores(year.stores());
+        awaitTask(model->load());
+        awaitTask(model->showThisYear());
+        return model;
+    };
+    visit();
+    const QList<ReviewedWorkItem> reviewed = awaitTask(year.review->reviewedItems(theYear()));
+    static qint64 written = 0;
+    std::optional<OnTwoProcessors> pinned;
+    if (onTwo)
+        pinned.emplace();
+    double cpuSeconds = 0;
+    double clockSeconds = 0;
+    std::unique_ptr<RecordsModel> model;
+    for (auto _ : state) {
+        const qint64 n = written++;
+        if (afterCapture) {
+            // After the seeded day's last segment, a few seconds apart.
+            ActivitySegment segment;
+            segment.id = numberedID(0xCA9, quint64(n));
+            segment.start = calendar.dayOfDate(QDate(2025, 12, 31)).start + 23 * 3600.0 + n * 5.0;
+            segment.end = segment.start + 4.0;
+            segment.application = ApplicationIdentity{QStringLiteral("org.example.Application1"),
+                                                      QStringLiteral("org.example.Application1")};
+            segment.context = FocusedContext::windowTitle(QStringLiteral("Document 1"));
+            segment.evidence = ContextEvidence::applicationAndWindow;
+            segment.timeZone = SegmentTimeZone{QStringLiteral("Europe/Berlin"), 3600};
+            awaitTask(year.segments->saveSegments({segment}));
+        } else {
+            const ReviewedWorkItem& item = reviewed[(n * 97) % reviewed.size()];
+            ReviewedLayerMutation mutation;
+            mutation.upserts.append(ReviewedWorkItem(item.id(), item.day(), item.start(),
+                                                     item.end(), item.origin(), item.assignment(),
+                                                     QStringLiteral("Reviewed again, %1").arg(n),
+                                                     item.slices(), item.disposition(), calendar));
+            awaitTask(year.review->applyReviewedLayerMutation(mutation));
+        }
+        model.reset();
+        const double cpuBefore = processCpuSeconds();
+        const auto clockBefore = std::chrono::steady_clock::now();
+        model = visit();
+        cpuSeconds += processCpuSeconds() - cpuBefore;
+        const double clock =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - clockBefore).count();
+        clockSeconds += clock;
+        state.SetIterationTime(clock);
+        if (model->problemMessage())
+            state.SkipWithError(model->problemMessage()->toStdString().c_str());
+    }
+    pinned.reset();
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const std::string what = afterCapture ? "records: revisit after a capture save"
+                                          : "records: revisit after a day's review";
+    if (onTwo)
+        Goals::all().timeWithin(what + ": clock, 2 processors", clockSeconds / iterations, 1.0);
+    else
+        Goals::all().timeAgainstFloor(what + ": CPU time", cpuSeconds / iterations, floorSeconds(),
+                                      2.0);
+    state.counters["CPU s"] = cpuSeconds / iterations;
+
+    // What a visit lists is what a load that keeps nothing lists.
+    RecordsModel fresh(berlin(), std::make_shared<EndOfYear>());
+    fresh.setStores(year.stores());
+    awaitTask(fresh.showThisYear());
+    Goals::all().identical("records: a revisit lists what a fresh load lists",
+                           digestOfDays(model->days()).toStdString(),
+                           digestOfDays(fresh.days()).toStdString());
 }
 
 // One change of a filter on a loaded year: a client, a search, a sort and back, each followed
@@ -288,15 +526,32 @@ void readingsOfAYearFromMemory(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(floorReadOfAYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(readTheSegmentsOfAYear)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(readingsOfAYearFromMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(loadAYearOfRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(loadAYearOfRecords)
+    ->ArgName("twoProcessors")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(refilterAYearOfRecords)->Unit(benchmark::kMillisecond);
+// Last: they write to the year.
+BENCHMARK(revisitALoadedYear)
+    ->ArgNames({"afterReview", "twoProcessors"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     busyYear();
+    // Under `valgrind --tool=callgrind --instr-atstart=no`, instructions are counted from here:
+    // the benchmarks alone, not the seeding of the year.
+    CALLGRIND_START_INSTRUMENTATION;
     const int result = runBenchmarks(argc, argv);
     busyYearSlot().reset();
     return result;

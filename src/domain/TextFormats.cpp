@@ -1,6 +1,7 @@
 #include "domain/TextFormats.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -40,7 +41,53 @@ std::optional<QUuid> uuidFromText(const QString& text) {
     return uuidFromAnyText(text);
 }
 
+namespace {
+
+// The value of each hexadecimal digit, either case; -1 for any other byte.
+constexpr std::array<signed char, 256> kHexValues = [] {
+    std::array<signed char, 256> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 10; ++digit)
+        values[std::size_t('0' + digit)] = static_cast<signed char>(digit);
+    for (int letter = 0; letter < 6; ++letter) {
+        values[std::size_t('A' + letter)] = static_cast<signed char>(10 + letter);
+        values[std::size_t('a' + letter)] = static_cast<signed char>(10 + letter);
+    }
+    return values;
+}();
+
+int hexValue(char c) {
+    return kHexValues[uchar(c)];
+}
+
+// The form every stored identifier has (36 characters, hyphens after the 8th, 12th, 16th and
+// 20th digit), read directly: a year's reads meet hundreds of thousands of them, and QUuid's
+// general reader costs several times as much. Nothing for any other text.
+std::optional<QUuid> uuidFromCanonicalText(std::string_view bytes) {
+    if (bytes.size() != 36 || bytes[8] != '-' || bytes[13] != '-' || bytes[18] != '-' ||
+        bytes[23] != '-')
+        return std::nullopt;
+    // Where each byte's two digits begin.
+    static constexpr std::array<std::size_t, 16> kDigits = {0,  2,  4,  6,  9,  11, 14, 16,
+                                                            19, 21, 24, 26, 28, 30, 32, 34};
+    uchar id[16];
+    int invalid = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        const int high = hexValue(bytes[kDigits[i]]);
+        const int low = hexValue(bytes[kDigits[i] + 1]);
+        invalid |= high | low;
+        id[i] = uchar(high << 4 | low);
+    }
+    if (invalid < 0)
+        return std::nullopt;
+    return QUuid::fromRfc4122(QByteArrayView(id, 16));
+}
+
+} // namespace
+
 std::optional<QUuid> uuidFromUtf8(std::string_view bytes) {
+    if (const std::optional<QUuid> id = uuidFromCanonicalText(bytes))
+        return id;
     // ASCII bytes are their own Latin-1 text; anything else is decoded first, so both kinds
     // of text are read exactly as uuidFromText reads them.
     if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; }))

@@ -118,15 +118,32 @@ PersistentActivitySegmentRepository::saveSegments(QList<ActivitySegment> segment
             upsertStatement(SegmentBrowserDomainEntity::description());
         static const QString deleteDomain =
             QStringLiteral("DELETE FROM \"SegmentBrowserDomainEntity\" WHERE \"segmentID\" = ?");
-        // Only segments and their domains change, so readers of anything else stay current.
+        static const QString storedBounds = QStringLiteral(
+            "SELECT \"start\", \"end\" FROM \"ActivitySegmentEntity\" WHERE \"id\" = ?");
+        // Only segments and their domains change, and only within the time of the saved
+        // segments and of the versions they replace, so readers of anything else, and of other
+        // days, stay current.
+        std::optional<DateInterval> span;
+        auto widen = [&span](Instant start, Instant end) {
+            span = span ? DateInterval{std::min(span->start, start), std::max(span->end, end)}
+                        : DateInterval{start, end};
+        };
         const auto write = [&] {
             const auto segmentStatement = StoreWorker::cachedStatement(connection, upsertSegment);
             const auto domainStatement = StoreWorker::cachedStatement(connection, upsertDomain);
             const auto removalStatement = StoreWorker::cachedStatement(connection, deleteDomain);
+            const auto boundsStatement = StoreWorker::cachedStatement(connection, storedBounds);
             SQLite::Statement& insertSegment = *segmentStatement;
             SQLite::Statement& insertDomain = *domainStatement;
             SQLite::Statement& removeDomain = *removalStatement;
+            SQLite::Statement& bounds = *boundsStatement;
             for (const auto& segment : segments) {
+                widen(segment.start, segment.end);
+                bindUuid(bounds, 1, segment.id);
+                if (bounds.executeStep())
+                    widen(Instant(bounds.getColumn(0).getDouble()),
+                          Instant(bounds.getColumn(1).getDouble()));
+                bounds.reset();
                 ActivitySegmentEntity(segment).bind(insertSegment);
                 insertSegment.exec();
                 insertSegment.reset();
@@ -143,7 +160,7 @@ PersistentActivitySegmentRepository::saveSegments(QList<ActivitySegment> segment
                 }
             }
         };
-        writeTransaction(connection, write, WriteReach::activitySegments);
+        writeTransaction(connection, write, WriteReach::activitySegments, span);
     };
     co_await m_worker.run(std::move(job));
 }
@@ -262,9 +279,12 @@ PersistentActivitySegmentRepository::observedApplications() {
 
 QCoro::Task<std::optional<DateInterval>> PersistentActivitySegmentRepository::recordedRange() {
     co_return co_await m_worker.run([](SQLite::Database& connection) {
-        // Both extremes come from the indexes, without reading the segments.
-        SQLite::Statement select(
-            connection, "SELECT min(\"start\"), max(\"end\") FROM \"ActivitySegmentEntity\"");
+        // Both extremes come from the indexes, without reading the segments: SQLite looks an
+        // extreme up in an index only for a query of that one extreme, and scans the whole
+        // table for both at once.
+        SQLite::Statement select(connection,
+                                 "SELECT (SELECT min(\"start\") FROM \"ActivitySegmentEntity\"), "
+                                 "(SELECT max(\"end\") FROM \"ActivitySegmentEntity\")");
         std::optional<DateInterval> range;
         if (select.executeStep() && !select.getColumn(0).isNull() &&
             !select.getColumn(1).isNull()) {

@@ -147,6 +147,73 @@ private:
     SQLite::Statement m_dispositionExists;
 };
 
+// The time everything one mutation changes lies within, gathered on the connection of its write
+// as the steps run: the days and intervals of the items it adds, replaces (both versions) and
+// removes, with their slices; the segments whose reviews it changes; the days it approves. A review of a segment that is not stored (a piece stitching cut out of one) could
+// belong to any day: the mutation then reports no span.
+class MutationSpan {
+public:
+    explicit MutationSpan(SQLite::Database& connection)
+        : m_item(connection, "SELECT \"dayStart\", \"start\", \"end\" FROM "
+                             "\"ReviewedWorkItemEntity\" WHERE \"id\" = ?"),
+          m_slices(connection, "SELECT min(\"start\"), max(\"end\") FROM "
+                               "\"ReviewedSourceSliceEntity\" WHERE \"item\" = ?"),
+          m_segment(connection, "SELECT \"start\", \"end\" FROM \"ActivitySegmentEntity\" "
+                                "WHERE \"id\" = ?") {}
+
+    // The stored version of an item, if there is one.
+    void addStoredItem(const QUuid& id) {
+        bindUuid(m_item, 1, id);
+        if (m_item.executeStep()) {
+            for (int column = 0; column < 3; ++column)
+                add(Instant(m_item.getColumn(column).getDouble()));
+        }
+        m_item.reset();
+        bindUuid(m_slices, 1, id);
+        if (m_slices.executeStep() && !m_slices.getColumn(0).isNull()) {
+            add(Instant(m_slices.getColumn(0).getDouble()));
+            add(Instant(m_slices.getColumn(1).getDouble()));
+        }
+        m_slices.reset();
+    }
+
+    void addItem(const ReviewedWorkItem& item) {
+        add(item.day().start);
+        add(item.start());
+        add(item.end());
+        for (const ReviewedSourceSlice& slice : item.slices()) {
+            add(slice.start);
+            add(slice.end);
+        }
+    }
+
+    void addSegment(const QUuid& id) {
+        bindUuid(m_segment, 1, id);
+        if (m_segment.executeStep()) {
+            add(Instant(m_segment.getColumn(0).getDouble()));
+            add(Instant(m_segment.getColumn(1).getDouble()));
+        } else {
+            m_unbounded = true;
+        }
+        m_segment.reset();
+    }
+
+    void add(Instant instant) {
+        m_span =
+            m_span ? DateInterval{std::min(m_span->start, instant), std::max(m_span->end, instant)}
+                   : DateInterval{instant, instant};
+    }
+
+    std::optional<DateInterval> span() const { return m_unbounded ? std::nullopt : m_span; }
+
+private:
+    SQLite::Statement m_item;
+    SQLite::Statement m_slices;
+    SQLite::Statement m_segment;
+    std::optional<DateInterval> m_span;
+    bool m_unbounded = false;
+};
+
 } // namespace
 
 QHash<QUuid, ReviewedItemDisposition>
@@ -277,21 +344,38 @@ PersistentReviewStore::applyReviewedLayerMutation(ReviewedLayerMutation mutation
     if (mutation.isEmpty())
         co_return;
     auto job = [mutation](SQLite::Database& connection) {
-        writeTransaction(connection, [&] {
+        // Readers of other days' readings stay current: what changed is reported as a span.
+        std::optional<DateInterval> span;
+        auto write = [&] {
             MutationWriter writer(connection);
+            MutationSpan changed(connection);
             // The order matters: an identifier both deleted and upserted ends upserted, and a
             // segment both reviewed and consumed ends without a review.
-            for (const QUuid& id : mutation.deletions)
+            for (const QUuid& id : mutation.deletions) {
+                changed.addStoredItem(id);
                 writer.deleteItem(id);
-            for (const ReviewedWorkItem& item : mutation.upserts)
+            }
+            for (const ReviewedWorkItem& item : mutation.upserts) {
+                changed.addStoredItem(item.id());
+                changed.addItem(item);
                 writer.upsertItem(item);
+            }
+            for (auto it = mutation.reviewUpserts.cbegin(); it != mutation.reviewUpserts.cend();
+                 ++it)
+                changed.addSegment(it.key());
             if (!mutation.reviewUpserts.isEmpty())
                 writeSegmentReviews(connection, mutation.reviewUpserts);
-            for (const QUuid& segmentID : mutation.consumedSegmentIDs)
+            for (const QUuid& segmentID : mutation.consumedSegmentIDs) {
+                changed.addSegment(segmentID);
                 writer.deleteSegmentReview(segmentID);
-            if (mutation.approval)
+            }
+            if (mutation.approval) {
+                changed.add(mutation.approval->day.start);
                 writer.writeApproval(*mutation.approval);
-        });
+            }
+            span = changed.span();
+        };
+        writeTransaction(connection, write, WriteReach::reviewedDays, span);
     };
     co_await m_worker.run(std::move(job));
 }

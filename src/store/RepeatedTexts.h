@@ -28,7 +28,8 @@ private:
     static constexpr std::size_t kTrial = 64;
     static constexpr std::size_t kLimit = 4096;
 
-    QString remembered(std::string_view bytes, QString text);
+    // Makes `text` (whose bytes are `bytes`, both kept where they stay put) the previous row's.
+    const QString& remember(std::string_view bytes, const QString& text);
 
     struct Hash {
         using is_transparent = void;
@@ -36,14 +37,17 @@ private:
             return std::hash<std::string_view>{}(text);
         }
     };
+    // Node-based: a kept text and its bytes stay where they are while more are added.
     using Texts = std::unordered_map<std::string, QString, Hash, std::equal_to<>>;
     Texts m_texts;
     std::size_t m_repeats = 0;
     bool m_keeping = true;
-    // The previous row's text.
-    bool m_hasLatest = false;
-    std::string m_latestBytes;
-    QString m_latest;
+    // The previous row's text, in m_texts or in m_own*; none before the first row.
+    std::string_view m_latestBytes;
+    const QString* m_latest = nullptr;
+    // A text that is not kept in m_texts.
+    std::string m_ownBytes;
+    QString m_own;
 };
 
 } // namespace marrowby

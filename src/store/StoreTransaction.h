@@ -46,17 +46,20 @@ auto inTransaction(SQLite::Database& connection, const char* begin, Body&& body)
 // depends only on the given values belongs before this call; one that depends on what is stored
 // belongs inside the body, so no other writer can change the store between check and write.
 // A committed write is counted (StoreWriteCounts.h) with its `reach`: only a body that adds or
-// replaces activity segments and nothing else may say `WriteReach::activitySegments`.
+// replaces activity segments and nothing else may say `WriteReach::activitySegments`, and such a
+// write and a `WriteReach::reviewedDays` one report in `span` (which the body may fill) the time
+// everything they changed lies within; without a span they count as reaching anything.
 template <typename Body>
 auto writeTransaction(SQLite::Database& connection, Body&& body,
-                      WriteReach reach = WriteReach::anything) {
+                      WriteReach reach = WriteReach::anything,
+                      const std::optional<DateInterval>& span = std::nullopt) {
     if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
         detail::inTransaction(connection, "BEGIN IMMEDIATE", std::forward<Body>(body));
-        detail::countCommittedWrite(reach);
+        detail::countCommittedWrite(reach, span);
     } else {
         auto result =
             detail::inTransaction(connection, "BEGIN IMMEDIATE", std::forward<Body>(body));
-        detail::countCommittedWrite(reach);
+        detail::countCommittedWrite(reach, span);
         return result;
     }
 }

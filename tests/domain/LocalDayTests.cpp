@@ -48,6 +48,12 @@ TEST(UuidText, BytesReadAsTheirText) {
         "0F8FAD5B-D9CB-469F-A165-70867728950\xFF",
         "",
         "not a uuid",
+        "0f8FAD5b-D9cb-469F-a165-70867728950E",
+        "0F8FAD5B-D9CB-469F-A165-70867728950G",
+        "0F8FAD5B-D9CB-469F-A165+70867728950E",
+        "0F8FAD5BD-9CB-469F-A165-70867728950E",
+        "-F8FAD5B-D9CB-469F-A165-70867728950E",
+        "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF",
     };
     for (const std::string& text : texts) {
         EXPECT_EQ(uuidFromUtf8(text), uuidFromText(QString::fromUtf8(text.data(), text.size())))

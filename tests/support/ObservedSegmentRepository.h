@@ -17,6 +17,8 @@ public:
     explicit ObservedSegmentRepository(ActivitySegmentRepository& store) : m_store(store) {}
 
     int intervalReads = 0;
+    // The intervals read, in order.
+    QList<DateInterval> intervals;
     bool failing = false;
     // How many of the next interval reads wait at `gate` (once read) until it opens.
     int heldReads = 0;
@@ -27,6 +29,7 @@ public:
     }
     QCoro::Task<QList<ActivitySegment>> segments(DateInterval interval) override {
         ++intervalReads;
+        intervals.append(interval);
         if (failing)
             throw StoreError(QStringLiteral("The disk is full."));
         QList<ActivitySegment> read = co_await m_store.segments(interval);

@@ -138,6 +138,17 @@ QCoro::Task<> RecordsModel::load() {
     const DateInterval interval{first.start, Instant::fromDateTime(end)};
 
     const QList<LocalDay> days = localDaysBetween(first, last, calendar);
+    // Noted before the first read, so a write committed while this load reads counts as newer
+    // than what it keeps. Without activity to read there is nothing worth keeping.
+    const StoreWriteCounts writes = committedStoreWriteCounts();
+    // The cache, not the model, for the whole load: a model may be given another meanwhile.
+    const std::shared_ptr<RecordsReadingCache> cache = m_cache;
+    if (stores.segments)
+        cache->update({stores.segments, stores.directory, stores.rules, stores.segmentReviews,
+                       stores.reviewed, stores.billing},
+                      QString::fromLatin1(calendar.timeZone().id()), writes);
+    else
+        cache->clear();
     // The review store's reads run as their own task, beside the activity's reads, each store on
     // its own thread.
     QCoro::Task<std::optional<ReviewedReading>> reviewed =
@@ -145,7 +156,7 @@ QCoro::Task<> RecordsModel::load() {
     std::optional<QString> failure;
     try {
         QCoro::Task<> period = readPeriod(stores, interval, days, calendar, generation, rangeStart,
-                                          rangeEnd, reviewed);
+                                          rangeEnd, writes, cache, reviewed);
         co_await period;
     } catch (...) {
         failure = reportLoadFailure(std::current_exception());
@@ -169,6 +180,8 @@ QCoro::Task<> RecordsModel::load() {
 QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interval,
                                        QList<LocalDay> days, CalendarContext calendar,
                                        quint64 generation, LocalDay rangeStart, LocalDay rangeEnd,
+                                       StoreWriteCounts writes,
+                                       std::shared_ptr<RecordsReadingCache> cache,
                                        QCoro::Task<std::optional<ReviewedReading>>& reviewedTask) {
     QPointer<RecordsModel> self(this);
     auto current = [&] { return self && isCurrentLoad(generation, rangeStart, rangeEnd); };
@@ -181,46 +194,67 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             co_return;
     }
 
-    // The activity is read a few days at a time; once the review store's reads are in, each
-    // stretch's days are read by the engine on the thread pool while the store reads the next
-    // stretch, so a year's segments are never all in memory at once. The readings are the same
-    // as from one read of the whole period. At most two stretches' activity is in memory at
-    // once: the store starts reading a stretch only when the one before it is the only one held
-    // (waiting for its reviewed work or the review store's reads, or in the engine's hands), and
-    // a stretch goes to the engine once the engine has handed back the one before, whose
-    // readings are folded in.
-    // The readings so far, in day order, their lines merged as soon as they come.
-    QList<RecordsReading> kept;
-    QHash<QString, ExportSnapshot> latestExportByDay;
-    // The stretch the engine works on.
+    // The days the cache does not hold are read, in runs of consecutive days a few days at a
+    // time (a stretch). Once the review store's reads are in, each stretch's days are read by the
+    // engine on the thread pool while the store reads the next stretch, so a year's segments are
+    // never all in memory at once. The readings are the same as from one read of the whole
+    // period. At most two stretches' activity is in memory at once: the store starts reading a
+    // stretch only when the one before it is the only one held (waiting for its reviewed work or
+    // the review store's reads, or in the engine's hands), and a stretch goes to the engine once
+    // the engine has handed back the one before, whose readings are folded in.
+    struct Stretch {
+        QList<LocalDay> days;
+        DateInterval interval;
+    };
+    QList<Stretch> stretches;
+    if (stores.segments) {
+        for (qsizetype i = 0; i < days.size(); ++i) {
+            if (cache->find(days[i].id()))
+                continue;
+            const bool continues = !stretches.isEmpty() &&
+                                   stretches.last().days.size() < kDaysPerActivityRead &&
+                                   stretches.last().days.last() == days[i - 1];
+            if (!continues)
+                stretches.append(Stretch{{}, {}});
+            stretches.last().days.append(days[i]);
+        }
+        for (Stretch& stretch : stretches) {
+            const std::optional<DateInterval> period = periodOfDays(stretch.days, calendar);
+            stretch.interval =
+                DateInterval{stretch.days.first().start, period ? period->end : interval.end};
+        }
+    }
+    // The days worked out by this load, as the cache keeps them.
+    QHash<QString, RecordsReadingCache::Day> worked;
+    // The stretch the engine works on, and what its days' readings depend on.
     std::optional<QFuture<DayReadingResult>> inEngine;
+    qsizetype engineStretch = -1;
+    DateInterval engineReach;
     auto fold = [&](DayReadingResult readings) {
+        const Stretch& stretch = stretches[engineStretch];
+        for (const LocalDay& day : stretch.days)
+            worked.insert(day.id(), RecordsReadingCache::Day{engineReach, std::nullopt});
         for (const ReviewedDayReading& reading : std::as_const(readings.readings)) {
             RecordsReading day{reading, mergedDayLines(reading.lines)};
             day.reading.lines = {};
-            kept.append(std::move(day));
+            worked[reading.day.id()] = RecordsReadingCache::Day{engineReach, std::move(day)};
         }
-        latestExportByDay.insert(std::move(readings.latestExportByDay));
     };
     // The engine's stretch, to be awaited; the engine holds none after it.
     auto fromEngine = [&] { return *std::exchange(inEngine, std::nullopt); };
-    if (stores.segments && !days.isEmpty()) {
-        const qsizetype dayCount = days.size();
-        auto stretch = [&](qsizetype from) {
-            const qsizetype next = from + kDaysPerActivityRead;
-            return DateInterval{days[from].start,
-                                next < dayCount ? days[next].start : interval.end};
-        };
-        QCoro::Task<QList<ActivitySegment>> pending = stores.segments->segments(stretch(0));
-        for (qsizetype from = 0; from < dayCount; from += kDaysPerActivityRead) {
+    if (!stretches.isEmpty()) {
+        const qsizetype stretchCount = stretches.size();
+        QCoro::Task<QList<ActivitySegment>> pending =
+            stores.segments->segments(stretches.first().interval);
+        for (qsizetype at = 0; at < stretchCount; ++at) {
             QList<ActivitySegment> segments = co_await pending;
             if (!current())
                 co_return;
-            const qsizetype next = from + kDaysPerActivityRead;
+            const qsizetype next = at + 1;
             bool nextStarted = false;
             auto startNextRead = [&] {
-                if (!nextStarted && next < dayCount)
-                    pending = stores.segments->segments(stretch(next));
+                if (!nextStarted && next < stretchCount)
+                    pending = stores.segments->segments(stretches[next].interval);
                 nextStarted = true;
             };
             // A stretch the engine has already finished makes room for the next read at once.
@@ -232,11 +266,12 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             }
             if (!inEngine)
                 startNextRead();
+            const QList<LocalDay>& stretchDays = stretches[at].days;
             // The stretch's reviewed work alone, not the period's: a year holds hundreds of
             // thousands of source slices.
             QList<ReviewedWorkItem> items;
-            if (const std::optional<DateInterval> itemsInterval = reviewedItemsIntervalOfStretch(
-                    days.mid(from, kDaysPerActivityRead), segments, calendar)) {
+            if (const std::optional<DateInterval> itemsInterval =
+                    reviewedItemsIntervalOfStretch(stretchDays, segments, calendar)) {
                 items = co_await stores.reviewed->reviewedItems(*itemsInterval);
                 if (!current())
                     co_return;
@@ -253,11 +288,17 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
                     co_return;
                 fold(std::move(readings));
             }
+            // What the stretch's readings depend on: its days and the time its segments cover.
+            engineStretch = at;
+            engineReach = stretches[at].interval;
+            for (const ActivitySegment& segment : std::as_const(segments)) {
+                engineReach.start = std::min(engineReach.start, segment.start);
+                engineReach.end = std::max(engineReach.end, segment.end);
+            }
             DayReadingInputs inputs = reviewed->inputs;
             inputs.reviewedItems = std::move(items);
-            inEngine =
-                readStretchInBackground(std::move(inputs), days.mid(from, kDaysPerActivityRead),
-                                        std::move(segments), calendar);
+            inEngine = readStretchInBackground(std::move(inputs), stretchDays, std::move(segments),
+                                               calendar);
             startNextRead();
         }
         if (inEngine) {
@@ -275,8 +316,25 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     }
     const DayReadingInputs& inputs = reviewed->inputs;
 
-    if (!stores.segments || days.isEmpty())
-        fold(withoutItems(dayReading(inputs, calendar)));
+    // The readings in day order: worked out now, or kept from an earlier load.
+    QList<RecordsReading> kept;
+    if (stores.segments) {
+        for (const LocalDay& day : std::as_const(days)) {
+            const QString key = day.id();
+            const auto found = worked.constFind(key);
+            const RecordsReadingCache::Day* read =
+                found != worked.cend() ? &found.value() : cache->find(key);
+            if (read && read->reading)
+                kept.append(*read->reading);
+        }
+    } else {
+        const DayReadingResult read = withoutItems(dayReading(inputs, calendar));
+        for (const ReviewedDayReading& reading : read.readings) {
+            RecordsReading day{reading, mergedDayLines(reading.lines)};
+            day.reading.lines = {};
+            kept.append(std::move(day));
+        }
+    }
     // Of two readings of one day, the first is kept.
     m_readings.clear();
     m_readings.reserve(kept.size());
@@ -286,8 +344,25 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             m_readings.insert(key, std::move(day));
     }
     kept.clear();
-    m_latestExportByDay = std::move(latestExportByDay);
+    if (stores.segments) {
+        QList<QString> period;
+        period.reserve(days.size());
+        for (const LocalDay& day : std::as_const(days))
+            period.append(day.id());
+        cache->keep(std::move(worked), writes, period);
+    }
 
+    // The newest export of each read day, and every export of it, newest first: export records
+    // are read afresh at every load.
+    m_latestExportByDay.clear();
+    for (auto it = m_readings.cbegin(); it != m_readings.cend(); ++it) {
+        for (const ExportSnapshot& snapshot : std::as_const(inputs.exportSnapshots)) {
+            if (snapshot.coversDay(it.key())) {
+                m_latestExportByDay.insert(it.key(), snapshot);
+                break;
+            }
+        }
+    }
     m_snapshotsByDay.clear();
     for (const ExportSnapshot& snapshot : std::as_const(inputs.exportSnapshots)) {
         QSet<QString> added;

@@ -9,6 +9,7 @@
 #include "records/model/RecordsColumns.h"
 #include "records/model/RecordsDay.h"
 #include "records/model/RecordsPeriodPreset.h"
+#include "records/model/RecordsReadingCache.h"
 #include "records/model/RecordsTexts.h"
 #include "review/engine/DayReading.h"
 #include "review/engine/MultiDayReadings.h"
@@ -46,13 +47,6 @@ struct RecordsStores {
 };
 
 enum class RecordsContentState { noHistory, noMatches, list };
-
-// A loaded day as the screen keeps it for its filters: the reading without its items and
-// lines, and its lines merged (a year holds thousands of them).
-struct RecordsReading {
-    ReviewedDayReading reading;
-    QList<MergedDayLine> lines;
-};
 
 // The Records screen's model: the period, filters, search, sort order and selection, the day
 // readings of the period with their export history, and the listed days with their totals.
@@ -97,6 +91,11 @@ public:
 
     // Not observed.
     void setStores(RecordsStores stores) { m_stores = std::move(stores); }
+    // The day readings kept from earlier loads, shared with the screens before this one; a
+    // model starts with a cache of its own.
+    void shareReadingCache(std::shared_ptr<RecordsReadingCache> cache) {
+        m_cache = std::move(cache);
+    }
     const CalendarContext& calendarContext() const { return m_calendar; }
     const QHash<QString, RecordsReading>& readings() const { return m_readings; }
     const QHash<QString, ExportSnapshot>& latestExportByDay() const { return m_latestExportByDay; }
@@ -104,7 +103,8 @@ public:
 
     // Reads the period from the store and ends with applyFilters. Never throws: a failure ends
     // in problemMessage and leaves the last list in place. A load overtaken by a newer one, or
-    // whose period is no longer the model's, stores nothing.
+    // whose period is no longer the model's, stores nothing. The readings of days nothing has
+    // changed since an earlier load are taken from that load (RecordsReadingCache).
     QCoro::Task<> load();
     // Rebuilds the listed days, the totals and the selection from the loaded readings.
     void applyFilters();
@@ -175,7 +175,8 @@ private:
     // activity, the readings and what the screen shows of them. Throws what a read throws.
     QCoro::Task<> readPeriod(RecordsStores stores, DateInterval interval, QList<LocalDay> days,
                              CalendarContext calendar, quint64 generation, LocalDay rangeStart,
-                             LocalDay rangeEnd,
+                             LocalDay rangeEnd, StoreWriteCounts writes,
+                             std::shared_ptr<RecordsReadingCache> cache,
                              QCoro::Task<std::optional<ReviewedReading>>& reviewedTask);
     bool isCurrentLoad(quint64 generation, const LocalDay& rangeStart,
                        const LocalDay& rangeEnd) const;
@@ -219,6 +220,7 @@ private:
     QHash<QString, ExportSnapshot> m_latestExportByDay;
     QHash<QString, QList<ExportSnapshot>> m_snapshotsByDay;
     quint64 m_loadGeneration = 0;
+    std::shared_ptr<RecordsReadingCache> m_cache = std::make_shared<RecordsReadingCache>();
 };
 
 } // namespace marrowby

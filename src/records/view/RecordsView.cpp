@@ -15,11 +15,13 @@ namespace marrowby {
 
 RecordsView::RecordsView(StoreSession& store, const AppPreferences& preferences,
                          std::shared_ptr<TimeSource> clock, AppNavigation& navigation,
-                         QWidget* parent)
+                         std::shared_ptr<RecordsReadingCache> readings, QWidget* parent)
     : QWidget(parent), m_store(store), m_preferences(preferences), m_navigation(navigation),
       m_model(new RecordsModel(CalendarContext::autoUpdating(),
                                clock ? std::move(clock) : std::make_shared<SystemTimeSource>(),
                                this)) {
+    if (readings)
+        m_model->shareReadingCache(std::move(readings));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_screen = new RecordsScreen(*m_model, navigation, this);

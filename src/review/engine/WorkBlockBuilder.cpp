@@ -5,7 +5,9 @@
 #include "review/engine/ReviewedCoverage.h"
 #include "review/engine/StableDerivedID.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace marrowby {
@@ -35,21 +37,22 @@ bool decisionsAgree(const WorkBlockSegment& a, const WorkBlockSegment& b) {
 
 // Sums `duration(item)` per key in order of first appearance and returns the key with the
 // largest total, the first met on equal totals; nothing when no item has a key.
+// `keyOf(item)` gives the item's key (an optional, by address: the items keep it) and duration.
 template <typename Key, typename Items, typename KeyOf>
 std::optional<Key> largestTotal(const Items& items, KeyOf keyOf) {
-    QList<std::pair<Key, double>> totals;
+    QVarLengthArray<std::pair<const Key*, double>, 4> totals;
     for (const auto& item : items) {
-        const auto& [key, duration] = keyOf(item);
-        if (!key)
+        const auto [key, duration] = keyOf(item);
+        if (!*key)
             continue;
         auto found = std::find_if(totals.begin(), totals.end(),
-                                  [&](const auto& total) { return total.first == *key; });
+                                  [&](const auto& total) { return *total.first == **key; });
         if (found == totals.end())
-            totals.append({*key, duration});
+            totals.append({&**key, duration});
         else
             found->second += duration;
     }
-    std::optional<Key> best;
+    const Key* best = nullptr;
     double bestTotal = 0.0;
     for (const auto& [key, total] : totals) {
         if (!best || total > bestTotal) {
@@ -57,14 +60,14 @@ std::optional<Key> largestTotal(const Items& items, KeyOf keyOf) {
             bestTotal = total;
         }
     }
-    return best;
+    return best ? std::optional<Key>(*best) : std::nullopt;
 }
 
 template <typename Entries, typename Get>
 ApplicationIdentity dominantApplicationOf(const Entries& entries, Get get) {
     const auto best = largestTotal<ApplicationIdentity>(entries, [&](const auto& item) {
         const ActivitySegment& segment = get(item).segment;
-        return std::pair{segment.application, segment.duration()};
+        return std::pair{&segment.application, segment.duration()};
     });
     return best ? *best : unknownApplication();
 }
@@ -73,7 +76,7 @@ template <typename Entries, typename Get>
 std::optional<AttributionAssignment> dominantAssignmentOf(const Entries& entries, Get get) {
     return largestTotal<AttributionAssignment>(entries, [&](const auto& item) {
         const WorkBlockSegment& entry = get(item);
-        return std::pair{entry.evaluation.assignment, entry.segment.duration()};
+        return std::pair{&entry.evaluation.assignment, entry.segment.duration()};
     });
 }
 
@@ -114,7 +117,11 @@ AttributionEvaluation blockAttributionOf(const Entries& explanation, Get get) {
 
 // What the rules decide for a segment. Rule conditions read only the application, the browser
 // domain and the title, so one build decides once for each distinct combination of the three
-// (a day repeats a few of them thousands of times) and folds each title once.
+// (a day repeats a few of them thousands of times) and folds each title once. Segments read
+// from the store share each repeated text, so a text's identity (where its characters are)
+// stands for its content: looking a combination up then neither copies nor hashes the texts.
+// Equal texts that are not shared are decided once each, with the same result. Every segment
+// a build decides on lives until the build ends, so no text's place is taken by another's.
 class RuleDecisions {
 public:
     struct Decision {
@@ -126,38 +133,51 @@ public:
         : m_engine(engine), m_exclusion(exclusion) {}
 
     const Decision& operator()(const ActivitySegment& segment) {
-        Key key{segment.application ? std::optional(segment.application->bundleIdentifier)
-                                    : std::nullopt,
-                segment.browserDomain ? std::optional(segment.browserDomain->host()) : std::nullopt,
-                segment.context.isNone() ? std::nullopt : std::optional(segment.context.text)};
-        auto known = m_decisions.constFind(key);
-        if (known == m_decisions.constEnd()) {
+        const Key key{
+            Text::of(segment.application ? &segment.application->bundleIdentifier : nullptr),
+            Text::of(segment.browserDomain ? &segment.browserDomain->host() : nullptr),
+            Text::of(segment.context.isNone() ? nullptr : &segment.context.text)};
+        auto known = m_decisions.find(key);
+        if (known == m_decisions.end()) {
             Decision decision;
             decision.excluded = m_exclusion.excludes(segment);
             if (!decision.excluded)
                 decision.evaluation = m_engine.evaluate(segment);
-            known = m_decisions.insert(std::move(key), std::move(decision));
+            known = m_decisions.emplace(key, std::move(decision)).first;
         }
-        return *known;
+        return known->second;
     }
 
 private:
+    // Where a text's characters are and how many; none for an absent text.
+    struct Text {
+        const QChar* characters = nullptr;
+        qsizetype size = -1;
+
+        static Text of(const QString* text) {
+            return text ? Text{text->constData(), text->size()} : Text{};
+        }
+        bool operator==(const Text&) const = default;
+    };
     struct Key {
-        std::optional<QString> bundleIdentifier;
-        std::optional<QString> host;
-        std::optional<QString> title;
+        Text bundleIdentifier;
+        Text host;
+        Text title;
 
         bool operator==(const Key&) const = default;
-        friend size_t qHash(const Key& key, size_t seed) {
-            seed = qHashOptional(key.bundleIdentifier, seed);
-            seed = qHashOptional(key.host, seed);
-            return qHashOptional(key.title, seed);
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            return qHashMulti(0, key.bundleIdentifier.characters, key.bundleIdentifier.size,
+                              key.host.characters, key.host.size, key.title.characters,
+                              key.title.size);
         }
     };
 
     const AttributionEngine& m_engine;
     const ExclusionEngine& m_exclusion;
-    QHash<Key, Decision> m_decisions;
+    // Node-based: a decision stays where it is while more are added.
+    std::unordered_map<Key, Decision, KeyHash> m_decisions;
 };
 
 // The calendar day of an instant as a number, remembering the last day's bounds: the pieces of
@@ -205,7 +225,7 @@ struct Run {
 class RunAssembly {
 public:
     std::vector<Piece> pieces;
-    QList<Run> runs;
+    std::vector<Run> runs;
 
     const WorkBlockSegment& entry(qsizetype index) const { return pieces[size_t(index)].entry; }
     Instant firstStart(const Run& run) const { return entry(run.entries.first()).segment.start; }
@@ -251,12 +271,21 @@ public:
     void mergeEntries(Run& run, const QList<qsizetype>& more) const {
         QList<qsizetype>& entries = run.entries;
         run.dominant.reset();
+        const auto less = [&](qsizetype a, qsizetype b) {
+            return timedMembersLess(entry(a).segment, entry(b).segment);
+        };
+        // Runs mostly take in a neighbour that lies wholly after or before them.
+        if (more.isEmpty() || entries.isEmpty() || !less(more.first(), entries.last())) {
+            entries.append(more);
+            return;
+        }
+        if (less(more.last(), entries.first())) {
+            entries = more + entries;
+            return;
+        }
         const qsizetype middle = entries.size();
         entries.append(more);
-        std::inplace_merge(entries.begin(), entries.begin() + middle, entries.end(),
-                           [&](qsizetype a, qsizetype b) {
-                               return timedMembersLess(entry(a).segment, entry(b).segment);
-                           });
+        std::inplace_merge(entries.begin(), entries.begin() + middle, entries.end(), less);
     }
 
     void absorbBriefRuns() {
@@ -305,7 +334,7 @@ private:
     template <typename FoldedAway> bool foldRuns(FoldedAway foldedAway) {
         bool changed = false;
         qsizetype kept = 0;
-        for (qsizetype i = 0; i < runs.size(); ++i) {
+        for (qsizetype i = 0; i < qsizetype(runs.size()); ++i) {
             if (foldedAway(i, kept)) {
                 changed = true;
                 continue;
@@ -327,7 +356,7 @@ private:
             qsizetype target = -1;
             if (kept > 0 && canAbsorb(runs[kept - 1], runs[i]))
                 target = kept - 1;
-            else if (i + 1 < runs.size() && canAbsorb(runs[i + 1], runs[i]))
+            else if (i + 1 < qsizetype(runs.size()) && canAbsorb(runs[i + 1], runs[i]))
                 target = i + 1;
             if (target < 0)
                 return false;
@@ -350,12 +379,12 @@ private:
     // Touching short runs with the same review, left over after absorbing, become one run.
     // Only each added run must be short; the chain itself may grow past the limit.
     void chainBriefRuns() {
-        QList<Run> chained;
+        std::vector<Run> chained;
         qsizetype i = 0;
-        while (i < runs.size()) {
+        while (i < qsizetype(runs.size())) {
             Run chain = std::move(runs[i++]);
             if (isShort(chain)) {
-                while (i < runs.size() && isShort(runs[i]) &&
+                while (i < qsizetype(runs.size()) && isShort(runs[i]) &&
                        lead(runs[i]).review == lead(chain).review &&
                        firstStart(runs[i]) == lastEnd(chain) &&
                        firstDay(runs[i]) == firstDay(chain)) {
@@ -364,7 +393,7 @@ private:
                     ++i;
                 }
             }
-            chained.append(std::move(chain));
+            chained.push_back(std::move(chain));
         }
         runs = std::move(chained);
     }
@@ -396,7 +425,7 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
     QList<qsizetype> current;
     auto closeRun = [&] {
         if (!current.isEmpty()) {
-            assembly.runs.append(Run{current, current});
+            assembly.runs.push_back(Run{current, current, std::nullopt});
             current.clear();
         }
     };
@@ -426,8 +455,17 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
             closeRun();
             continue;
         }
-        const QList<DateInterval> pieces = uncoveredPieces(whole, coverageNear(coverage, whole));
-        if (pieces.isEmpty()) {
+        // Most segments lie outside all reviewed time and are their own only piece.
+        const std::span<const DateInterval> near = coverageNear(coverage, whole);
+        QList<DateInterval> cut;
+        std::span<const DateInterval> pieces;
+        if (!near.empty()) {
+            cut = uncoveredPieces(whole, near);
+            pieces = cut;
+        } else if (whole.end > whole.start) {
+            pieces = std::span<const DateInterval>(&whole, 1);
+        }
+        if (pieces.empty()) {
             closeRun();
             continue;
         }

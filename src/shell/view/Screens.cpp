@@ -25,7 +25,8 @@ void installScreens(MainWindow& window, const ScreenContext& context) {
     window.setScreenFactory(SidebarDestination::records, [&context] {
         AppEnvironment& environment = context.environment;
         return new RecordsView(environment.store(), environment.preferences(),
-                               environment.timeSource(), context.navigation);
+                               environment.timeSource(), context.navigation,
+                               context.recordsReadings);
     });
     window.setScreenFactory(SidebarDestination::rules, [&context] {
         return new RulesView(context.environment.store(), context.environment.timeSource(),

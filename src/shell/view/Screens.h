@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace marrowby {
 
@@ -8,6 +9,7 @@ class AppEnvironment;
 class AppNavigation;
 class HiddenTrayBarPlacement;
 class MainWindow;
+class RecordsReadingCache;
 class ReviewWorkspace;
 
 // What the screens are built from: the process-wide objects they share.
@@ -20,6 +22,8 @@ struct ScreenContext {
     std::function<void()> openSettings;
     // Where the hidden-tray bar stands; none where the window shows no such bar.
     HiddenTrayBarPlacement* trayNotice = nullptr;
+    // The day readings the records screens of the process have worked out.
+    std::shared_ptr<RecordsReadingCache> recordsReadings;
 };
 
 // The one place where screens plug into the main window: one setScreenFactory line per

@@ -22,6 +22,7 @@
 #include "platform/linux/system/LogindBoundaryProvider.h"
 #include "platform/linux/SessionCaptureSources.h"
 #include "platform/linux/system/TimedatedTimeZoneChangeProvider.h"
+#include "records/model/RecordsReadingCache.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
 #include "settings/model/LaunchAtLogin.h"
@@ -183,7 +184,7 @@ int runApplication(QApplication& app) {
     HiddenTrayBarPlacement trayNoticePlacement;
     HiddenTrayNoticeWatch trayNoticeWatch(trayNotice, trayNoticePlacement, &window);
     const ScreenContext screens{environment, navigation, reviewWorkspace, openSettings,
-                                &trayNoticePlacement};
+                                &trayNoticePlacement, std::make_shared<RecordsReadingCache>()};
     installScreens(window, screens);
     ApplicationMenus menus(
         window, environment.capture(), environment.timeSource(),

@@ -431,6 +431,216 @@ TEST_F(RecordsModelTest, AYearIsReadAFewDaysAtATimeAndListsWhatOneReadOfItGives)
     EXPECT_EQ(listed(data.day(2026, 1, 5)).totals.billedSeconds, Decimal(3600));
 }
 
+// The screen reloads whenever it is shown. A reload works out again only the days a write
+// since the last load may have changed, and every reload lists exactly what a load that keeps
+// nothing lists, whatever was edited: a day's review, an approval, a rule, a client, a project,
+// billing, an export, deleted history, or a segment capture saved.
+TEST_F(RecordsModelTest, AReloadRereadsWhatAWriteMayHaveChangedAndListsWhatAFreshLoadLists) {
+    const QString editor = QStringLiteral("org.example.editor");
+    auto observe = [&](const LocalDay& day, const char* from, const char* to) {
+        ActivitySegment segment = reviewtest::segment(QUuid::createUuid(), data.at(day, from),
+                                                      data.at(day, to), ActivityKind::work);
+        segment.application = reviewtest::app(editor);
+        segment.evidence = ContextEvidence::applicationOnly;
+        awaitTask(memory.segments->saveSegments({segment}));
+        return segment;
+    };
+    for (int day : {3, 6, 10, 13, 17}) {
+        observe(march(day), "09:00", "10:00");
+        observe(march(day), "10:00", "11:30");
+    }
+    const ActivitySegment reviewedSegment = observe(march(19), "14:00", "15:00");
+    work(march(10), "13:00", "14:00", website);
+    work(march(13), "13:00", "14:00", mobile);
+    const AttributionRule rule{QUuid::createUuid(),
+                               true,
+                               0,
+                               *RuleMatch::make(editor, std::nullopt, std::nullopt),
+                               acme.id,
+                               support.id,
+                               std::nullopt};
+
+    test::ObservedSegmentRepository counted(*memory.segments);
+    auto shared = unowned(review);
+    model.setStores({unowned(counted), shared, shared, shared, shared, shared});
+    awaitTask(model.load());
+    ASSERT_EQ(model.days().size(), 6);
+
+    // Which of the period's days (1 to 20 March) a reload read segments of.
+    const auto daysRead = [&] {
+        QList<int> read;
+        for (int day = 1; day <= 20; ++day) {
+            const DateInterval bounds{march(day).start, data.calendar().nextDay(march(day)).start};
+            if (std::any_of(counted.intervals.cbegin(), counted.intervals.cend(),
+                            [&](const DateInterval& interval) {
+                                return interval.start < bounds.end && interval.end > bounds.start;
+                            }))
+                read << day;
+        }
+        return read;
+    };
+    const QList<int> everyDay = [] {
+        QList<int> days;
+        for (int day = 1; day <= 20; ++day)
+            days << day;
+        return days;
+    }();
+    ReviewedWorkItem edited =
+        data.item(march(17), "13:00", "13:30", AttributionAssignment{globex.id, mobile.id, true});
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        // The days the write changed: all of them are read again, and no day more than two
+        // days away from them (the days are read two at a time). Every day for a write that may
+        // change any day.
+        QList<int> changed;
+    };
+    auto upsert = [&](const ReviewedWorkItem& item) {
+        ReviewedLayerMutation mutation;
+        mutation.upserts = {item};
+        awaitTask(review.applyReviewedLayerMutation(mutation));
+    };
+    const std::vector<Case> cases = {
+        {"nothing written", [] {}, {}},
+        {"a day's reviewed work", [&] { upsert(edited); }, {17}},
+        {"that work described",
+         [&] {
+             edited = ReviewedWorkItem(edited.id(), edited.day(), edited.start(), edited.end(),
+                                       edited.origin(), edited.assignment(), QStringLiteral("Call"),
+                                       edited.slices(), edited.disposition(), data.calendar());
+             upsert(edited);
+         },
+         {17}},
+        {"that work moved to another day",
+         [&] {
+             upsert(ReviewedWorkItem(edited.id(), march(6), data.at(march(6), "13:00"),
+                                     data.at(march(6), "13:30"), edited.origin(),
+                                     edited.assignment(), edited.description(), {},
+                                     edited.disposition(), data.calendar()));
+         },
+         {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
+        {"a segment's review",
+         [&] {
+             ReviewedLayerMutation mutation;
+             mutation.reviewUpserts.insert(
+                 reviewedSegment.id,
+                 SegmentReview{AttributionAssignment{acme.id, website.id, true}, false, false});
+             awaitTask(review.applyReviewedLayerMutation(mutation));
+         },
+         {19}},
+        {"a day made ready", [&] { markReady(march(10)); }, {10}},
+        {"a segment capture saved", [&] { observe(march(6), "15:00", "15:20"); }, {6}},
+        {"an export",
+         [&] {
+             exportDays({{march(10), revisionOf(march(10))}}, clock->now());
+         },
+         {}},
+        {"a rule", [&] { awaitTask(review.saveAttributionRule(rule)); }, everyDay},
+        {"an exclusion rule",
+         [&] {
+             awaitTask(review.saveExclusionRule(
+                 ExclusionRule{QUuid::createUuid(), true, 0,
+                               *RuleMatch::make(editor, std::nullopt, std::nullopt)}));
+         },
+         everyDay},
+        {"a client renamed",
+         [&] {
+             acme.name = QStringLiteral("Acme Corporation");
+             awaitTask(review.saveClient(acme));
+         },
+         everyDay},
+        {"a project renamed",
+         [&] {
+             mobile.name = QStringLiteral("Mobile app");
+             awaitTask(review.saveProject(mobile));
+         },
+         everyDay},
+        {"a rate",
+         [&] {
+             awaitTask(review.saveClientBilling(ClientBillingDefaults{Decimal(120), std::nullopt},
+                                                globex.id));
+         },
+         everyDay},
+        {"the currency", [&] { setCurrency(u"USD"); }, everyDay},
+        {"a day's history deleted",
+         [&] {
+             awaitTask(review.deleteActivity(ActivityDataScope::localDays(march(3), march(3)),
+                                             data.calendar()));
+         },
+         everyDay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<RecordsDay> before = model.days();
+        counted.intervals.clear();
+        c.write();
+        awaitTask(model.load());
+        const QList<int> read = daysRead();
+        if (c.changed == everyDay) {
+            EXPECT_EQ(read, everyDay);
+        } else {
+            for (int day : c.changed) {
+                EXPECT_TRUE(read.contains(day)) << "read again: " << day;
+            }
+            for (int day : read) {
+                EXPECT_TRUE(!c.changed.isEmpty() && day >= c.changed.first() - 2 &&
+                            day <= c.changed.last() + 2)
+                    << "not read again: " << day;
+            }
+        }
+
+        RecordsModel fresh(data.calendar(), clock);
+        fresh.setStores(stores());
+        awaitTask(fresh.load());
+        ASSERT_EQ(model.days().size(), fresh.days().size());
+        for (qsizetype i = 0; i < fresh.days().size(); ++i)
+            EXPECT_EQ(model.days()[i], fresh.days()[i]) << fresh.days()[i].id().toStdString();
+        if (!c.changed.isEmpty() || QByteArrayView(c.what) == "an export") {
+            EXPECT_NE(model.days(), before) << "the edit shows";
+        }
+    }
+}
+
+// The screen is made anew at each visit; the readings one visit worked out serve the next
+// while they stay current, and only for the very stores they were read from.
+TEST_F(RecordsModelTest, ScreensMadeAnewShareTheReadingsOfTheLastOne) {
+    for (int day : {2, 9, 16})
+        work(march(day), "09:00", "10:00", website);
+    ActivitySegment observed = reviewtest::segment(QUuid::createUuid(), data.at(march(9), "11:00"),
+                                                   data.at(march(9), "12:00"), ActivityKind::work);
+    observed.application = reviewtest::app(QStringLiteral("org.example.editor"));
+    awaitTask(memory.segments->saveSegments({observed}));
+    const auto readings = std::make_shared<RecordsReadingCache>();
+    test::ObservedSegmentRepository counted(*memory.segments);
+    auto shared = unowned(review);
+    const RecordsStores observedStores{unowned(counted), shared, shared, shared, shared, shared};
+    // One visit after another, each with a screen of its own.
+    auto visit = [&](const RecordsStores& stores) {
+        auto screen = std::make_unique<RecordsModel>(data.calendar(), clock);
+        screen->shareReadingCache(readings);
+        screen->setStores(stores);
+        counted.intervalReads = 0;
+        awaitTask(screen->load());
+        return screen->days();
+    };
+    const QList<RecordsDay> first = visit(observedStores);
+    EXPECT_EQ(counted.intervalReads, 10) << "20 days, two at a time";
+    EXPECT_EQ(visit(observedStores), first);
+    EXPECT_EQ(counted.intervalReads, 0) << "nothing changed: nothing read again";
+
+    globex.name = QStringLiteral("Globex Inc.");
+    awaitTask(review.saveClient(globex));
+    EXPECT_EQ(visit(observedStores), first) << "a client without work on the days";
+    EXPECT_EQ(counted.intervalReads, 10) << "a client edit reaches every day";
+
+    // Other store objects over the same data: nothing kept is taken for theirs.
+    auto otherShared = unowned(review);
+    EXPECT_EQ(
+        visit({unowned(counted), otherShared, otherShared, otherShared, otherShared, otherShared}),
+        first);
+    EXPECT_EQ(counted.intervalReads, 10);
+}
+
 TEST_F(RecordsModelTest, AFailedLoadKeepsTheListAndSaysWhy) {
     work(march(10), "09:00", "10:00", website);
     test::ObservedReviewStore observed(review);
