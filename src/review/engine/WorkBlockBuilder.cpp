@@ -396,7 +396,7 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
     QList<qsizetype> current;
     auto closeRun = [&] {
         if (!current.isEmpty()) {
-            assembly.runs.append(Run{current, current});
+            assembly.runs.append(Run{current, current, std::nullopt});
             current.clear();
         }
     };

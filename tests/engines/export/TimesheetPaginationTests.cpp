@@ -148,14 +148,16 @@ TEST_F(TimesheetFlowTest, ASectionHeadingNeverEndsAPage) {
             const TimesheetBlock& firstRow = rowBlocks[rows];
             EXPECT_EQ(firstRow.page, title.page);
             for (const TimesheetBlock& header : headers) {
-                if (header.top > title.top && header.page == title.page)
+                if (header.top > title.top && header.page == title.page) {
                     EXPECT_LT(header.top, firstRow.top);
+                }
             }
             moved += title.page == 2 ? 1 : 0;
             for (const TimesheetBlock& block : allBlocks(layout)) {
-                if (block.kind != TimesheetBlockKind::footer)
+                if (block.kind != TimesheetBlockKind::footer) {
                     EXPECT_LE(block.top + block.height, bottomLimit + 1e-9)
                         << block.label.toStdString();
+                }
             }
         }
     }
