@@ -17,6 +17,8 @@ public:
     explicit ObservedSegmentRepository(ActivitySegmentRepository& store) : m_store(store) {}
 
     int intervalReads = 0;
+    // Interval reads the store has answered (before any gate).
+    int answeredReads = 0;
     bool failing = false;
     // How many of the next interval reads wait at `gate` (once read) until it opens.
     int heldReads = 0;
@@ -30,6 +32,7 @@ public:
         if (failing)
             throw StoreError(QStringLiteral("The disk is full."));
         QList<ActivitySegment> read = co_await m_store.segments(interval);
+        ++answeredReads;
         if (heldReads > 0) {
             --heldReads;
             if (!gate.isOpen())
