@@ -5,7 +5,7 @@
 # Installs only what is missing, so it is cheap to run before every build.
 set -euo pipefail
 build_and_run=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-l10n-tools qt6-wayland
   qcoro-qt6-dev libsqlitecpp-dev libsqlite3-dev
   libboost-dev libicu-dev
