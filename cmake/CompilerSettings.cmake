@@ -51,9 +51,35 @@ target_link_libraries(marrowby_test_settings INTERFACE marrowby_compile_settings
 target_compile_options(marrowby_test_settings INTERFACE
   $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og -g1>)
 
+# marrowby_links(<target> <library> <out>): whether <target> uses <library>, directly or through
+# what it links.
+function(marrowby_links target library out)
+  set(found FALSE)
+  set(seen)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  while(pending AND NOT found)
+    list(POP_FRONT pending next)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" next "${next}")
+    if(next STREQUAL library)
+      set(found TRUE)
+    elseif(TARGET ${next} AND NOT next IN_LIST seen)
+      list(APPEND seen ${next})
+      get_target_property(more ${next} INTERFACE_LINK_LIBRARIES)
+      if(more)
+        list(APPEND pending ${more})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # marrowby_precompile(<target>): parses the library headers most of our files include
-# (cmake/Precompiled.h) once for <target> instead of once per file. A header compiled for a
-# handful of files costs more than it saves, so small targets are left alone.
+# (cmake/Precompiled.h) once instead of once per file. What the header takes in depends on
+# what the target links (QCoro, Qt Widgets, Qt Test) and the settings it is built with, so the
+# first target of each such kind compiles it and the later ones reuse that: each copy takes a
+# few hundred megabytes. A header compiled for a handful of files costs more than it saves, so
+# small targets are left alone. GCC refuses (-Winvalid-pch) a reused header whose macros the
+# target defines otherwise.
 function(marrowby_precompile target)
   if(NOT MARROWBY_PRECOMPILED_HEADERS)
     return()
@@ -64,8 +90,33 @@ function(marrowby_precompile target)
   if(count LESS 10)
     return()
   endif()
-  target_precompile_headers(${target} PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/Precompiled.h>")
+  set(kind)
+  foreach(library QCoro6::Core Qt6::Widgets Qt6::Test marrowby_test_settings)
+    marrowby_links(${target} ${library} uses)
+    list(APPEND kind ${uses})
+  endforeach()
+  string(REPLACE ";" "_" kind "${kind}")
+  get_property(owner GLOBAL PROPERTY marrowby_precompiled_${kind})
+  # Sources in C (generated protocol code) take no C++ header; they are known only once every
+  # source has been added. (A deferred call reads its arguments when it runs.)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]]
+                                             CALL marrowby_precompile_skip_c [[${target}]])")
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/Precompiled.h>")
+    set_property(GLOBAL PROPERTY marrowby_precompiled_${kind} ${target})
+  endif()
+endfunction()
+
+function(marrowby_precompile_skip_c target)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.c$")
+  if(sources)
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()
 
 # With precompiled headers, ccache needs to be told that it may cache a file built on one
