@@ -47,8 +47,14 @@ QCoro::Task<void> runToEnd(QCoro::Task<T> task, std::shared_ptr<AwaitedTask<T>> 
         state->loop->quit();
 }
 
+inline std::string durationText(std::chrono::milliseconds duration) {
+    return duration.count() % 1000 == 0 ? std::to_string(duration.count() / 1000) + " s"
+                                        : std::to_string(duration.count()) + " ms";
+}
+
 template <typename T>
-T awaitTask(QCoro::Task<T> task, std::string_view what, const std::source_location& where) {
+T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds within, std::string_view what,
+            const std::source_location& where) {
     auto state = std::make_shared<AwaitedTask<T>>();
     QEventLoop loop;
     QTimer deadline;
@@ -57,16 +63,15 @@ T awaitTask(QCoro::Task<T> task, std::string_view what, const std::source_locati
     state->loop = &loop;
     auto running = runToEnd(std::move(task), state);
     if (!state->finished) {
-        deadline.start(kAwaitTaskDeadline);
+        deadline.start(within);
         loop.exec();
     }
     state->loop = nullptr;
     if (!state->finished) {
         const std::string awaited = what.empty() ? std::string("the task") : std::string(what);
         const std::string reason =
-            deadline.isActive()
-                ? std::string("the event loop was told to quit before it ended")
-                : "it did not end within " + std::to_string(kAwaitTaskDeadline.count()) + " s";
+            deadline.isActive() ? std::string("the event loop was told to quit before it ended")
+                                : "it did not end within " + durationText(within);
         throw std::runtime_error("awaitTask: " + awaited + " awaited at " + where.file_name() +
                                  ":" + std::to_string(where.line()) + " in " +
                                  where.function_name() + ": " + reason);
@@ -86,13 +91,20 @@ T awaitTask(QCoro::Task<T> task, std::string_view what, const std::source_locati
 template <typename T>
 T awaitTask(QCoro::Task<T> task,
             const std::source_location& where = std::source_location::current()) {
-    return detail::awaitTask(std::move(task), {}, where);
+    return detail::awaitTask(std::move(task), kAwaitTaskDeadline, {}, where);
 }
 
 template <typename T>
 T awaitTask(QCoro::Task<T> task, std::string_view what,
             const std::source_location& where = std::source_location::current()) {
-    return detail::awaitTask(std::move(task), what, where);
+    return detail::awaitTask(std::move(task), kAwaitTaskDeadline, what, where);
+}
+
+// The same with a deadline of the caller's.
+template <typename T>
+T awaitTaskWithin(QCoro::Task<T> task, std::chrono::milliseconds within, std::string_view what = {},
+                  const std::source_location& where = std::source_location::current()) {
+    return detail::awaitTask(std::move(task), within, what, where);
 }
 
 } // namespace marrowby::test
