@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
-# Installs everything Marrowby needs to build, run and test on Debian 12.
+# Installs what Marrowby needs on Debian 12: by default what building and running the
+# application need; `--tests` adds what the tests and the end-to-end tests drive (virtual
+# displays, compositors, browsers, the format check), `--bench` what the benchmarks add.
+# Installs only what is missing, so it is cheap to run before every build.
 set -euo pipefail
-packages=(
-  build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-l10n-tools
+build_and_run=(
+  build-essential cmake ninja-build ccache pkg-config lld
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-l10n-tools qt6-wayland
   qcoro-qt6-dev libsqlitecpp-dev libsqlite3-dev
   libboost-dev libicu-dev librsvg2-bin
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxcb-dpms0-dev
-  libwayland-dev wayland-protocols plasma-wayland-protocols qt6-wayland
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox xdotool xclip x11-utils imagemagick fonts-liberation2 poppler-utils dbus adwaita-icon-theme python3
+  libwayland-dev wayland-protocols plasma-wayland-protocols
+  # The timesheet's font, the icons, the session bus and the accessibility bus (browser
+  # context), and a virtual display for starting without one.
+  fonts-liberation2 adwaita-icon-theme dbus at-spi2-core xvfb xauth
+)
+tests=(
+  libgtest-dev libgmock-dev clang-format
+  openbox xdotool xclip x11-utils imagemagick poppler-utils python3 sqlite3 libglib2.0-bin
   sway foot wtype kwin-wayland gnome-shell
-  at-spi2-core libglib2.0-bin firefox-esr chromium sqlite3
+  firefox-esr chromium
   desktop-file-utils appstream lintian man-db
 )
+bench=(libbenchmark-dev openbox xdotool)
+
+packages=("${build_and_run[@]}")
+for group in "$@"; do
+  case $group in
+  --tests) packages+=("${tests[@]}") ;;
+  --bench) packages+=("${bench[@]}") ;;
+  *) echo "usage: $0 [--tests] [--bench]" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,7 +3,7 @@
 # Pass a benchmark name (e.g. review_blocks, app_memory) to run only that one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMARROWBY_BUILD_TESTS=OFF \
   -DMARROWBY_BUILD_BENCH=ON
 cmake --build build-bench

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <algorithm>
 #include <mutex>
 #include <sqlite3.h>
 #include <unordered_set>
@@ -125,6 +126,14 @@ void StoreWorker::unregisterResumer(QObject* resumer) {
     PendingResumers& pending = pendingResumers();
     std::lock_guard lock(pending.mutex);
     pending.resumers.erase(resumer);
+}
+
+int StoreWorker::awaitingAnswers() {
+    QThread* const here = QThread::currentThread();
+    PendingResumers& pending = pendingResumers();
+    std::lock_guard lock(pending.mutex);
+    return static_cast<int>(std::ranges::count_if(
+        pending.resumers, [here](const QObject* resumer) { return resumer->thread() == here; }));
 }
 
 bool StoreWorker::deliverPendingAnswers(int timeoutMilliseconds) {

@@ -55,6 +55,9 @@ public:
     // otherwise deliver are delivered this way and no awaiting coroutine is left suspended.
     // True when none is left waiting.
     static bool deliverPendingAnswers(int timeoutMilliseconds);
+    // How many coroutines of the calling thread await a store job's answer (of any worker):
+    // none means every answer asked for on this thread has been delivered.
+    static int awaitingAnswers();
 
     // For a job of a worker: `text` prepared on the job's connection, reset and ready to bind.
     // The first job that asks prepares it; later jobs of the same worker get the same

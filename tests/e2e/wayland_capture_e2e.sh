@@ -18,6 +18,8 @@ app=$2
 probe=$3
 window=$4
 user=marrowby-e2e
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_lib.sh"
 
 if [ -z "${MARROWBY_E2E_INNER:-}" ]; then
     case $compositor in
@@ -26,9 +28,7 @@ if [ -z "${MARROWBY_E2E_INNER:-}" ]; then
     gnome) needed=(gnome-shell gsettings dbus-daemon) ;;
     *) echo "usage: $0 sway|kwin|gnome <marrowby> <probe> <window>"; exit 2 ;;
     esac
-    for tool in "${needed[@]}" sqlite3 dbus-run-session; do
-        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-    done
+    e2e_require "${needed[@]}" sqlite3 dbus-run-session timeout
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     chmod 755 "$work"
@@ -66,69 +66,59 @@ fi
 
 # Inside: the test user's own session bus; everything below runs as that user.
 work=$MARROWBY_E2E_WORK
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    for log in compositor app probe; do
-        [ -f "$work/$log.log" ] && tail -40 "$work/$log.log" | sed "s/^/  $log: /"
-    done
-    exit 1
-}
+trap e2e_cleanup EXIT
+e2e_logs+=("$work/compositor.log" "$work/app.log" "$work/probe.log")
 
 if [ "$compositor" = sway ]; then
     printf 'xwayland disable\n' >"$work/sway.conf"
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway -c "$work/sway.conf" >"$work/compositor.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do
+    e2e_pids+=($!)
+    sway_sockets() {
         socket=$(cd "$work/runtime" && ls wayland-? 2>/dev/null | head -1)
         ipc=$(ls "$work/runtime"/sway-ipc.*.sock 2>/dev/null | head -1)
-        [ -n "$socket" ] && [ -n "$ipc" ] && break
-        sleep 0.1
-    done
-    [ -n "${socket:-}" ] && [ -n "${ipc:-}" ] || fail "step 1: headless sway did not open its sockets"
+        [ -n "$socket" ] && [ -n "$ipc" ]
+    }
+    e2e_wait 10 "step 1: headless sway did not open its sockets" sway_sockets
     export SWAYSOCK=$ipc XDG_CURRENT_DESKTOP=sway
     source_line="windows come from the compositor's toplevel list"
-    focus() { swaymsg "[app_id=$1] focus" >/dev/null 2>&1; }
+    focus() { timeout 10 swaymsg "[app_id=$1] focus" >/dev/null 2>&1; }
     open_window() { foot --app-id "$1" --title "$2" sleep 600 >/dev/null 2>&1 & }
-    has_window() { swaymsg -t get_tree 2>/dev/null | grep -q "\"app_id\": \"$1\""; }
+    has_window() { timeout 10 swaymsg -t get_tree 2>/dev/null | grep -q "\"app_id\": \"$1\""; }
 elif [ "$compositor" = gnome ]; then
     # GNOME Shell wants a system bus (for logind, which it does without); a private one serves.
     dbus-daemon --session --address="unix:path=$work/system-bus" --nofork >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do [ -S "$work/system-bus" ] && break; sleep 0.1; done
+    e2e_pids+=($!)
+    e2e_wait 5 "step 1: the stand-in system bus did not start" test -S "$work/system-bus"
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system-bus"
     gsettings set org.gnome.shell disable-user-extensions false
     gsettings set org.gnome.shell enabled-extensions "['marrowby@tamberwick.dev']"
     gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x720 \
         >"$work/compositor.log" 2>&1 &
-    pids+=($!)
-    shell_call() { gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell "$@"; }
+    e2e_pids+=($!)
+    shell_call() {
+        timeout 30 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell "$@"
+    }
     overview() { shell_call --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive 2>/dev/null; }
-    for _ in $(seq 300); do
+    shell_socket() {
         socket=$(cd "$work/runtime" && ls wayland-? 2>/dev/null | head -1)
-        [ -n "$socket" ] && overview | grep -q true && break
-        sleep 0.1
-    done
-    [ -n "${socket:-}" ] || fail "step 1: GNOME Shell did not open its socket"
+        [ -n "$socket" ]
+    }
+    e2e_wait 30 "step 1: GNOME Shell did not open its socket" shell_socket
     # The shell opens on its overview, where no window has the focus; a user leaves it.
-    overview | grep -q true || fail "step 1: GNOME Shell did not finish starting"
+    in_overview() { overview | grep -q true; }
+    e2e_wait 30 "step 1: GNOME Shell did not finish starting" in_overview
     shell_call --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive "<false>" \
-        >/dev/null || fail "step 1: GNOME Shell's overview could not be left"
-    gdbus call --session --dest dev.tamberwick.marrowby.FocusedWindow \
+        >/dev/null || e2e_fail "step 1: GNOME Shell's overview could not be left"
+    timeout 30 gdbus call --session --dest dev.tamberwick.marrowby.FocusedWindow \
         --object-path /dev/tamberwick/marrowby/FocusedWindow \
         --method dev.tamberwick.marrowby.FocusedWindow.GetFocusedWindow >/dev/null ||
-        fail "step 1: GNOME Shell does not run Marrowby's extension"
+        e2e_fail "step 1: GNOME Shell does not run Marrowby's extension"
     export XDG_CURRENT_DESKTOP=GNOME
     source_line="GNOME Shell runs the Marrowby extension"
     open_window() { QT_QPA_PLATFORM=wayland "$window" "$1" "$2" "$1" >/dev/null 2>&1 & }
     focused_app() {
-        gdbus call --session --dest dev.tamberwick.marrowby.FocusedWindow \
+        timeout 10 gdbus call --session --dest dev.tamberwick.marrowby.FocusedWindow \
             --object-path /dev/tamberwick/marrowby/FocusedWindow \
             --method dev.tamberwick.marrowby.FocusedWindow.GetFocusedWindow 2>/dev/null |
             sed -n "s/^(true, [a-z]*, '\([^']*\)'.*/\1/p"
@@ -137,14 +127,13 @@ else
     socket=marrowby-kwin
     QT_LOGGING_RULES="kwin_scripting=true" "$work/kwin/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts --socket "$socket" \
         --width 1024 --height 768 >"$work/compositor.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 200); do
+    e2e_pids+=($!)
+    kwin_ready() {
         [ -S "$work/runtime/$socket" ] &&
-            dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
-                org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    [ -S "$work/runtime/$socket" ] || fail "step 1: KWin did not open its socket"
+            dbus-send --session --print-reply --reply-timeout=5000 --dest=org.kde.KWin /Scripting \
+                org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1
+    }
+    e2e_wait 20 "step 1: KWin did not open its socket and scripting" kwin_ready
     export XDG_CURRENT_DESKTOP=KDE
     source_line="KWin runs the window script"
     # KWin takes requests to activate a window from its own scripts only: load one per request.
@@ -189,24 +178,23 @@ BREVANTILE_STORE_DIRECTORY="$work/store" XDG_CONFIG_HOME="$work/config" \
     XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=$app_platform \
     QT_LOGGING_RULES="dev.tamberwick.marrowby.*=true" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
-pids+=($app_pid)
-for _ in $(seq 150); do grep -q "Capture started" "$work/app.log" 2>/dev/null && break; sleep 0.1; done
-grep -q "Capture started" "$work/app.log" || fail "step 2: capture did not start"
+e2e_pids+=($app_pid)
+e2e_wait 15 "step 2: capture did not start" grep -q "Capture started" "$work/app.log"
 grep -q "$source_line" "$work/app.log" ||
-    fail "step 2: the $compositor session did not choose its window source"
+    e2e_fail "step 2: the $compositor session did not choose its window source"
 
 if [ "$compositor" = gnome ]; then
+    has_focus() { [ "$(focused_app)" = "$1" ]; }
     wait_focus() { # app id, step
-        for _ in $(seq 75); do [ "$(focused_app)" = "$1" ] && return 0; sleep 0.2; done
-        fail "$2: GNOME Shell did not give $1 the focus (it has '$(focused_app)')"
+        e2e_wait 15 "$2: GNOME Shell did not give $1 the focus" has_focus "$1"
     }
     open_window alphanotes "Quarterly report draft"
-    pids+=($!)
+    e2e_pids+=($!)
     wait_focus alphanotes "step 3"
     sleep 1.5
     open_window betaterm "Build log for release"
     second=$!
-    pids+=($second)
+    e2e_pids+=($second)
     wait_focus betaterm "step 4"
     sleep 1.5
     kill "$second"
@@ -214,16 +202,15 @@ if [ "$compositor" = gnome ]; then
     sleep 1.5
 else
     open_window alphanotes "Quarterly report draft"
-    pids+=($!)
+    e2e_pids+=($!)
     open_window betaterm "Build log for release"
-    pids+=($!)
+    e2e_pids+=($!)
     for id in alphanotes betaterm; do
-        for _ in $(seq 40); do has_window "$id" && break; sleep 0.2; done
-        has_window "$id" || fail "step 3: the $id window did not appear"
+        e2e_wait 8 "step 3: the $id window did not appear" has_window "$id"
     done
     sleep 1
     for id in alphanotes betaterm alphanotes betaterm; do
-        focus "$id" || fail "step 4: $compositor could not focus $id"
+        focus "$id" || e2e_fail "step 4: $compositor could not focus $id"
         sleep 1.5
     done
 fi
@@ -234,28 +221,30 @@ resume=yes
 [ "$compositor" = sway ] || resume=no
 "$probe" 6 "$resume" "$compositor" >"$work/probe.log" 2>&1 &
 probe_pid=$!
-for _ in $(seq 250); do grep -q "idle reported" "$work/probe.log" && break; sleep 0.1; done
-grep -q "idle reported" "$work/probe.log" || fail "step 5: the compositor did not report idleness"
+e2e_pids+=($probe_pid)
+e2e_wait 25 "step 5: the compositor did not report idleness" grep -q "idle reported" "$work/probe.log"
 if [ "$resume" = yes ]; then
-    wtype x >/dev/null 2>&1 || fail "step 5: wtype could not type"
+    timeout 10 wtype x >/dev/null 2>&1 || e2e_fail "step 5: wtype could not type"
 fi
-wait "$probe_pid" || fail "step 5: the idle source did not see the key press"
+probe_gone() { ! kill -0 "$probe_pid" 2>/dev/null; }
+e2e_wait 30 "step 5: the idle source did not see the key press in time" probe_gone
+wait "$probe_pid" || e2e_fail "step 5: the idle source did not see the key press"
 sed 's/^/  probe: /' "$work/probe.log"
 
 kill -TERM "$app_pid"
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "step 6: the application did not quit within 10 s of SIGTERM"
+app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+e2e_wait 10 "step 6: the application did not quit within 10 s of SIGTERM" app_gone
 wait "$app_pid"
 
 store=$work/store/Marrowby.store
 rows=$(sqlite3 "$store" "SELECT IFNULL(bundleIdentifier, kindRaw) || '|' || IFNULL(contextTitle, '') || '|' || printf('%.1f', \"end\" - start) FROM ActivitySegmentEntity ORDER BY start;") ||
-    fail "step 7: the store could not be read"
+    e2e_fail "step 7: the store could not be read"
 echo "$rows" | sed 's/^/  segment: /'
-echo "$rows" | grep -q "^alphanotes|Quarterly report draft|" || fail "step 7: no segment of the first window"
-echo "$rows" | grep -q "^betaterm|Build log for release|" || fail "step 7: no segment of the second window"
+echo "$rows" | grep -q "^alphanotes|Quarterly report draft|" || e2e_fail "step 7: no segment of the first window"
+echo "$rows" | grep -q "^betaterm|Build log for release|" || e2e_fail "step 7: no segment of the second window"
 if [ "$compositor" = gnome ]; then
     order=$(echo "$rows" | cut -d'|' -f1 | grep -E '^(alphanotes|betaterm)$' | uniq | tr '\n' ' ')
     [ "$order" = "alphanotes betaterm alphanotes " ] ||
-        fail "step 7: the windows' segments do not alternate as the focus did ($order)"
+        e2e_fail "step 7: the windows' segments do not alternate as the focus did ($order)"
 fi
 echo "PASS"

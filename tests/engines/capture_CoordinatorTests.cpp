@@ -97,8 +97,9 @@ TEST_F(CaptureCoordinatorTest, WindowReadsRetryOnceAndPreferTheDocument) {
                                                                           : kEditorPid);
         EXPECT_EQ(coordinator->builder().open()->context, c.expected) << c.name;
         EXPECT_EQ(windows->timeouts.size(), c.reads) << c.name;
-        if (c.reads == 2)
+        if (c.reads == 2) {
             EXPECT_EQ(windows->timeouts, (QList<float>{2.0f, 4.0f})) << c.name;
+        }
     }
 }
 

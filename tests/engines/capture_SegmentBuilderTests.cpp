@@ -114,8 +114,9 @@ TEST_F(SegmentBuilderTest, SegmentsAreCutAtEveryLocalMidnight) {
             EXPECT_EQ(out[i].end, expectedEnd);
             EXPECT_EQ(out[i].kind, ActivityKind::work);
             EXPECT_EQ(out[i].context, FocusedContext::windowTitle("notes.txt"));
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_NE(out[i].id, out[i - 1].id);
+            }
             expectedStart = expectedEnd;
         }
         EXPECT_FALSE(fresh.open());
@@ -144,7 +145,9 @@ TEST_F(SegmentBuilderTest, CalendarInForceAtClosingCutsAndStamps) {
 }
 
 TEST_F(SegmentBuilderTest, ClosingAtOrBeforeTheStartYieldsNothing) {
-    const SegmentBuilder::OpenSegment open{at("2026-05-04T09:00:00"), ActivityKind::work};
+    SegmentBuilder::OpenSegment open;
+    open.start = at("2026-05-04T09:00:00");
+    open.kind = ActivityKind::work;
     EXPECT_TRUE(builder.close(open, at("2026-05-04T09:00:00")).isEmpty());
     EXPECT_TRUE(builder.close(open, at("2026-05-04T08:00:00")).isEmpty());
 }

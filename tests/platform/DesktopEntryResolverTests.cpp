@@ -54,7 +54,7 @@ protected:
 };
 
 WindowApplicationHints windowClass(const QString& instance, const QString& windowClass) {
-    return {std::nullopt, std::nullopt, instance, windowClass};
+    return {std::nullopt, std::nullopt, instance, windowClass, std::nullopt};
 }
 
 } // namespace
@@ -67,13 +67,13 @@ TEST_F(DesktopEntryResolverTest, ResolvesWindowHintsToDesktopFileIdsAndNames) {
         ResolvedApplication expected;
     } cases[] = {
         {"GTK application id",
-         {"org.example.Notes", std::nullopt, "notes", "Notes"},
+         {"org.example.Notes", std::nullopt, "notes", "Notes", std::nullopt},
          {"org.example.Notes", "Notes (mine)"}},
         {"GTK id without an entry",
-         {" org.example.Missing ", std::nullopt, "x", "X"},
+         {" org.example.Missing ", std::nullopt, "x", "X", std::nullopt},
          {"org.example.Missing", std::nullopt}},
         {"KDE desktop file path",
-         {std::nullopt, "/usr/share/applications/code.desktop", "x", "X"},
+         {std::nullopt, "/usr/share/applications/code.desktop", "x", "X", std::nullopt},
          {"code", "Visual Studio Code"}},
         {"StartupWMClass", windowClass("code", "Code"), {"code", "Visual Studio Code"}},
         {"id matching the class, any case",

@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -67,7 +67,10 @@ TEST(TimedatedTimeZoneChanges, TimedatedAnnouncingANewZoneIsAChange) {
     ASSERT_TRUE(service.registerService("org.freedesktop.timedate1"));
     TimedatedTimeZoneChangeProvider provider(client, {});
     auto changes = provider.timeZoneChanges();
-    QThread::msleep(50);
+    // The provider's match rule went to the bus before this call, and the bus answers a
+    // connection's messages in order: once this is answered, the bus routes the signal below.
+    const QString timedate = QStringLiteral("org.freedesktop.timedate1");
+    ASSERT_TRUE(client.interface()->isServiceRegistered(timedate).value());
 
     auto signal = QDBusMessage::createSignal(
         "/org/freedesktop/timedate1", "org.freedesktop.DBus.Properties", "PropertiesChanged");

@@ -341,10 +341,12 @@ TEST(Migration, StoreOfEveryEarlierVersionOpensWithEveryRowIntact) {
 
         // What the plan promises of the values that did not exist before.
         EXPECT_EQ(raw.count(QStringLiteral("BillingRoundingEntity")), 0);
-        if (version < 8)
+        if (version < 8) {
             EXPECT_EQ(raw.count(QStringLiteral("ClientAppearanceEntity")), 0);
-        if (version == 3)
+        }
+        if (version == 3) {
             EXPECT_EQ(raw.count(QStringLiteral("ReviewedDispositionEntity")), 0);
+        }
         if (hasEntity(version, "ExportSnapshotEntity")) {
             const auto snapshot = raw.rows(QStringLiteral("ExportSnapshotEntity")).value(0);
             for (const char* flag :

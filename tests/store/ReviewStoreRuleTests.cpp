@@ -231,10 +231,12 @@ TEST_F(ReviewStoreRules, RuleOrderWritesPositionsAndInsertsTheAddedRuleInOneSave
     EXPECT_EQ(prioritiesByID(rules),
               (QHash<QUuid, int>{{added.id, 0}, {second.id, 1}, {first.id, 3}}));
     for (const AttributionRule& rule : rules) {
-        if (rule.id == second.id)
+        if (rule.id == second.id) {
             EXPECT_FALSE(rule.isEnabled); // only the priority changes
-        if (rule.id == added.id)
+        }
+        if (rule.id == added.id) {
             EXPECT_EQ(rule.match, added.match);
+        }
     }
 }
 

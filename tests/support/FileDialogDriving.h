@@ -14,9 +14,9 @@ namespace marrowby::test {
 class FileDialogDriver {
 public:
     // The visible file dialog, waited for up to `timeout` milliseconds; null when none opened.
-    static QFileDialog* openDialog(int timeout = 5000) {
+    static QFileDialog* openDialog(int timeout = 30000) {
         QFileDialog* found = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&found] {
                 for (QWidget* widget : QApplication::topLevelWidgets())
                     for (auto* dialog : widget->findChildren<QFileDialog*>())

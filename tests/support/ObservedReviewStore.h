@@ -38,6 +38,8 @@ public:
     explicit ObservedReviewStore(PersistentReviewStore& store) : m_store(store) {}
 
     QStringList calls;
+    // The reads a test waits to see answered ("reviewedItems"), by name, once answered.
+    QStringList answered;
     QList<ReviewedLayerMutation> mutations;
     // Calls that fail with a StoreError carrying `failureText` (an empty text fails with an
     // error that has no description of its own).
@@ -121,7 +123,9 @@ public:
     }
     QCoro::Task<QList<ReviewedWorkItem>> reviewedItems(DateInterval interval) override {
         co_await enter(QStringLiteral("reviewedItems"));
-        co_return co_await m_store.reviewedItems(interval);
+        QList<ReviewedWorkItem> items = co_await m_store.reviewedItems(interval);
+        answered << QStringLiteral("reviewedItems");
+        co_return items;
     }
     QCoro::Task<std::optional<ReviewedDayApproval>> approval(LocalDay day) override {
         co_await enter(QStringLiteral("approval"));

@@ -19,6 +19,8 @@ public:
     int intervalReads = 0;
     // The intervals read, in order.
     QList<DateInterval> intervals;
+    // Interval reads the store has answered (before any gate).
+    int answeredReads = 0;
     bool failing = false;
     // How many of the next interval reads wait at `gate` (once read) until it opens.
     int heldReads = 0;
@@ -33,6 +35,7 @@ public:
         if (failing)
             throw StoreError(QStringLiteral("The disk is full."));
         QList<ActivitySegment> read = co_await m_store.segments(interval);
+        ++answeredReads;
         if (heldReads > 0) {
             --heldReads;
             if (!gate.isOpen())

@@ -28,8 +28,11 @@ SessionCaptureSources x11Sources(std::shared_ptr<const DesktopEntryResolver> res
     auto titles = std::make_shared<X11WindowTitleReader>(resolver, QString(), record);
     return {std::make_shared<X11FrontmostProvider>(std::move(resolver), std::move(timeSource),
                                                    QString(), record),
-            std::move(titles), std::make_shared<X11IdleProvider>(),
-            std::make_shared<X11AccessibilityTrustProbe>(), std::move(source)};
+            std::move(titles),
+            std::make_shared<X11IdleProvider>(),
+            std::make_shared<X11AccessibilityTrustProbe>(),
+            std::move(source),
+            nullptr};
 }
 
 SessionCaptureSources windowSources(const DesktopSession& session,
@@ -50,7 +53,8 @@ SessionCaptureSources windowSources(const DesktopSession& session,
                 std::move(titles),
                 std::make_shared<WaylandIdleProvider>(std::make_shared<WaylandDesktopConnection>()),
                 std::make_shared<KWinAccessibilityTrustProbe>(source),
-                {WindowTitleSourceKind::kwin, session.desktopName}};
+                {WindowTitleSourceKind::kwin, session.desktopName},
+                nullptr};
     }
     if (session.kind == DesktopSessionKind::gnome) {
         // GNOME Shell reports windows through the extension Marrowby ships; Mutter's idle
@@ -100,7 +104,8 @@ SessionCaptureSources windowSources(const DesktopSession& session,
                 std::move(titles),
                 std::make_shared<WaylandIdleProvider>(connection),
                 std::make_shared<WlrootsAccessibilityTrustProbe>(connection),
-                {WindowTitleSourceKind::wlroots, session.desktopName}};
+                {WindowTitleSourceKind::wlroots, session.desktopName},
+                nullptr};
     }
 
     qCInfo(captureLog(),

@@ -66,8 +66,9 @@ TEST_F(OnboardingModelTest, FirstClientIntentsAndTheirRefusals) {
     for (const Case& c : cases) {
         fill(QString::fromUtf8(c.client), QString::fromUtf8(c.project), QString::fromUtf8(c.rate));
         const auto intent = model.firstClientIntent();
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_EQ(model.refusal(), c.refusal) << c.client << "/" << c.project << "/" << c.rate;
+        }
         EXPECT_EQ(std::holds_alternative<OnboardingModel::Write>(intent), c.writes) << c.client;
     }
     fill(QStringLiteral("Acme"), QStringLiteral("Site"), QStringLiteral("abc"));

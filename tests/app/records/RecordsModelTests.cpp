@@ -392,16 +392,24 @@ TEST_F(RecordsModelTest, AYearIsReadAFewDaysAtATimeAndListsWhatOneReadOfItGives)
     });
     observed.held.insert(QStringLiteral("fetchClients"));
     auto year = model.showThisYear();
+    // The model goes on at once when an answer arrives, so once the answers it waits for have
+    // come it is waiting for what the test holds, and a read it should not start would have
+    // started by then.
+    const auto itemsAnswered = [&] {
+        return observed.answered.count(QStringLiteral("reviewedItems"));
+    };
+    constexpr int kDeadline = 30000;
     // While the review store's reads wait, one read's days wait for them and the next is read.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counted.intervalReads >= 2; }, 5000));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counted.answeredReads >= 2 && itemsAnswered() >= 1; },
+                                kDeadline))
+        << "the first read's reviewed work and the second read";
     EXPECT_EQ(counted.intervalReads, 2);
     observed.gate.open();
     // The first read's days go to the busy engine; the second's, with their reviewed work read,
     // wait for it, and the third read has not started.
     const auto itemReads = [&] { return observed.calls.count(QStringLiteral("reviewedItems")); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return itemReads() >= 2; }, 5000));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemsAnswered() >= 2; }, kDeadline))
+        << "the second read's reviewed work";
     EXPECT_EQ(counted.intervalReads, 2);
     EXPECT_EQ(itemReads(), 2);
     engineFree.release();

@@ -10,6 +10,7 @@
 #include "support/FakeEnvironmentServices.h"
 #include "support/FixedTimeSource.h"
 #include "support/ManualContinuousClock.h"
+#include "support/Settle.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,13 +57,8 @@ protected:
         awaitTask(environment->store().repository()->saveSegments(
             {work(QUuid::createUuid(), QStringLiteral("org.example.Editor"), from, to)}));
     }
-    // Lets pending work run without waiting for anything in particular.
-    void pump() {
-        for (int round = 0; round < 20; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-    }
+    // Lets pending work run to its end (so that a load it should not have started is seen).
+    void pump() { ASSERT_TRUE(test::settle(std::chrono::milliseconds(100))) << "the work ends"; }
 };
 
 TEST_F(ReviewScreenTasksTest, ShowingTakesTheRequestLoadsAndMarksTheScreen) {

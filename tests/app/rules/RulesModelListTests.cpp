@@ -165,8 +165,9 @@ TEST_F(RulesModelTest, LoadPreviewsTheLastEightDaysOfWorkAndShadowedBlocks) {
                                    AssignmentDirectory(model.clients(), model.projects()));
     for (const WorkBlock& block : model.preview().matchesByRule().value(id(1)).applied) {
         for (const ActivitySegment& segment : model.recentSegments()) {
-            if (block.sourceSegmentIDs().contains(segment.id))
+            if (block.sourceSegmentIDs().contains(segment.id)) {
                 EXPECT_EQ(engine.evaluate(segment).winningRuleID, id(1));
+            }
         }
     }
 

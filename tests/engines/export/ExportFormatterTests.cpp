@@ -81,9 +81,10 @@ TEST(ExportFormatterTest, MoneyUsesTheCurrencyFormatFromTheExactDigits) {
     for (const Case& c : cases) {
         const ExportDocumentFormatter formatter{c.locale};
         EXPECT_EQ(text(formatter.moneyText(dec(c.amount), c.code)), c.expected) << c.amount;
-        if (c.code)
+        if (c.code) {
             EXPECT_EQ(currencyText(dec(c.amount), *c.code, c.locale),
                       formatter.moneyText(dec(c.amount), c.code));
+        }
     }
 }
 

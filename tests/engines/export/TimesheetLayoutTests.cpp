@@ -374,8 +374,9 @@ TEST_F(TimesheetLayoutTest, LongDescriptionWrapsAndOnlyItsRowGrows) {
                                     "a reworked footer"}));
     // The row's other texts are short and stay on one line.
     for (const TimesheetText& text : page.texts) {
-        if (text.top == rows[0].top + 2 && &text != description)
+        if (text.top == rows[0].top + 2 && &text != description) {
             EXPECT_EQ(text.lines.size(), 1);
+        }
     }
 }
 

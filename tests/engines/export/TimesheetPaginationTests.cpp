@@ -217,8 +217,9 @@ TEST_F(TimesheetFlowTest, ASectionHeadingNeverEndsAPage) {
             const TimesheetBlock& firstRow = rowBlocks[rows];
             EXPECT_EQ(firstRow.page, title.page);
             for (const TimesheetBlock& header : headers) {
-                if (header.top > title.top && header.page == title.page)
+                if (header.top > title.top && header.page == title.page) {
                     EXPECT_LT(header.top, firstRow.top);
+                }
             }
             moved += title.page == 2 ? 1 : 0;
             expectNothingBelow(layout, bottomLimit);

@@ -39,9 +39,10 @@ TEST(TimesheetFontsTest, LiberationSansWithDigitsOfOneWidthWhenTabular) {
     for (const TimesheetFontSpec& font : {tabular, semibold}) {
         const double zeros = measurer.lineWidth(QStringLiteral("0000"), font);
         for (const char* digits : {"1111", "7171", "8888", "1h 11m"}) {
-            if (QByteArray(digits).size() == 4)
+            if (QByteArray(digits).size() == 4) {
                 EXPECT_DOUBLE_EQ(measurer.lineWidth(QString::fromLatin1(digits), font), zeros)
                     << digits;
+            }
         }
         EXPECT_DOUBLE_EQ(measurer.lineWidth(QStringLiteral("11h 11m"), font),
                          measurer.lineWidth(QStringLiteral("00h 00m"), font));

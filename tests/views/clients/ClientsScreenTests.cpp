@@ -5,6 +5,7 @@
 #include "store/PersistentReviewStore.h"
 #include "support/AwaitTask.h"
 #include "support/ReviewStoreTesting.h"
+#include "support/Settle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,9 +38,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
     }
     void settle() {
-        QTest::qWait(20);
-        while (model.hasQueuedEdits())
-            QTest::qWait(10);
+        ASSERT_TRUE(test::settle(std::chrono::milliseconds(20))) << "the screen settles";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.hasQueuedEdits(); }, 30000))
+            << "the queued edits end";
     }
     QModelIndex rowNamed(const QString& name) const {
         const QModelIndexList found =

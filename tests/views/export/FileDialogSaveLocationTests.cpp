@@ -17,11 +17,11 @@ namespace {
 // What the panel's task gave, or nothing when it had not ended within `timeout` ms (the task
 // is left running: a panel that never answers must fail the test, not hang it).
 std::optional<std::optional<QString>>
-resultWithin(std::shared_ptr<QCoro::Task<std::optional<QString>>> task, int timeout = 5000) {
+resultWithin(std::shared_ptr<QCoro::Task<std::optional<QString>>> task, int timeout = 30000) {
     auto result = std::make_shared<std::optional<std::optional<QString>>>();
     auto runner = [](auto task, auto result) -> QCoro::Task<> { result->emplace(co_await *task); };
     startDetached(runner(task, result), "Waiting for the save panel");
-    QTest::qWaitFor([&] { return result->has_value(); }, timeout);
+    (void)QTest::qWaitFor([&] { return result->has_value(); }, timeout);
     return *result;
 }
 

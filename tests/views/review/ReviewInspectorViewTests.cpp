@@ -13,6 +13,7 @@
 #include "review/view/ReviewRulePreviewSheet.h"
 #include "review/view/ReviewSheetPresenter.h"
 #include "review/view/ReviewSplitSheet.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,10 +56,7 @@ protected:
     }
     // Lets queued refreshes and the model's running edits finish.
     void settle() {
-        for (int i = 0; i < 5; ++i) {
-            QTest::qWait(5);
-            (void)QTest::qWaitFor([&] { return !model.isEditing(); }, 2000);
-        }
+        ASSERT_TRUE(test::settle(std::chrono::milliseconds(25))) << "the inspector settles";
     }
     void selectAndSettle(const QList<QUuid>& ids) {
         select(ids);

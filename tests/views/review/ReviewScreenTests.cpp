@@ -20,6 +20,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakeEnvironmentServices.h"
 #include "support/FixedTimeSource.h"
+#include "support/Settle.h"
 #include "support/TestCalendars.h"
 
 #include <QAbstractButton>
@@ -95,7 +96,7 @@ protected:
         screen->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return model.loadedDay() == model.selectedDay(); }));
-        QTest::qWait(10);
+        ASSERT_TRUE(test::settle(std::chrono::milliseconds(10))) << "the screen settles";
     }
     ReviewTimelineView* list() const { return screen->timeline(); }
     QPoint rowCentre(int row) const {
@@ -110,7 +111,7 @@ protected:
     }
     void waitForEdits() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isEditing(); }));
-        QTest::qWait(10);
+        ASSERT_TRUE(test::settle(std::chrono::milliseconds(10))) << "the screen settles";
     }
 };
 
@@ -159,7 +160,7 @@ TEST_F(ReviewScreenTest, AReloadRepaintsOnlyTheRowsAndTheStripThatChanged) {
     seedDay();
     show();
     ASSERT_EQ(list()->model()->rowCount(), 4);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settle(std::chrono::milliseconds(50))) << "the first paint";
     const QRect lastRow = list()->visualRect(list()->model()->index(3, 0));
     // What each widget is asked to paint from here on.
     struct Painted : QObject {
@@ -181,7 +182,7 @@ TEST_F(ReviewScreenTest, AReloadRepaintsOnlyTheRowsAndTheStripThatChanged) {
     // The editor works on: the last block grows by ten minutes and stays the last row.
     record({work(id(5), kEditor, 4200, 4800, u"plan.txt"_s)});
     awaitTask(model.reload());
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settle(std::chrono::milliseconds(50))) << "the repaint";
     ASSERT_EQ(list()->model()->rowCount(), 4);
     EXPECT_EQ(list()->listModel()->rowAt(3).duration, u"30m"_s);
     EXPECT_GT(rows.count, 0);

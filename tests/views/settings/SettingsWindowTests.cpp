@@ -25,6 +25,7 @@
 #include "support/FixedTimeSource.h"
 #include "support/InMemoryPreferences.h"
 #include "support/ManualContinuousClock.h"
+#include "support/Settle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,8 +115,7 @@ protected:
         settle();
     }
     void settle() {
-        for (int pass = 0; pass < 20; ++pass)
-            QTest::qWait(5);
+        ASSERT_TRUE(test::settle(std::chrono::milliseconds(100))) << "the window settles";
     }
     void showTab(const QString& title) {
         for (int index = 0; index < window->tabs()->count(); ++index) {

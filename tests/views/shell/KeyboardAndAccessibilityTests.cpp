@@ -17,6 +17,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakeEnvironmentServices.h"
 #include "support/FixedTimeSource.h"
+#include "support/Settle.h"
 #include "support/TestCalendars.h"
 
 #include <QAbstractItemView>
@@ -237,8 +238,7 @@ protected:
         QCoreApplication::processEvents();
     }
     static void pump() {
-        for (int pass = 0; pass < 20; ++pass)
-            QTest::qWait(5);
+        ASSERT_TRUE(test::settle(std::chrono::milliseconds(100))) << "the window settles";
     }
     // The screen's main list, focused, with its first row chosen from the keyboard.
     void chooseFirstRow() {
