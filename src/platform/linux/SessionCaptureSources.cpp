@@ -32,7 +32,8 @@ SessionCaptureSources x11Sources(std::shared_ptr<const DesktopEntryResolver> res
             std::make_shared<X11IdleProvider>(),
             std::make_shared<X11AccessibilityTrustProbe>(),
             std::move(source),
-            nullptr};
+            nullptr,
+            {}};
 }
 
 SessionCaptureSources windowSources(const DesktopSession& session,
@@ -54,7 +55,8 @@ SessionCaptureSources windowSources(const DesktopSession& session,
                 std::make_shared<WaylandIdleProvider>(std::make_shared<WaylandDesktopConnection>()),
                 std::make_shared<KWinAccessibilityTrustProbe>(source),
                 {WindowTitleSourceKind::kwin, session.desktopName},
-                nullptr};
+                nullptr,
+                {}};
     }
     if (session.kind == DesktopSessionKind::gnome) {
         // GNOME Shell reports windows through the extension Marrowby ships; Mutter's idle
@@ -78,7 +80,8 @@ SessionCaptureSources windowSources(const DesktopSession& session,
                 std::make_shared<MutterIdleProvider>(QDBusConnection::sessionBus()),
                 std::make_shared<GnomeShellAccessibilityTrustProbe>(source),
                 {WindowTitleSourceKind::gnomeShell, session.desktopName},
-                std::make_shared<GnomeShellExtensionInstaller>(source)};
+                std::make_shared<GnomeShellExtensionInstaller>(source),
+                {}};
     }
     auto connection = std::make_shared<WaylandDesktopConnection>(tracker);
     // A compositor that does not name itself is a wlroots one when it offers the window list.
@@ -105,7 +108,8 @@ SessionCaptureSources windowSources(const DesktopSession& session,
                 std::make_shared<WaylandIdleProvider>(connection),
                 std::make_shared<WlrootsAccessibilityTrustProbe>(connection),
                 {WindowTitleSourceKind::wlroots, session.desktopName},
-                nullptr};
+                nullptr,
+                {}};
     }
 
     qCInfo(captureLog(),

@@ -188,7 +188,7 @@ protected:
             std::make_shared<TaskMenuBarNoticeWake>(clock), clock);
         watch = std::make_unique<HiddenTrayNoticeWatch>(*notice, placement, window.get());
         context = std::make_unique<ScreenContext>(
-            ScreenContext{environment, navigation, workspace, [] {}, &placement});
+            ScreenContext{environment, navigation, workspace, [] {}, &placement, nullptr});
         installScreens(*window, *context);
         window->resize(1200, 760);
     }

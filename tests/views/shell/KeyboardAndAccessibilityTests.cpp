@@ -224,7 +224,7 @@ protected:
             {work(id(1), u"org.example.Editor"_s, 0, 1200, u"notes.txt"_s),
              work(id(2), u"org.example.Browser"_s, 1200, 2400), idle(id(3), 2400, 3000)}));
         context = std::make_unique<ScreenContext>(
-            ScreenContext{environment, navigation, workspace, [] {}, nullptr});
+            ScreenContext{environment, navigation, workspace, [] {}, nullptr, nullptr});
         window = std::make_unique<MainWindow>(navigation);
         installScreens(*window, *context);
         window->resize(1200, 760);
