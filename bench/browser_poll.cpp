@@ -144,9 +144,12 @@ void print(const char* label, const Tally& tally, bool withGoals) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <desktop identity> <seconds> [interval]\n", argv[0]);
-        return 2;
+    if (argc < 3 || QByteArray(argv[1]).startsWith("--")) {
+        // scripts/run-bench.sh runs every benchmark alone; this one needs browsers in front.
+        std::printf("needs a browser on an accessibility bus: run bench/browser_poll.sh\n"
+                    "usage: %s <desktop identity> <seconds> [interval]\n",
+                    argv[0]);
+        return 0;
     }
     const QString identity = QString::fromLocal8Bit(argv[1]);
     const double seconds = std::max(1.0, std::atof(argv[2]));
@@ -171,9 +174,9 @@ int main(int argc, char** argv) {
         const BrowserDomainReading reading = QCoro::waitFor(reader.readDomain(identity));
         const double spent = processMilliseconds() - before;
         const double wallMs = double(wall.nsecsElapsed()) / 1e6;
-        const bool missed = bus->timedOut > 0 ||
-                            (reading.kind == BrowserDomainReading::Kind::failed &&
-                             reading.code == AtSpiBrowserContext::kTimedOut);
+        const bool missed =
+            bus->timedOut > 0 || (reading.kind == BrowserDomainReading::Kind::failed &&
+                                  reading.code == AtSpiBrowserContext::kTimedOut);
         const long switched = mainThreadSwitches() - switches;
         all.add(spent, bus->accessibilityCalls, bus->sessionCalls, switched, missed, wallMs);
         if (reading == last)

@@ -271,3 +271,181 @@ TEST_F(AtSpiBrowserContextTest, RequestingAccessTurnsTheSwitchOnOnlyWhenAsked) {
     EXPECT_EQ(bus->enableCalls, 1);
     EXPECT_EQ(read(kFirefox), domain("example.com"));
 }
+
+// What capture's poll meets for hours: the same page in front, read every 3 s.
+TEST_F(AtSpiBrowserContextTest, AnUnchangedPageIsReadAgainWithoutWalkingTheTree) {
+    struct Case {
+        const char* name;
+        bool chromiumShape;
+        bool frontWindowKnown;
+        int calls;
+    };
+    const Case cases[] = {
+        {"Firefox, front window known", false, true, 2},
+        {"Chromium, front window known", true, true, 2},
+        // The window itself is asked whether it still is the one in front.
+        {"Firefox, front window unknown", false, false, 3},
+        {"Chromium, front window unknown", true, false, 3},
+    };
+    for (const Case& c : cases) {
+        bus = std::make_shared<FakeAtSpiBus>();
+        processes = std::make_shared<FakeBrowserProcesses>();
+        AtSpiBrowserContext::FrontWindowKnowing front;
+        if (c.frontWindowKnown)
+            front = [] { return std::optional<std::uint64_t>(0x1e00007); };
+        AtSpiBrowserContext poll(SupportedBrowser::all(), bus, processes, front);
+        if (c.chromiumShape)
+            chromium(QStringLiteral("https://docs.example.com/a"));
+        else
+            firefox(QStringLiteral("https://docs.example.com/a"));
+        const QString browser = c.chromiumShape ? kChromium : kFirefox;
+        ASSERT_EQ(poll.readDomainNow(browser), domain("docs.example.com")) << c.name;
+        for (int again = 0; again < 3; ++again) {
+            bus->accessibilityCalls = 0;
+            bus->calls.clear();
+            EXPECT_EQ(poll.readDomainNow(browser), domain("docs.example.com")) << c.name;
+            EXPECT_EQ(bus->accessibilityCalls, c.calls) << c.name;
+            // Whether the page is still the one in front and where it is: no walk, no role.
+            for (const QString& call : bus->calls) {
+                EXPECT_FALSE(call.startsWith(QStringLiteral("children")) ||
+                             call.startsWith(QStringLiteral("role")))
+                    << c.name << ": " << call.toStdString();
+            }
+            EXPECT_EQ(bus->calls.last().section(QLatin1Char(' '), -1), frontDocument.path)
+                << c.name;
+        }
+        EXPECT_EQ(bus->registryCalls, 1) << c.name;
+    }
+}
+
+TEST_F(AtSpiBrowserContextTest, WhatThePageInFrontMayHaveBecomeIsFoundByWalkingAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(AtSpiBrowserContextTest&, std::uint64_t& frontWindow)> change;
+        QString browser;
+        BrowserDomainReading expected;
+        // Whether the window names the page it embeds; otherwise the reader finds it by walking.
+        bool named = true;
+    };
+    const AtSpiObject firefoxFrame{QStringLiteral(":1.2"), path(1)};
+    // A tab that was behind comes to the front.
+    auto tabSwitch = [firefoxFrame](AtSpiBrowserContextTest& t, std::uint64_t&) {
+        t.bus->nodes[FakeAtSpiBus::key(t.frontDocument)].states = 0;
+        t.bus->nodes[FakeAtSpiBus::key({QStringLiteral(":1.2"), path(7)})].states = 0;
+        t.bus->nodes[FakeAtSpiBus::key({QStringLiteral(":1.2"), path(5)})].states = showing();
+        t.bus->nodes[FakeAtSpiBus::key(t.backgroundDocument)].states = showing();
+        if (!t.bus->nodes[FakeAtSpiBus::key(firefoxFrame)].embeds.isEmpty())
+            t.bus->nodes[FakeAtSpiBus::key(firefoxFrame)].embeds = {t.backgroundDocument};
+    };
+    const Case cases[] = {
+        {"another window in front",
+         [](auto& t, std::uint64_t& front) {
+             front = 0x2200003;
+             t.bus->nodes[FakeAtSpiBus::key(t.frontDocument)].attributes.insert(
+                 QStringLiteral("DocURL"), QStringLiteral("https://next.example/"));
+         },
+         kFirefox, domain("next.example")},
+        {"a tab switch: the window names another page", tabSwitch, kFirefox,
+         domain("other.example")},
+        {"a tab switch: the page found by walking no longer shows", tabSwitch, kFirefox,
+         domain("other.example"), false},
+        // What Chromium does on a new page: the page left behind still says it shows and still
+        // gives its old address.
+        {"a new page in the tab: the window names it, the old one still shows",
+         [firefoxFrame](auto& t, std::uint64_t&) {
+             const AtSpiObject page = t.bus->add(
+                 {QStringLiteral(":1.2"), path(7)}, path(9), AtSpiRole::documentWeb, showing(),
+                 {{QStringLiteral("DocURL"), QStringLiteral("file:///tmp/notes.html")}});
+             t.bus->nodes[FakeAtSpiBus::key(firefoxFrame)].embeds = {page};
+         },
+         kFirefox, BrowserDomainReading::pageHasNoWebDomain()},
+        {"the kept page is gone",
+         [firefoxFrame](auto& t, std::uint64_t&) {
+             t.bus->nodes.remove(FakeAtSpiBus::key(t.frontDocument));
+             const AtSpiObject tab{QStringLiteral(":1.2"), path(7)};
+             t.bus->nodes[FakeAtSpiBus::key(tab)].children.clear();
+             const AtSpiObject page =
+                 t.bus->add(tab, path(9), AtSpiRole::documentWeb, showing(),
+                            {{QStringLiteral("DocURL"), QStringLiteral("https://new.example/")}});
+             t.bus->nodes[FakeAtSpiBus::key(firefoxFrame)].embeds = {page};
+         },
+         kFirefox, domain("new.example")},
+        {"the kept page found by walking is defunct",
+         [](auto& t, std::uint64_t&) {
+             t.bus->nodes[FakeAtSpiBus::key(t.frontDocument)].states =
+                 FakeAtSpiBus::bits({AtSpiState::showing, AtSpiState::defunct});
+         },
+         kFirefox, BrowserDomainReading::pageHasNoWebDomain(), false},
+        {"another browser process: the kept objects' application left",
+         [](auto& t, std::uint64_t&) {
+             t.bus->registered.removeIf(
+                 [](const AtSpiObject& o) { return o.service == QStringLiteral(":1.2"); });
+             t.bus->processes.remove(QStringLiteral(":1.2"));
+             for (const QString& key : t.bus->nodes.keys()) {
+                 if (key.startsWith(QStringLiteral(":1.2/")))
+                     t.bus->nodes.remove(key);
+             }
+             t.processes->byIdentity.insert(kFirefox, {kFirefoxPid + 7});
+             const AtSpiObject app =
+                 t.bus->addApplication(QStringLiteral(":1.77"), kFirefoxPid + 7);
+             const AtSpiObject frame = t.bus->add(app, path(1), AtSpiRole::frame, activeShowing());
+             t.bus->add(frame, path(2), AtSpiRole::documentWeb, showing(),
+                        {{QStringLiteral("DocURL"), QStringLiteral("https://restarted.example/")}});
+         },
+         kFirefox, domain("restarted.example")},
+        {"another browser asked",
+         [](auto& t, std::uint64_t&) {
+             t.processes->byIdentity.insert(kChromium, {kChromiumPid});
+             const AtSpiObject app = t.bus->addApplication(QStringLiteral(":1.40"), kChromiumPid);
+             const AtSpiObject frame = t.bus->add(app, path(1), AtSpiRole::frame, showing());
+             t.bus->add(frame, path(2), AtSpiRole::documentWeb, showing(),
+                        {{QStringLiteral("URI"), QStringLiteral("https://chromium.example/")}});
+         },
+         kChromium, domain("chromium.example")},
+    };
+    for (const Case& c : cases) {
+        bus = std::make_shared<FakeAtSpiBus>();
+        processes = std::make_shared<FakeBrowserProcesses>();
+        std::uint64_t frontWindow = 0x1e00007;
+        AtSpiBrowserContext poll(SupportedBrowser::all(), bus, processes,
+                                 [&frontWindow] { return std::optional(frontWindow); });
+        firefox(QStringLiteral("https://docs.example.com/"));
+        if (!c.named)
+            bus->nodes[FakeAtSpiBus::key(firefoxFrame)].embeds.clear();
+        ASSERT_EQ(poll.readDomainNow(kFirefox), domain("docs.example.com")) << c.name;
+        c.change(*this, frontWindow);
+        bus->registryCalls = 0;
+        EXPECT_EQ(poll.readDomainNow(c.browser), c.expected) << c.name;
+        EXPECT_EQ(bus->registryCalls, 1) << c.name << ": the tree was not walked again";
+    }
+}
+
+TEST_F(AtSpiBrowserContextTest, AKeptWindowThatNoLongerSaysItIsInFrontIsWalkedAgain) {
+    // Without the desktop's word on the window in front, the window's own states decide.
+    firefox(QStringLiteral("https://docs.example.com/"));
+    const AtSpiObject frame{QStringLiteral(":1.2"), path(1)};
+    ASSERT_EQ(reader.readDomainNow(kFirefox), domain("docs.example.com"));
+    bus->nodes[FakeAtSpiBus::key(frame)].states = showing();
+    bus->nodes[FakeAtSpiBus::key(frontDocument)].attributes.insert(
+        QStringLiteral("DocURL"), QStringLiteral("https://behind.example/"));
+    bus->registryCalls = 0;
+    EXPECT_EQ(reader.readDomainNow(kFirefox), domain("behind.example"));
+    EXPECT_EQ(bus->registryCalls, 1);
+}
+
+TEST_F(AtSpiBrowserContextTest, AKeptPageThatDoesNotAnswerInTimeIsKeptForTheNextRead) {
+    std::uint64_t frontWindow = 0x1e00007;
+    AtSpiBrowserContext poll(SupportedBrowser::all(), bus, processes,
+                             [&frontWindow] { return std::optional(frontWindow); });
+    firefox(QStringLiteral("https://docs.example.com/"));
+    ASSERT_EQ(poll.readDomainNow(kFirefox), domain("docs.example.com"));
+    bus->failing.insert(FakeAtSpiBus::key(frontDocument), AtSpiFailure::timedOut);
+    bus->registryCalls = 0;
+    EXPECT_EQ(poll.readDomainNow(kFirefox),
+              BrowserDomainReading::failed(AtSpiBrowserContext::kTimedOut));
+    bus->failing.clear();
+    bus->accessibilityCalls = 0;
+    EXPECT_EQ(poll.readDomainNow(kFirefox), domain("docs.example.com"));
+    EXPECT_EQ(bus->registryCalls, 0);
+    EXPECT_EQ(bus->accessibilityCalls, 2);
+}

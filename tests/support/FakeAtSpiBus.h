@@ -30,6 +30,10 @@ public:
     QHash<QString, AtSpiFailure> failing;   // by service and path
     int enableCalls = 0;
     QStringList calls; // "method path" for every call on an object
+    // Every call that would cross the accessibility bus (the registry, the bus daemon, objects)
+    // and the calls asking for the registered applications, which begin every walk.
+    int accessibilityCalls = 0;
+    int registryCalls = 0;
 
     static std::uint64_t bits(std::initializer_list<int> states) {
         std::uint64_t value = 0;
@@ -63,11 +67,14 @@ public:
         return enableSucceeds;
     }
     AtSpiResult<QList<AtSpiObject>> applications(QDeadlineTimer) override {
+        ++accessibilityCalls;
+        ++registryCalls;
         if (registryFailure)
             return *registryFailure;
         return registered;
     }
     AtSpiResult<std::int64_t> processOf(const AtSpiObject& application, QDeadlineTimer) override {
+        ++accessibilityCalls;
         if (!processes.contains(application.service))
             return AtSpiFailure::gone;
         return processes.value(application.service);
@@ -101,6 +108,7 @@ private:
     AtSpiResult<T> answer(const AtSpiObject& object, const QString& method, QDeadlineTimer deadline,
                           F read) {
         calls.append(method + QLatin1Char(' ') + object.path);
+        ++accessibilityCalls;
         if (deadline.hasExpired())
             return AtSpiFailure::timedOut;
         if (const auto failure = failing.constFind(key(object)); failure != failing.constEnd())

@@ -1,9 +1,9 @@
 #include "platform/linux/SessionCaptureSources.h"
 
 #include "domain/Loggers.h"
-#include "platform/linux/wayland/ActiveWindowTracker.h"
 #include "platform/linux/gnome/GnomeShellWindowSource.h"
 #include "platform/linux/kde/KWinScriptWindowSource.h"
+#include "platform/linux/wayland/ActiveWindowTracker.h"
 #include "platform/linux/wayland/WaylandProviders.h"
 #include "platform/linux/x11/X11AccessibilityTrustProbe.h"
 #include "platform/linux/x11/X11FrontmostProvider.h"
@@ -26,6 +26,9 @@ SessionCaptureSources x11Sources(std::shared_ptr<const DesktopEntryResolver> res
     // The title read for an activation comes from the provider's own read of the window.
     auto record = std::make_shared<X11ActiveWindowRecord>();
     auto titles = std::make_shared<X11WindowTitleReader>(resolver, QString(), record);
+    auto frontWindow = [record]() -> std::optional<std::uint64_t> {
+        return record->activeWindow();
+    };
     return {std::make_shared<X11FrontmostProvider>(std::move(resolver), std::move(timeSource),
                                                    QString(), record),
             std::move(titles),
@@ -33,7 +36,8 @@ SessionCaptureSources x11Sources(std::shared_ptr<const DesktopEntryResolver> res
             std::make_shared<X11AccessibilityTrustProbe>(),
             std::move(source),
             nullptr,
-            {}};
+            {},
+            std::move(frontWindow)};
 }
 
 SessionCaptureSources windowSources(const DesktopSession& session,
@@ -56,6 +60,7 @@ SessionCaptureSources windowSources(const DesktopSession& session,
                 std::make_shared<KWinAccessibilityTrustProbe>(source),
                 {WindowTitleSourceKind::kwin, session.desktopName},
                 nullptr,
+                {},
                 {}};
     }
     if (session.kind == DesktopSessionKind::gnome) {
@@ -81,6 +86,7 @@ SessionCaptureSources windowSources(const DesktopSession& session,
                 std::make_shared<GnomeShellAccessibilityTrustProbe>(source),
                 {WindowTitleSourceKind::gnomeShell, session.desktopName},
                 std::make_shared<GnomeShellExtensionInstaller>(source),
+                {},
                 {}};
     }
     auto connection = std::make_shared<WaylandDesktopConnection>(tracker);
@@ -109,6 +115,7 @@ SessionCaptureSources windowSources(const DesktopSession& session,
                 std::make_shared<WlrootsAccessibilityTrustProbe>(connection),
                 {WindowTitleSourceKind::wlroots, session.desktopName},
                 nullptr,
+                {},
                 {}};
     }
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace marrowby {
 
@@ -32,6 +33,10 @@ struct SessionCaptureSources {
     // desktop); false where that cannot be told. Not capture's: the hidden-tray-icon notice
     // waits while nobody can see the screen.
     std::function<bool()> isDisplayAsleep;
+    // The window in front as the frontmost source last saw it, from memory (no call to the
+    // display server): the browser reader reads a page it already found again while this stays
+    // the same. Empty where the source does not know it.
+    std::function<std::optional<std::uint64_t>()> frontWindow;
 };
 
 // An X11 session keeps the xcb sources. Wayland sessions use the compositor's own source where

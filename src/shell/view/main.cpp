@@ -16,11 +16,11 @@
 #include "design/SymbolCatalog.h"
 #include "domain/Loggers.h"
 #include "onboarding/view/OnboardingWindow.h"
+#include "platform/linux/SessionCaptureSources.h"
 #include "platform/linux/atspi/AtSpiBrowserContext.h"
 #include "platform/linux/atspi/DBusAtSpiBus.h"
 #include "platform/linux/system/DesktopEntryResolver.h"
 #include "platform/linux/system/LogindBoundaryProvider.h"
-#include "platform/linux/SessionCaptureSources.h"
 #include "platform/linux/system/TimedatedTimeZoneChangeProvider.h"
 #include "records/model/RecordsReadingCache.h"
 #include "review/model/ReviewModel.h"
@@ -74,7 +74,7 @@ productionServices(const marrowby::SessionCaptureSources& sources,
     // The browser's domain comes through the desktop's accessibility bus, on X11 and Wayland.
     services.browserContext = std::make_shared<AtSpiBrowserContext>(
         SupportedBrowser::all(), std::make_shared<DBusAtSpiBus>(),
-        std::make_shared<ProcBrowserProcesses>());
+        std::make_shared<ProcBrowserProcesses>(), sources.frontWindow);
     services.timeSource = timeSource;
     services.sleeper = sleeper;
     services.pauseStore = std::make_shared<UserDefaultsCapturePauseStore>(*defaults);
@@ -183,7 +183,8 @@ int runApplication(QApplication& app) {
         environment.timeSource(), std::make_shared<TaskMenuBarNoticeWake>(sleeper), sleeper);
     HiddenTrayBarPlacement trayNoticePlacement;
     HiddenTrayNoticeWatch trayNoticeWatch(trayNotice, trayNoticePlacement, &window);
-    const ScreenContext screens{environment, navigation, reviewWorkspace, openSettings,
+    const ScreenContext screens{environment,          navigation,
+                                reviewWorkspace,      openSettings,
                                 &trayNoticePlacement, std::make_shared<RecordsReadingCache>()};
     installScreens(window, screens);
     ApplicationMenus menus(

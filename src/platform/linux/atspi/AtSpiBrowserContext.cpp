@@ -49,9 +49,10 @@ std::int32_t codeFor(AtSpiFailure failure) {
 
 AtSpiBrowserContext::AtSpiBrowserContext(QList<SupportedBrowser> supportedBrowsers,
                                          std::shared_ptr<AtSpiBus> bus,
-                                         std::shared_ptr<BrowserProcessLocating> processes)
+                                         std::shared_ptr<BrowserProcessLocating> processes,
+                                         FrontWindowKnowing frontWindow)
     : m_supportedBrowsers(std::move(supportedBrowsers)), m_bus(std::move(bus)),
-      m_processes(std::move(processes)),
+      m_processes(std::move(processes)), m_frontWindow(std::move(frontWindow)),
       m_thread(QStringLiteral("dev.tamberwick.marrowby.browser-context")) {}
 
 // Each task is made in its own statement: GCC 12 destroys a lambda that is created inside a
@@ -139,6 +140,10 @@ BrowserDomainReading AtSpiBrowserContext::readDomainNow(const QString& bundleIde
             return BrowserDomainReading::browserNotRunning();
         return BrowserDomainReading::failed(codeFor(failure));
     };
+    if (std::optional<BrowserDomainReading> kept = readKeptDocument(bundleIdentifier, deadline))
+        return *kept;
+
+    const std::optional<std::uint64_t> frontWindow = frontWindowNow();
     const AtSpiResult<QList<AtSpiObject>> found = browserApplications(bundleIdentifier, deadline);
     if (const auto* failure = std::get_if<AtSpiFailure>(&found))
         return failed(*failure);
@@ -146,18 +151,24 @@ BrowserDomainReading AtSpiBrowserContext::readDomainNow(const QString& bundleIde
     if (applications.isEmpty())
         return unlessNotRunning(BrowserDomainReading::notAuthorized());
 
-    const AtSpiResult<QList<AtSpiObject>> windows = frontWindows(applications, deadline);
-    if (const auto* failure = std::get_if<AtSpiFailure>(&windows))
+    const AtSpiResult<FrontWindows> front = frontWindows(applications, deadline);
+    if (const auto* failure = std::get_if<AtSpiFailure>(&front))
         return failed(*failure);
+    const FrontWindows& windows = std::get<FrontWindows>(front);
     Found document;
-    for (const AtSpiObject& window : std::get<QList<AtSpiObject>>(windows)) {
+    AtSpiObject documentWindow;
+    bool namedByWindow = false;
+    for (const AtSpiObject& window : windows.windows) {
         document = embeddedDocument(window, deadline);
+        namedByWindow = document.object.has_value();
         if (!document.object && !document.failure)
             document = findDocument(window, true, deadline);
         if (document.failure)
             return failed(*document.failure);
-        if (document.object)
+        if (document.object) {
+            documentWindow = window;
             break;
+        }
     }
     if (!document.object) {
         // Nothing web in front: a window without a page, or a browser that shows none at all.
@@ -177,14 +188,94 @@ BrowserDomainReading AtSpiBrowserContext::readDomainNow(const QString& bundleIde
                 lastCode = kNoAddress;
                 continue;
             }
-            // Only the host survives this line; the address itself goes no further.
-            if (auto domain = BrowserDomain::fromURLText(*address))
-                return BrowserDomainReading::domain(std::move(*domain));
-            return BrowserDomainReading::pageHasNoWebDomain();
+            m_kept = Kept{bundleIdentifier, frontWindow,   documentWindow, windows.active,
+                          *document.object, namedByWindow, attribute};
+            return readingOfAddress(*address);
         }
         lastCode = codeFor(std::get<AtSpiFailure>(answer));
     }
     return BrowserDomainReading::failed(lastCode);
+}
+
+std::optional<std::uint64_t> AtSpiBrowserContext::frontWindowNow() const {
+    return m_frontWindow ? m_frontWindow() : std::nullopt;
+}
+
+BrowserDomainReading AtSpiBrowserContext::readingOfAddress(const QString& address) {
+    // Only the host survives this line; the address itself goes no further.
+    if (auto domain = BrowserDomain::fromURLText(address))
+        return BrowserDomainReading::domain(std::move(*domain));
+    return BrowserDomainReading::pageHasNoWebDomain();
+}
+
+std::optional<BrowserDomainReading>
+AtSpiBrowserContext::readKeptDocument(const QString& bundleIdentifier, QDeadlineTimer deadline) {
+    if (!m_kept)
+        return std::nullopt;
+    // Another browser, or another window in front (another browser process comes with one):
+    // what was found is no guide.
+    if (m_kept->bundleIdentifier != bundleIdentifier || m_kept->frontWindow != frontWindowNow()) {
+        m_kept.reset();
+        return std::nullopt;
+    }
+    // A call that ran out of time says nothing of the page: the read fails as a walk would,
+    // and the kept objects stay for the next one. Every other failure means they are gone.
+    std::optional<BrowserDomainReading> outcome;
+    auto holds = [&](const auto& answer) {
+        if (const auto* failure = std::get_if<AtSpiFailure>(&answer)) {
+            if (*failure == AtSpiFailure::timedOut)
+                outcome = BrowserDomainReading::failed(kTimedOut);
+            else
+                m_kept.reset();
+            return false;
+        }
+        return true;
+    };
+    if (!m_kept->frontWindow) {
+        // Nobody else knows the window in front: the window says whether it still is.
+        const AtSpiResult<std::uint64_t> states = m_bus->states(m_kept->window, deadline);
+        if (!holds(states))
+            return outcome;
+        const std::uint64_t bits = std::get<std::uint64_t>(states);
+        const bool front = m_kept->windowWasActive ? hasState(bits, AtSpiState::active)
+                                                   : hasState(bits, AtSpiState::showing);
+        if (!front || hasState(bits, AtSpiState::defunct) ||
+            hasState(bits, AtSpiState::iconified)) {
+            m_kept.reset();
+            return std::nullopt;
+        }
+    }
+    if (m_kept->namedByWindow) {
+        // A page left behind by a tab switch or a new page may still say it shows, with its
+        // old address: only the window's naming tells which page is in front.
+        const AtSpiResult<QList<AtSpiObject>> named = m_bus->embedded(m_kept->window, deadline);
+        if (!holds(named))
+            return outcome;
+        if (!std::get<QList<AtSpiObject>>(named).contains(m_kept->document)) {
+            m_kept.reset();
+            return std::nullopt;
+        }
+    } else {
+        const AtSpiResult<std::uint64_t> states = m_bus->states(m_kept->document, deadline);
+        if (!holds(states))
+            return outcome;
+        const std::uint64_t bits = std::get<std::uint64_t>(states);
+        if (hasState(bits, AtSpiState::defunct) || !hasState(bits, AtSpiState::showing)) {
+            m_kept.reset();
+            return std::nullopt;
+        }
+    }
+    const AtSpiResult<QString> answer =
+        m_bus->documentAttribute(m_kept->document, m_kept->attribute, deadline);
+    if (!holds(answer))
+        return outcome;
+    const QString& address = std::get<QString>(answer);
+    if (address.trimmed().isEmpty()) {
+        // A page between two addresses: the walk tries every attribute again.
+        m_kept.reset();
+        return std::nullopt;
+    }
+    return readingOfAddress(address);
 }
 
 AtSpiResult<QList<AtSpiObject>>
@@ -245,7 +336,7 @@ AtSpiBrowserContext::Found AtSpiBrowserContext::showingDocument(const AtSpiObjec
     return {object, std::nullopt};
 }
 
-AtSpiResult<QList<AtSpiObject>>
+AtSpiResult<AtSpiBrowserContext::FrontWindows>
 AtSpiBrowserContext::frontWindows(const QList<AtSpiObject>& applications, QDeadlineTimer deadline) {
     QList<AtSpiObject> showing;
     for (const AtSpiObject& application : applications) {
@@ -266,12 +357,12 @@ AtSpiBrowserContext::frontWindows(const QList<AtSpiObject>& applications, QDeadl
             if (hasState(bits, AtSpiState::defunct) || hasState(bits, AtSpiState::iconified))
                 continue;
             if (hasState(bits, AtSpiState::active))
-                return QList<AtSpiObject>{window};
+                return FrontWindows{{window}, true};
             if (hasState(bits, AtSpiState::showing))
                 showing.append(window);
         }
     }
-    return showing;
+    return FrontWindows{showing, false};
 }
 
 AtSpiBrowserContext::Found AtSpiBrowserContext::findDocument(const AtSpiObject& root,

@@ -21,4 +21,14 @@ X11ActiveWindowRecord::take(const FrontmostApplicationSnapshot& snapshot) {
     return std::move(m_reading);
 }
 
+void X11ActiveWindowRecord::noteActiveWindow(std::optional<std::uint32_t> window) {
+    std::lock_guard lock(m_mutex);
+    m_activeWindow = window;
+}
+
+std::optional<std::uint32_t> X11ActiveWindowRecord::activeWindow() {
+    std::lock_guard lock(m_mutex);
+    return m_activeWindow;
+}
+
 } // namespace marrowby

@@ -33,12 +33,19 @@ public:
     // taken before.
     std::optional<X11ActiveWindowReading> take(const FrontmostApplicationSnapshot& snapshot);
 
+    // The window the activation watcher found active at its last look, which it takes at every
+    // change of the active window (not only those that bring another application); nothing
+    // before its first look, after a look that failed and once it stopped following.
+    void noteActiveWindow(std::optional<std::uint32_t> window);
+    std::optional<std::uint32_t> activeWindow();
+
 private:
     const std::chrono::milliseconds m_freshFor;
     std::mutex m_mutex;
     std::optional<FrontmostApplicationSnapshot> m_snapshot;
     X11ActiveWindowReading m_reading;
     QElapsedTimer m_age;
+    std::optional<std::uint32_t> m_activeWindow;
 };
 
 } // namespace marrowby

@@ -83,6 +83,12 @@ public:
         processEvents();
     }
 
+    // What it knew of the active window goes with it: nobody follows the changes any more.
+    ~ActivationWatcher() override {
+        if (m_record)
+            m_record->noteActiveWindow(std::nullopt);
+    }
+
     // The application's events (only installed when following them): a change of the active
     // window schedules one read, after the events that came with it.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
@@ -130,8 +136,8 @@ private:
 
     // The active window, and whether the window manager publishes it as last read: that is
     // asked again only after _NET_SUPPORTED changed, so a switch costs the server one reply less.
-    X11Connection::Result<X11Connection::ActiveWindowState> activeWindowState(
-        QDeadlineTimer deadline) {
+    X11Connection::Result<X11Connection::ActiveWindowState>
+    activeWindowState(QDeadlineTimer deadline) {
         if (m_published) {
             const auto window = m_connection->activeWindow(deadline);
             return {window.status, {*m_published, window.value}};
@@ -153,6 +159,9 @@ private:
         Read read;
         const QDeadlineTimer deadline(kServerTimeoutMilliseconds);
         const auto active = activeWindowState(deadline);
+        if (m_record)
+            m_record->noteActiveWindow(active.ok() ? std::optional(active.value.window)
+                                                   : std::nullopt);
         if (!active.ok() || active.value.window == XCB_WINDOW_NONE) {
             m_lastWindow = XCB_WINDOW_NONE;
             return read;
@@ -200,6 +209,8 @@ private:
 
     void end() {
         m_ended = true;
+        if (m_record)
+            m_record->noteActiveWindow(std::nullopt);
         if (m_notifier)
             m_notifier->setEnabled(false);
         if (m_followsApplicationEvents)
