@@ -5,10 +5,13 @@
 // session bus, the main thread's voluntary context switches, and whether the read missed its
 // deadline; it prints the figures of the reads that found what the read before found (nothing
 // changed: the common case of a page kept in front) and of all reads, against their goals.
+// The reader learns the window in front as the application's does, from an X11 activation
+// watcher.
 // Usage: bench_browser_poll <desktop identity> <seconds> [interval in seconds, default 3]
 #include "capture/SupportedBrowser.h"
 #include "platform/linux/atspi/AtSpiBrowserContext.h"
 #include "platform/linux/atspi/DBusAtSpiBus.h"
+#include "platform/linux/x11/X11FrontmostProvider.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -155,8 +158,14 @@ int main(int argc, char** argv) {
     const double seconds = std::max(1.0, std::atof(argv[2]));
     const double interval = argc > 3 ? std::max(0.01, std::atof(argv[3])) : 3.0;
     auto bus = std::make_shared<CountingBus>(std::make_shared<DBusAtSpiBus>());
-    AtSpiBrowserContext reader(SupportedBrowser::all(), bus,
-                               std::make_shared<ProcBrowserProcesses>());
+    // The watcher follows the active window while the reads below run the event loop.
+    auto record = std::make_shared<X11ActiveWindowRecord>();
+    X11FrontmostProvider frontmost(std::make_shared<DesktopEntryResolver>(QStringList{}),
+                                   std::make_shared<SystemTimeSource>(), QString(), record);
+    auto activations = frontmost.activations();
+    AtSpiBrowserContext reader(
+        SupportedBrowser::all(), bus, std::make_shared<ProcBrowserProcesses>(),
+        [record]() -> std::optional<std::uint64_t> { return record->activeWindow(); });
     // The first read connects to the accessibility bus; capture pays that once per run.
     BrowserDomainReading last = QCoro::waitFor(reader.readDomain(identity));
 

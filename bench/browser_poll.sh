@@ -131,7 +131,19 @@ stop_switching() {
 }
 
 ticks_per_second=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# The scheduler's runtime in ns of every thread of a process, by thread: the kernel's CPU ticks
+# (10 ms) are too coarse for an app that uses a few ms a minute.
+thread_runtimes() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        echo "${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)"
+    done
+}
+# ns run between two runtimes files: threads alive at both ends, and those started between.
+runtime_between() {
+    awk 'NR == FNR {start[$1] = $2; next} $2 != "" {sum += $2 - start[$1]} END {print sum + 0}' \
+        "$1" "$2"
+}
 # The CPU ticks of a process and of every process below it.
 tree_ticks() {
     python3 - "$1" <<'EOF'
@@ -175,14 +187,15 @@ measure_app() { # setting, window
     name=$(identity_of "$window")
     front "$window"
     sleep 5
-    app0=$(cpu_ticks "$app_pid")
+    thread_runtimes "$app_pid" >"$work/app0"
     browser0=$(tree_ticks "$(pid_of "$window")")
     start=$(date +%s.%N)
     start_switching
     sleep "$phase"
     stop_switching
     elapsed=$(calc "$(date +%s.%N) - $start" 3)
-    app_share[$setting $name]=$(calc "100 * ($(cpu_ticks "$app_pid") - $app0) / $ticks_per_second / $elapsed" 3)
+    thread_runtimes "$app_pid" >"$work/app1"
+    app_share[$setting $name]=$(calc "100 * $(runtime_between "$work/app0" "$work/app1") / 1e9 / $elapsed" 4)
     browser_share[$setting $name]=$(calc "100 * ($(tree_ticks "$(pid_of "$window")") - $browser0) / $ticks_per_second / $elapsed" 2)
     printf '  %-11s browser context %-3s  app %6s %% of a core   browser %6s %%   (load %s)\n' \
         "$name" "$setting" "${app_share[$setting $name]}" "${browser_share[$setting $name]}" \
