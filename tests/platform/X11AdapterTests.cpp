@@ -214,15 +214,20 @@ TEST_F(X11AdapterTest, OneExchangeReadsEveryFactOfAWindowAndOfTheActiveWindow) {
         std::optional<QString> title;
     };
     const Case cases[] = {
-        {"local client", editor, X11Connection::Status::ok,
-         hints("editor", "ExampleEditor"), 4242, false, "Notes"},
-        {"another host's client", remote, X11Connection::Status::ok,
-         hints("tool", "RemoteTool"), std::nullopt, false, "Remote log"},
-        {"classic client", classic, X11Connection::Status::ok,
-         hints("xmessage", "Xmessage"), std::nullopt, false, "Café"},
+        {"local client", editor, X11Connection::Status::ok, hints("editor", "ExampleEditor"), 4242,
+         false, "Notes"},
+        {"another host's client", remote, X11Connection::Status::ok, hints("tool", "RemoteTool"),
+         std::nullopt, false, "Remote log"},
+        {"classic client", classic, X11Connection::Status::ok, hints("xmessage", "Xmessage"),
+         std::nullopt, false, "Café"},
         {"dock", dock, X11Connection::Status::ok,
          hints("panel", "Panel", "org.example.Panel", "org.example.panel"), 99, true, ""},
-        {"destroyed window", gone, X11Connection::Status::failed, {}, std::nullopt, false,
+        {"destroyed window",
+         gone,
+         X11Connection::Status::failed,
+         {},
+         std::nullopt,
+         false,
          std::nullopt},
     };
     const QDeadlineTimer deadline(2000);
@@ -274,8 +279,7 @@ TEST_F(X11AdapterTest, AnotherConnectionFollowsTheRootOnlyOnTheSameServerWithIts
     ASSERT_TRUE(own);
     const auto selectRootChanges = [](X11Connection& connection) {
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(connection.raw(), connection.root(), XCB_CW_EVENT_MASK,
-                                     &mask);
+        xcb_change_window_attributes(connection.raw(), connection.root(), XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection.raw());
     };
     auto selecting = X11Connection::open(server->name());
@@ -287,8 +291,8 @@ TEST_F(X11AdapterTest, AnotherConnectionFollowsTheRootOnlyOnTheSameServerWithIts
     if (elsewhere)
         selectRootChanges(*elsewhere);
     const auto rootChildren = [&] {
-        auto* tree = xcb_query_tree_reply(own->raw(), xcb_query_tree(own->raw(), own->root()),
-                                          nullptr);
+        auto* tree =
+            xcb_query_tree_reply(own->raw(), xcb_query_tree(own->raw(), own->root()), nullptr);
         const int count = tree ? xcb_query_tree_children_length(tree) : -1;
         std::free(tree);
         return count;
@@ -501,6 +505,39 @@ TEST_F(X11AdapterTest, ActivationsFollowAWindowManagerThatStopsOrStartsPublishin
     const FrontmostApplicationSnapshot again = activate(terminal);
     ASSERT_EQ(again.processIdentifier, 777);
     EXPECT_EQ(read(reader, again), FocusedWindowReading::window("make test", std::nullopt));
+}
+
+// The browser reader keeps the page it found while the window in front stays the same: the
+// record must follow every change of the active window, also between windows of one
+// application, and know nothing once nobody follows them.
+TEST_F(X11AdapterTest, TheRecordKnowsTheActiveWindowOnlyWhileActivationsAreFollowed) {
+    auto record = std::make_shared<X11ActiveWindowRecord>();
+    X11FrontmostProvider provider(resolver, clock, server->name(), record);
+    const auto editor = desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Notes");
+    const auto editorSecond =
+        desktop->createApplicationWindow(4242, "editor", "ExampleEditor", "Other notes");
+    const auto terminal = desktop->createApplicationWindow(777, "xterm", "XTerm", "make test");
+    desktop->activate(editor);
+    EXPECT_EQ(record->activeWindow(), std::nullopt) << "nobody follows the active window yet";
+
+    auto activations = provider.activations();
+    EXPECT_EQ(record->activeWindow(), std::optional(std::uint32_t(editor)));
+    const auto becomes = [&](xcb_window_t window) {
+        desktop->activate(window);
+        QElapsedTimer timer;
+        timer.start();
+        while (record->activeWindow() != std::optional(std::uint32_t(window)) &&
+               timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return record->activeWindow() == std::optional(std::uint32_t(window));
+    };
+    EXPECT_TRUE(becomes(editorSecond)) << "another window of the same application";
+    EXPECT_TRUE(activations.takeBuffered().isEmpty());
+    EXPECT_TRUE(becomes(terminal));
+
+    activations = AsyncStream<FrontmostApplicationSnapshot>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(record->activeWindow(), std::nullopt) << "the watcher has gone";
 }
 
 TEST(X11ActiveWindowRecord, AReadingServesOneReadOfItsOwnSnapshotWhileFresh) {
