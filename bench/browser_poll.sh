@@ -6,10 +6,14 @@
 #      seconds, as capture's poll does, and prints per read the processor time, the calls on the
 #      accessibility bus, the main thread's context switches and the deadlines missed, for the
 #      reads that found what the read before found (goal: <= 1 ms and <= 2 calls) and for all;
-#   2. the application: the real binary on an empty store captures PHASE seconds with each
-#      browser in front, first with browser context off, then (restarted) with it on; it prints
-#      the application's CPU as a share of one core for each, the ratio on/off (goal <= 1.5),
-#      and the browser's own CPU (every process of the browser) beside it.
+#   2. the application: the real binary on an empty store captures with each browser in front,
+#      PHASE seconds with one page kept in front, then PHASE seconds with a tab switch every 5 s,
+#      first with browser context off, then (restarted) with it on. It prints the application's
+#      CPU (the scheduler's runtime of its threads) as a share of one core and its main thread's
+#      voluntary context switches per second for each, the CPU a poll adds (on minus off, per
+#      3 s poll; goal <= 1 ms with the page kept in front), the ratio on/off (goal <= 1.5), and
+#      the browser's own CPU (every process of the browser) beside it, which must not rise. With
+#      tab switches the ratio also carries the segments each new domain closes and saves.
 # With LOAD=n, `stress-ng --cpu n` runs beside everything, for the deadlines missed under load.
 # /proc/loadavg is printed beside each figure.
 # Usage: bench/browser_poll.sh [marrowby] [bench_browser_poll]
@@ -180,43 +184,62 @@ if [[ " $parts " == *" poll "* ]]; then
     done
 fi
 
-# The application's CPU share and the browser's over one phase with `window` in front.
-declare -A app_share browser_share
-measure_app() { # setting, window
-    local setting=$1 window=$2 name app0 browser0 start elapsed
+main_switches() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/task/$1/status"; }
+# The application's CPU and the browser's over one phase with `window` in front.
+declare -A app_ns app_share app_wakeups browser_share
+measure_app() { # setting, window, switching: 0|1
+    local setting=$1 window=$2 switching=$3 name key app0 switches0 browser0 start elapsed ns
     name=$(identity_of "$window")
+    key="$setting $name $switching"
     front "$window"
     sleep 5
     thread_runtimes "$app_pid" >"$work/app0"
+    switches0=$(main_switches "$app_pid")
     browser0=$(tree_ticks "$(pid_of "$window")")
     start=$(date +%s.%N)
-    start_switching
+    [ "$switching" -eq 1 ] && start_switching
     sleep "$phase"
-    stop_switching
+    [ "$switching" -eq 1 ] && stop_switching
     elapsed=$(calc "$(date +%s.%N) - $start" 3)
     thread_runtimes "$app_pid" >"$work/app1"
-    app_share[$setting $name]=$(calc "100 * $(runtime_between "$work/app0" "$work/app1") / 1e9 / $elapsed" 4)
-    browser_share[$setting $name]=$(calc "100 * ($(tree_ticks "$(pid_of "$window")") - $browser0) / $ticks_per_second / $elapsed" 2)
-    printf '  %-11s browser context %-3s  app %6s %% of a core   browser %6s %%   (load %s)\n' \
-        "$name" "$setting" "${app_share[$setting $name]}" "${browser_share[$setting $name]}" \
-        "$(loadavg)"
+    ns=$(runtime_between "$work/app0" "$work/app1")
+    app_ns[$key]=$(calc "$ns / $elapsed" 0)
+    app_share[$key]=$(calc "100 * $ns / 1e9 / $elapsed" 4)
+    app_wakeups[$key]=$(calc "($(main_switches "$app_pid") - $switches0) / $elapsed" 2)
+    browser_share[$key]=$(calc "100 * ($(tree_ticks "$(pid_of "$window")") - $browser0) / $ticks_per_second / $elapsed" 2)
+    printf '  %-11s %-15s context %-3s app %7s %% of a core, main thread %5s switches/s; browser %5s %%  (load %s)\n' \
+        "$name" "$([ "$switching" -eq 1 ] && echo "tab switches" || echo "page kept")" \
+        "$setting" "${app_share[$key]}" "${app_wakeups[$key]}" "${browser_share[$key]}" "$(loadavg)"
 }
 if [[ " $parts " == *" app "* ]]; then
-    echo "the application, ${phase} s per browser, a tab switch every 5 s"
+    echo "the application, ${phase} s per phase: one page kept in front, then a tab switch every 5 s"
     for setting in off on; do
         [ "$setting" = on ] && set_browser_context true || set_browser_context false
         e2e_launch "$app" "$work/app-$setting.log" "the application"
         app_pid=$e2e_app_pid
         sleep 10
-        for window in "$firefox_window" "$chromium_window"; do measure_app "$setting" "$window"; done
+        for window in "$firefox_window" "$chromium_window"; do
+            measure_app "$setting" "$window" 0
+            measure_app "$setting" "$window" 1
+        done
         kill -TERM "$app_pid"
         e2e_wait 10 "the application did not quit" bash -c "! kill -0 $app_pid"
     done
     for name in firefox-esr chromium; do
-        off=${app_share[off $name]} on=${app_share[on $name]}
-        ratio=$(calc "$on / ($off > 0 ? $off : 0.001)" 2)
-        printf '  %-11s on/off %5s x   goal <= 1.5   %s;  browser on/off %s / %s %%\n' "$name" \
-            "$ratio" "$(verdict "$ratio" 1.5)" "${browser_share[on $name]}" \
-            "${browser_share[off $name]}"
+        for switching in 0 1; do
+            off=${app_share[off $name $switching]} on=${app_share[on $name $switching]}
+            ratio=$(calc "$on / ($off > 0 ? $off : 0.0001)" 2)
+            per_poll=$(calc "(${app_ns[on $name $switching]} - ${app_ns[off $name $switching]}) * 3 / 1e6" 3)
+            if [ "$switching" -eq 0 ]; then
+                printf '  %-11s page kept:    %6s ms per poll  goal <= 1 ms  %s;  on/off %6s x  goal <= 1.5  %s\n' \
+                    "$name" "$per_poll" "$(verdict "$per_poll" 1)" "$ratio" "$(verdict "$ratio" 1.5)"
+            else
+                printf '  %-11s tab switches: %6s ms per poll (with the saves of the switches);  on/off %6s x  goal <= 1.5  %s\n' \
+                    "$name" "$per_poll" "$ratio" "$(verdict "$ratio" 1.5)"
+            fi
+            printf '  %-11s               browser %s %% on against %s %% off; main thread %s switches/s on, %s off\n' \
+                "" "${browser_share[on $name $switching]}" "${browser_share[off $name $switching]}" \
+                "${app_wakeups[on $name $switching]}" "${app_wakeups[off $name $switching]}"
+        done
     done
 fi
