@@ -507,9 +507,10 @@ TEST_F(X11AdapterTest, ActivationsFollowAWindowManagerThatStopsOrStartsPublishin
     EXPECT_EQ(read(reader, again), FocusedWindowReading::window("make test", std::nullopt));
 }
 
-// The browser reader keeps the page it found while the window in front stays the same: the
-// record must follow every change of the active window, also between windows of one
-// application, and know nothing once nobody follows them.
+// The browser reader keeps the page it found while the window in front stays the same, and the
+// browser poll asks for the frontmost application every 3 s: the record must follow every
+// change of the active window, also between windows of one application, answer for the server
+// while it does, and know nothing once nobody follows them.
 TEST_F(X11AdapterTest, TheRecordKnowsTheActiveWindowOnlyWhileActivationsAreFollowed) {
     auto record = std::make_shared<X11ActiveWindowRecord>();
     X11FrontmostProvider provider(resolver, clock, server->name(), record);
@@ -534,10 +535,22 @@ TEST_F(X11AdapterTest, TheRecordKnowsTheActiveWindowOnlyWhileActivationsAreFollo
     EXPECT_TRUE(becomes(editorSecond)) << "another window of the same application";
     EXPECT_TRUE(activations.takeBuffered().isEmpty());
     EXPECT_TRUE(becomes(terminal));
+    // A server that answers nobody else (grabbed) cannot have answered this.
+    xcb_grab_server(desktop->x().raw());
+    desktop->sync();
+    clock->set(Instant(5000.0));
+    EXPECT_EQ(provider.currentSnapshot(),
+              (FrontmostApplicationSnapshot{{"XTerm", "XTerm"}, 777, Instant(5000.0)}));
+    xcb_ungrab_server(desktop->x().raw());
+    desktop->sync();
 
     activations = AsyncStream<FrontmostApplicationSnapshot>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(record->activeWindow(), std::nullopt) << "the watcher has gone";
+    desktop->activate(editor);
+    const auto asked = provider.currentSnapshot();
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->processIdentifier, 4242) << "without the watcher the server is asked";
 }
 
 TEST(X11ActiveWindowRecord, AReadingServesOneReadOfItsOwnSnapshotWhileFresh) {

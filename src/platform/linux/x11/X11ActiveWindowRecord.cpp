@@ -23,7 +23,19 @@ X11ActiveWindowRecord::take(const FrontmostApplicationSnapshot& snapshot) {
 
 void X11ActiveWindowRecord::noteActiveWindow(std::optional<std::uint32_t> window) {
     std::lock_guard lock(m_mutex);
+    if (window != m_activeWindow || !window)
+        m_frontmost.reset();
     m_activeWindow = window;
+}
+
+void X11ActiveWindowRecord::noteFrontmost(std::optional<FrontmostApplicationSnapshot> snapshot) {
+    std::lock_guard lock(m_mutex);
+    m_frontmost = m_activeWindow ? std::move(snapshot) : std::nullopt;
+}
+
+std::optional<FrontmostApplicationSnapshot> X11ActiveWindowRecord::frontmost() {
+    std::lock_guard lock(m_mutex);
+    return m_frontmost;
 }
 
 std::optional<std::uint32_t> X11ActiveWindowRecord::activeWindow() {

@@ -35,9 +35,13 @@ public:
 
     // The window the activation watcher found active at its last look, which it takes at every
     // change of the active window (not only those that bring another application); nothing
-    // before its first look, after a look that failed and once it stopped following.
+    // before its first look, after a look that failed and once it stopped following. Another
+    // window forgets the application noted for the one before.
     void noteActiveWindow(std::optional<std::uint32_t> window);
     std::optional<std::uint32_t> activeWindow();
+    // The frontmost application of that window, as the watcher read it.
+    void noteFrontmost(std::optional<FrontmostApplicationSnapshot> snapshot);
+    std::optional<FrontmostApplicationSnapshot> frontmost();
 
 private:
     const std::chrono::milliseconds m_freshFor;
@@ -46,6 +50,7 @@ private:
     X11ActiveWindowReading m_reading;
     QElapsedTimer m_age;
     std::optional<std::uint32_t> m_activeWindow;
+    std::optional<FrontmostApplicationSnapshot> m_frontmost;
 };
 
 } // namespace marrowby

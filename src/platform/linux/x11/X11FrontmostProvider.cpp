@@ -180,6 +180,8 @@ private:
         m_lastWindow = active.value.window;
         read.snapshot =
             frontmostSnapshot(applicationOf(window.value, *m_resolver), m_timeSource->now());
+        if (m_record)
+            m_record->noteFrontmost(read.snapshot);
         // Background-only: the previous application stays the reference.
         read.key = read.snapshot
                        ? ApplicationKey{read.snapshot->identity, read.snapshot->processIdentifier}
@@ -276,6 +278,14 @@ std::optional<RunningApplication> X11FrontmostProvider::activeApplication(
 }
 
 std::optional<FrontmostApplicationSnapshot> X11FrontmostProvider::currentSnapshot() {
+    // While the watcher follows every change of the active window, what it read last is what
+    // the server would say now: the browser poll asks every 3 s, and the server is not asked.
+    if (m_record) {
+        if (std::optional<FrontmostApplicationSnapshot> known = m_record->frontmost()) {
+            known->observedAt = m_timeSource->now();
+            return known;
+        }
+    }
     std::lock_guard lock(m_mutex);
     const QDeadlineTimer deadline(kServerTimeoutMilliseconds);
     if (m_connection && m_connection->hasError())

@@ -21,7 +21,8 @@ namespace marrowby {
 // and the activation stream stays silent; nothing fails.
 //
 // With a record, each activation's reading of the active window (its title included) is kept
-// there for the title reader.
+// there for the title reader, and, while activations are followed, the application of the
+// active window: `currentSnapshot` then answers from it without asking the server.
 class X11FrontmostProvider final : public FrontmostApplicationProviding {
 public:
     X11FrontmostProvider(std::shared_ptr<const DesktopEntryResolver> resolver,
