@@ -10,7 +10,7 @@ build_and_run=(
   qcoro-qt6-dev libsqlitecpp-dev libsqlite3-dev
   libboost-dev libicu-dev librsvg2-bin
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-screensaver0-dev libxcb-dpms0-dev
-  libwayland-dev wayland-protocols plasma-wayland-protocols
+  libwayland-dev wayland-protocols plasma-wayland-protocols libdbus-1-dev
   # The timesheet's font, the icons, the session bus and the accessibility bus (browser
   # context), and a virtual display for starting without one.
   fonts-liberation2 adwaita-icon-theme dbus at-spi2-core xvfb xauth

@@ -4,15 +4,23 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <functional>
 #include <mutex>
 
-class QDBusMessage;
+struct DBusConnection;
+struct DBusMessage;
+struct DBusMessageIter;
 
 namespace marrowby {
 
 // The desktop's accessibility bus over D-Bus: its address comes from the bus launcher on the
 // session bus (org.a11y.Bus), and the accessibility objects answer on that private bus. Every
 // call blocks the calling thread for at most until its deadline.
+//
+// The launcher is asked through QtDBus; the accessibility bus, asked every 3 s while a browser
+// is in front, through a private libdbus connection that the calling thread writes to and
+// reads from itself: QtDBus would hand each call to its connection thread and back, which
+// costs more than the call.
 //
 // Nothing of an answer is logged: a document's attributes carry the full address of a page.
 class DBusAtSpiBus final : public AtSpiBus {
@@ -38,13 +46,23 @@ public:
 private:
     QDBusConnection sessionBus() const;
     // The accessibility bus, connected on first use and again after it went away.
-    std::optional<QDBusConnection> accessibilityBus(QDeadlineTimer deadline);
-    AtSpiResult<QDBusMessage> call(const QDBusMessage& message, QDeadlineTimer deadline);
+    DBusConnection* accessibilityBus(QDeadlineTimer deadline);
+    void disconnect();
+    // One call on the accessibility bus; `read` takes the reply's first argument and gives
+    // false when it is not what the method answers.
+    AtSpiFailure call(const char* service, const char* path, const char* interface,
+                      const char* method, const std::function<void(DBusMessage*)>& arguments,
+                      const std::function<bool(DBusMessageIter*)>& read, QDeadlineTimer deadline,
+                      bool* answered);
+    template <typename T>
+    AtSpiResult<T> objectCall(const AtSpiObject& object, const char* interface, const char* method,
+                              QDeadlineTimer deadline,
+                              const std::function<bool(DBusMessageIter*, T*)>& read,
+                              const std::function<void(DBusMessage*)>& arguments = {});
 
     const std::optional<QDBusConnection> m_sessionBus;
     std::mutex m_mutex;
-    QString m_connectionName;
-    bool m_connected = false;
+    DBusConnection* m_connection = nullptr;
     // Connection names are never reused while a bus runs, so a process once found stays true.
     QHash<QString, std::int64_t> m_processByService;
 };
