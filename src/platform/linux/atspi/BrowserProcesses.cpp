@@ -1,9 +1,28 @@
 #include "platform/linux/atspi/BrowserProcesses.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace marrowby {
+
+namespace {
+
+// An X display names the same server with or without its screen ("host:0.0" and "host:0"), and
+// the local one with or without "unix" in front.
+QString displayServer(QString display) {
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return display;
+    const qsizetype dot = display.indexOf(QLatin1Char('.'), colon);
+    if (dot >= 0)
+        display.truncate(dot);
+    if (display.startsWith(QStringLiteral("unix:")))
+        display.remove(0, 4);
+    return display;
+}
+
+} // namespace
 
 const QHash<QString, QStringList>& ProcBrowserProcesses::executableNames() {
     static const QHash<QString, QStringList> names{
@@ -19,8 +38,10 @@ const QHash<QString, QStringList>& ProcBrowserProcesses::executableNames() {
     return names;
 }
 
-ProcBrowserProcesses::ProcBrowserProcesses(QString procDirectory)
-    : m_procDirectory(std::move(procDirectory)) {}
+ProcBrowserProcesses::ProcBrowserProcesses(QString procDirectory, QProcessEnvironment environment)
+    : m_procDirectory(std::move(procDirectory)),
+      m_display(displayServer(environment.value(QStringLiteral("DISPLAY")))),
+      m_waylandDisplay(environment.value(QStringLiteral("WAYLAND_DISPLAY"))) {}
 
 QString ProcBrowserProcesses::programOf(const QString& process) const {
     // Another user's processes give no link target; they are never ours to read anyway.
@@ -34,6 +55,29 @@ QString ProcBrowserProcesses::programOf(const QString& process) const {
     if (program.endsWith(QStringLiteral(" (deleted)")))
         program.chop(10);
     return program;
+}
+
+bool ProcBrowserProcesses::isOnThisDesktop(const QString& process) const {
+    QFile file(m_procDirectory + QLatin1Char('/') + process + QStringLiteral("/environ"));
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    // Only a display both name, and name differently, tells the process apart: a browser
+    // started for Wayland alone still runs on this desktop when we run through X.
+    auto differs = [](const QString& ours, const QString& theirs) {
+        return !ours.isEmpty() && !theirs.isEmpty() && theirs != ours;
+    };
+    const QString display = QStringLiteral("DISPLAY=");
+    const QString waylandDisplay = QStringLiteral("WAYLAND_DISPLAY=");
+    for (const QByteArray& entry : file.readAll().split('\0')) {
+        const QString variable = QString::fromLocal8Bit(entry);
+        if (variable.startsWith(display) &&
+            differs(m_display, displayServer(variable.mid(display.size()))))
+            return false;
+        if (variable.startsWith(waylandDisplay) &&
+            differs(m_waylandDisplay, variable.mid(waylandDisplay.size())))
+            return false;
+    }
+    return true;
 }
 
 bool ProcBrowserProcesses::belongsTo(std::int64_t process, const QString& desktopIdentity) {
@@ -50,7 +94,7 @@ bool ProcBrowserProcesses::isRunning(const QString& desktopIdentity) {
     for (const QString& entry : entries) {
         bool isNumber = false;
         entry.toLongLong(&isNumber);
-        if (isNumber && programs.contains(programOf(entry)))
+        if (isNumber && programs.contains(programOf(entry)) && isOnThisDesktop(entry))
             return true;
     }
     return false;
