@@ -22,6 +22,11 @@ QString displayServer(QString display) {
     return display;
 }
 
+// A session bus's address without the bus's own identity, which a client may leave out.
+QString sessionBus(QString address) {
+    return address.section(QLatin1Char(','), 0, 0);
+}
+
 } // namespace
 
 const QHash<QString, QStringList>& ProcBrowserProcesses::executableNames() {
@@ -41,7 +46,8 @@ const QHash<QString, QStringList>& ProcBrowserProcesses::executableNames() {
 ProcBrowserProcesses::ProcBrowserProcesses(QString procDirectory, QProcessEnvironment environment)
     : m_procDirectory(std::move(procDirectory)),
       m_display(displayServer(environment.value(QStringLiteral("DISPLAY")))),
-      m_waylandDisplay(environment.value(QStringLiteral("WAYLAND_DISPLAY"))) {}
+      m_waylandDisplay(environment.value(QStringLiteral("WAYLAND_DISPLAY"))),
+      m_sessionBus(sessionBus(environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))) {}
 
 QString ProcBrowserProcesses::programOf(const QString& process) const {
     // Another user's processes give no link target; they are never ours to read anyway.
@@ -57,25 +63,53 @@ QString ProcBrowserProcesses::programOf(const QString& process) const {
     return program;
 }
 
-bool ProcBrowserProcesses::isOnThisDesktop(const QString& process) const {
-    QFile file(m_procDirectory + QLatin1Char('/') + process + QStringLiteral("/environ"));
+QString ProcBrowserProcesses::parentOf(const QString& process) const {
+    QFile file(m_procDirectory + QLatin1Char('/') + process + QStringLiteral("/status"));
     if (!file.open(QIODevice::ReadOnly))
-        return true;
-    // Only a display both name, and name differently, tells the process apart: a browser
+        return {};
+    const QByteArray prefix = "PPid:";
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return QString::fromLatin1(line.mid(prefix.size()).trimmed());
+    }
+    return {};
+}
+
+bool ProcBrowserProcesses::isOnThisDesktop(QString process) const {
+    // Only a value both name, and name differently, tells the process apart: a browser
     // started for Wayland alone still runs on this desktop when we run through X.
-    auto differs = [](const QString& ours, const QString& theirs) {
-        return !ours.isEmpty() && !theirs.isEmpty() && theirs != ours;
+    struct Named {
+        QString prefix;
+        QString ours;
+        QString (*normal)(QString);
     };
-    const QString display = QStringLiteral("DISPLAY=");
-    const QString waylandDisplay = QStringLiteral("WAYLAND_DISPLAY=");
-    for (const QByteArray& entry : file.readAll().split('\0')) {
-        const QString variable = QString::fromLocal8Bit(entry);
-        if (variable.startsWith(display) &&
-            differs(m_display, displayServer(variable.mid(display.size()))))
-            return false;
-        if (variable.startsWith(waylandDisplay) &&
-            differs(m_waylandDisplay, variable.mid(waylandDisplay.size())))
-            return false;
+    const Named named[] = {
+        {QStringLiteral("DISPLAY="), m_display, displayServer},
+        {QStringLiteral("WAYLAND_DISPLAY="), m_waylandDisplay, [](QString v) { return v; }},
+        {QStringLiteral("DBUS_SESSION_BUS_ADDRESS="), m_sessionBus, sessionBus},
+    };
+    // A process that names none of them takes its nearest ancestor's: Chromium blanks its
+    // environment to show its title there, and its helpers are started by the browser itself.
+    // The bound only guards against a strange process table.
+    for (int depth = 0; depth < 16 && process.toLongLong() > 1; ++depth) {
+        QFile file(m_procDirectory + QLatin1Char('/') + process + QStringLiteral("/environ"));
+        if (!file.open(QIODevice::ReadOnly))
+            return true;
+        bool namesAny = false;
+        for (const QByteArray& entry : file.readAll().split('\0')) {
+            const QString variable = QString::fromLocal8Bit(entry);
+            for (const Named& n : named) {
+                if (!variable.startsWith(n.prefix))
+                    continue;
+                namesAny = true;
+                const QString theirs = n.normal(variable.mid(n.prefix.size()));
+                if (!n.ours.isEmpty() && !theirs.isEmpty() && theirs != n.ours)
+                    return false;
+            }
+        }
+        if (namesAny)
+            return true;
+        process = parentOf(process);
     }
     return true;
 }
