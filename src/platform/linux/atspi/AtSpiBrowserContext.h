@@ -20,9 +20,9 @@ namespace marrowby {
 //
 // Reads and consent checks run one at a time on the reader's own thread, and each is bounded:
 // a read by `kDeadlineMilliseconds`, so a browser that hangs gives `failed`, never a stalled
-// capture; a consent check, made only when capture starts and when the user turns browser
-// context on, by the longer `kConsentDeadlineMilliseconds`, so a browser that is merely slow
-// to answer is not taken for one that refuses.
+// capture; a consent check, made only now and then (capture starting, the user turning browser
+// context on or looking at its setting), by the longer `kConsentDeadlineMilliseconds`, so a
+// browser that is merely slow to answer is not taken for one that refuses.
 class AtSpiBrowserContext final : public BrowserDomainProviding {
 public:
     static constexpr int kDeadlineMilliseconds = 250;
