@@ -411,7 +411,26 @@ WorkBlockBuilder::Result
 WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
                         const QHash<QUuid, SegmentReview>& reviews,
                         const QList<ReviewedWorkItem>& reviewedItems) const {
-    const StitchedSegments stitching = stitchInterruptions(segments, m_ownBundleIdentifier);
+    // Shared with the caller's list, so every segment is copied, never moved.
+    return buildFrom(segments, reviews, reviewedItems);
+}
+
+WorkBlockBuilder::Result
+WorkBlockBuilder::build(QList<ActivitySegment>&& segments,
+                        const QHash<QUuid, SegmentReview>& reviews,
+                        const QList<ReviewedWorkItem>& reviewedItems) const {
+    return buildFrom(std::move(segments), reviews, reviewedItems);
+}
+
+WorkBlockBuilder::Result
+WorkBlockBuilder::buildFrom(QList<ActivitySegment> segments,
+                            const QHash<QUuid, SegmentReview>& reviews,
+                            const QList<ReviewedWorkItem>& reviewedItems) const {
+    StitchedSegments stitching = stitchInterruptions(std::move(segments), m_ownBundleIdentifier);
+    // A list no one else holds gives its segments up: one that becomes a piece whole moves into
+    // it. A shared one (the caller's) is only read.
+    ActivitySegment* const owned =
+        stitching.stitched.isDetached() ? stitching.stitched.data() : nullptr;
     QSet<QUuid> absorbedIDs;
     for (const ActivitySegment& segment : stitching.absorbed)
         absorbedIDs.insert(segment.id);
@@ -430,7 +449,8 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
         }
     };
 
-    for (const ActivitySegment& segment : stitching.stitched) {
+    for (qsizetype at = 0; at < stitching.stitched.size(); ++at) {
+        const ActivitySegment& segment = std::as_const(stitching.stitched)[at];
         const DateInterval whole{segment.start, segment.end};
         if (absorbedIDs.contains(segment.id)) {
             closeRun();
@@ -470,13 +490,22 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
             continue;
         }
         const SegmentReview review = reviews.value(segment.id, SegmentReview::unreviewed());
+        const QUuid segmentID = segment.id;
+        // The whole segment is its only piece, so it is taken (moved) at most once; its texts
+        // stay where they are, as the rule decisions' look-up needs.
+        auto pieceOf = [&](const DateInterval& interval) -> ActivitySegment {
+            if (interval != whole)
+                return derivedPiece(segment, interval);
+            if (owned)
+                return std::move(owned[at]);
+            return segment;
+        };
         for (const DateInterval& interval : pieces) {
-            ActivitySegment pieceSegment =
-                interval == whole ? segment : derivedPiece(segment, interval);
+            ActivitySegment pieceSegment = pieceOf(interval);
             const qint64 day = dayOf(pieceSegment.start);
             const qsizetype index = qsizetype(assembly.pieces.size());
             assembly.pieces.push_back(Piece{
-                WorkBlockSegment{std::move(pieceSegment), segment.id, decision.evaluation, review},
+                WorkBlockSegment{std::move(pieceSegment), segmentID, decision.evaluation, review},
                 day});
             if (!current.isEmpty() &&
                 assembly.entry(current.last()).segment.end == interval.start &&

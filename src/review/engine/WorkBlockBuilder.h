@@ -54,6 +54,10 @@ public:
 
     Result build(const QList<ActivitySegment>& segments, const QHash<QUuid, SegmentReview>& reviews,
                  const QList<ReviewedWorkItem>& reviewedItems) const;
+    // The same blocks from segments the caller gives up: a segment that becomes a piece whole
+    // moves into its block instead of being copied (a busy day holds thousands).
+    Result build(QList<ActivitySegment>&& segments, const QHash<QUuid, SegmentReview>& reviews,
+                 const QList<ReviewedWorkItem>& reviewedItems) const;
 
     // The application with the most time among the entries (the first met on equal time), or
     // the "unknown" identity when no entry has one.
@@ -69,6 +73,9 @@ public:
                                         const DateInterval& interval);
 
 private:
+    Result buildFrom(QList<ActivitySegment> segments, const QHash<QUuid, SegmentReview>& reviews,
+                     const QList<ReviewedWorkItem>& reviewedItems) const;
+
     CalendarContext m_calendarContext;
     AttributionEngine m_engine;
     ExclusionEngine m_exclusion;
