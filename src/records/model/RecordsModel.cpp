@@ -2,6 +2,7 @@
 
 #include "app/AssignIfChanged.h"
 #include "app/FreedMemory.h"
+#include "domain/FailureText.h"
 #include "domain/LocalizedStandardOrder.h"
 #include "review/engine/DayReading.h"
 #include "review/engine/MultiDayReadings.h"
@@ -11,7 +12,6 @@
 #include "store/ClientDirectoryRepository.h"
 #include "store/ReviewedRecordRepository.h"
 #include "store/SegmentReviewRepository.h"
-#include "domain/FailureText.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
@@ -431,12 +431,19 @@ RecordsModel::readReviewed(RecordsStores stores, DateInterval interval, QList<Lo
         co_return std::nullopt;
 
     inputs.days = std::move(days);
-    for (const LocalDay& day : std::as_const(inputs.days)) {
-        std::optional<ReviewedDayApproval> approval = co_await stores.reviewed->approval(day);
-        if (overtaken())
-            co_return std::nullopt;
-        if (approval)
-            inputs.approvals.insert(day.id(), std::move(*approval));
+    // The period's approvals, matched by the day's key text, in one read: a year asked for day
+    // by day waits on the review store's thread and back 365 times before its first reading.
+    QSet<QString> periodDays;
+    periodDays.reserve(inputs.days.size());
+    for (const LocalDay& day : std::as_const(inputs.days))
+        periodDays.insert(day.id());
+    const QList<ReviewedDayApproval> approvals = co_await stores.reviewed->approvals();
+    if (overtaken())
+        co_return std::nullopt;
+    for (const ReviewedDayApproval& approval : approvals) {
+        const QString key = approval.day.id();
+        if (periodDays.contains(key) && !inputs.approvals.contains(key))
+            inputs.approvals.insert(key, approval);
     }
     reading.hasReviewedItems = co_await stores.reviewed->hasReviewedItems();
     if (overtaken())
