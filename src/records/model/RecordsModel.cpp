@@ -25,18 +25,22 @@ namespace {
 
 // The readings of one stretch of days, worked out on the thread pool so that the screen stays
 // responsive while a long period loads. The job holds its own copies of what it reads (Qt's
-// shared lists and maps may be copied across threads) and its own time zone object.
-QFuture<DayReadingResult> readStretchInBackground(DayReadingInputs inputs, QList<LocalDay> days,
-                                                  QList<ActivitySegment> segments,
-                                                  const CalendarContext& calendar) {
+// shared lists and maps may be copied across threads) and its own time zone object. The rules'
+// decisions go from one stretch to the next in `memo`, which one job at a time uses: a load
+// hands the engine a stretch only once it has taken back the one before.
+QFuture<DayReadingResult>
+readStretchInBackground(DayReadingInputs inputs, QList<LocalDay> days,
+                        QList<ActivitySegment> segments, const CalendarContext& calendar,
+                        std::shared_ptr<WorkBlockBuilder::RuleMemo> memo) {
     return QtConcurrent::run([inputs = std::move(inputs), days = std::move(days),
                               segments = std::move(segments), zone = calendar.timeZone(),
-                              locale = calendar.locale(), own = ownBundleIdentifier()]() mutable {
+                              locale = calendar.locale(), own = ownBundleIdentifier(),
+                              memo = std::move(memo)]() mutable {
         const QTimeZone ownZone(zone.id());
         const CalendarContext calendar(ownZone.isValid() ? ownZone : zone, locale);
         // The screen uses each day's lines; the items (and their source slices) are not kept.
         return withoutItems(dayReadingOfStretch(inputs, std::move(days), std::move(segments),
-                                                calendar, std::move(own)));
+                                                calendar, std::move(own), memo.get()));
     });
 }
 
@@ -228,6 +232,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     QHash<QString, RecordsReadingCache::Day> worked;
     // The stretch the engine works on, and what its days' readings depend on.
     std::optional<QFuture<DayReadingResult>> inEngine;
+    const auto ruleMemo = std::make_shared<WorkBlockBuilder::RuleMemo>();
     qsizetype engineStretch = -1;
     DateInterval engineReach;
     auto fold = [&](DayReadingResult readings) {
@@ -298,7 +303,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             DayReadingInputs inputs = reviewed->inputs;
             inputs.reviewedItems = std::move(items);
             inEngine = readStretchInBackground(std::move(inputs), stretchDays, std::move(segments),
-                                               calendar);
+                                               calendar, ruleMemo);
             startNextRead();
         }
         if (inEngine) {

@@ -171,7 +171,8 @@ namespace {
 // give up (used when no one else holds the list).
 DayReadingResult readDays(const DayReadingInputs& inputs, QList<ActivitySegment>* takeSegments,
                           const CalendarContext& calendar,
-                          std::optional<QString> ownBundleIdentifier) {
+                          std::optional<QString> ownBundleIdentifier,
+                          WorkBlockBuilder::RuleMemo* memo) {
     const QHash<QUuid, QString> clientNames = namesByID(inputs.clients);
     const QHash<QUuid, QString> projectNames = namesByID(inputs.projects);
     const WorkBlockBuilder builder(
@@ -187,6 +188,10 @@ DayReadingResult readDays(const DayReadingInputs& inputs, QList<ActivitySegment>
 
     // Each day is built from its own segments and only the reviewed work that can cover
     // them, not from the whole period's.
+    // The days of one reading share the rules' decisions, and so do the readings of one memo.
+    std::optional<WorkBlockBuilder::RuleMemo> ownMemo;
+    WorkBlockBuilder::RuleMemo& decisions = memo ? *memo : ownMemo.emplace();
+
     ActivitySegment* const takeable =
         takeSegments && takeSegments->isDetached() ? takeSegments->data() : nullptr;
     const SegmentsByStart segmentsByStart(inputs.segments, takeable);
@@ -231,10 +236,11 @@ DayReadingResult readDays(const DayReadingInputs& inputs, QList<ActivitySegment>
                 spanEnd = std::max(spanEnd, segment.end);
             }
             // The day's own copies: the builder takes them over.
-            blocks = builder
-                         .build(std::move(segments), inputs.reviews,
-                                itemsCoveringSpan(inputs.reviewedItems, spanStart, spanEnd))
-                         .blocks;
+            blocks =
+                builder
+                    .build(std::move(segments), inputs.reviews,
+                           itemsCoveringSpan(inputs.reviewedItems, spanStart, spanEnd), &decisions)
+                    .blocks;
         }
         const auto approval = inputs.approvals.constFind(key);
         const bool isApproved = approval != inputs.approvals.constEnd();
@@ -281,13 +287,14 @@ DayReadingResult readDays(const DayReadingInputs& inputs, QList<ActivitySegment>
 
 DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContext& calendar,
                             std::optional<QString> ownBundleIdentifier) {
-    return readDays(inputs, nullptr, calendar, std::move(ownBundleIdentifier));
+    return readDays(inputs, nullptr, calendar, std::move(ownBundleIdentifier), nullptr);
 }
 
 DayReadingResult dayReadingOfStretch(const DayReadingInputs& inputs, QList<LocalDay> days,
                                      QList<ActivitySegment> segments,
                                      const CalendarContext& calendar,
-                                     std::optional<QString> ownBundleIdentifier) {
+                                     std::optional<QString> ownBundleIdentifier,
+                                     WorkBlockBuilder::RuleMemo* memo) {
     DayReadingInputs stretch = inputs; // the lists and maps are shared, not copied
     // Only the reviewed work the stretch's days can use: the days' own items, and the items
     // whose slices reach the stretch's segments (which may belong to a neighbouring day). The
@@ -315,7 +322,7 @@ DayReadingResult dayReadingOfStretch(const DayReadingInputs& inputs, QList<Local
     }
     stretch.days = std::move(days);
     stretch.segments = std::move(segments);
-    return readDays(stretch, &stretch.segments, calendar, std::move(ownBundleIdentifier));
+    return readDays(stretch, &stretch.segments, calendar, std::move(ownBundleIdentifier), memo);
 }
 
 std::optional<DateInterval> periodOfDays(const QList<LocalDay>& days,
