@@ -384,6 +384,20 @@ TEST_F(WorkBlockBuilderTest, ARuleMemoSharedByBuildsDecidesAsEachBuildAlone) {
         QList<ActivitySegment> handed(segments.cbegin(), segments.cend());
         EXPECT_EQ(builderNow().build(std::move(handed), reviews, items, &memo), alone);
     }
+    // Texts equal to the ones decided on but kept elsewhere (another read of the store) are
+    // looked up by content.
+    QList<ActivitySegment> readAgain;
+    for (ActivitySegment segment : segments) {
+        if (segment.application)
+            segment.application->bundleIdentifier =
+                QString(segment.application->bundleIdentifier.constData(),
+                        segment.application->bundleIdentifier.size());
+        segment.context.text =
+            QString(segment.context.text.constData(), segment.context.text.size());
+        readAgain.append(segment);
+    }
+    EXPECT_EQ(builderNow().build(std::move(readAgain), reviews, items, &memo),
+              builderNow().build(segments, reviews, items));
     // The changes did change what the rules decide.
     EXPECT_EQ(builderNow().build(segments, reviews, items).excludedSegmentIDs, QSet<QUuid>{id(4)});
 }
