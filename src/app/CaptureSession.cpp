@@ -121,6 +121,11 @@ void CaptureSession::refreshBrowserContextState() {
         queryBrowserContext(this, m_services.browserContext, m_browserContextStateCancelled));
 }
 
+void CaptureSession::recheckBrowserContext() {
+    if (m_services.preferences->browserContextEnabled() && !m_isResolvingBrowserContext)
+        refreshBrowserContextState();
+}
+
 QCoro::Task<> CaptureSession::queryBrowserContext(QPointer<CaptureSession> self,
                                                   std::shared_ptr<BrowserDomainProviding> reader,
                                                   std::shared_ptr<bool> cancelled) {
@@ -129,7 +134,8 @@ QCoro::Task<> CaptureSession::queryBrowserContext(QPointer<CaptureSession> self,
         answers.append(co_await reader->automationAccessStatus(browser.bundleIdentifier));
     if (*cancelled || !self)
         co_return;
-    self->setBrowserContextStateValue(marrowby::browserContextState(true, true, answers));
+    self->setBrowserContextStateValue(marrowby::browserContextState(true, true, answers),
+                                      anyBrowserRunning(answers));
 }
 
 void CaptureSession::setBrowserContextEnabled(bool enabled) {
@@ -156,8 +162,10 @@ CaptureSession::requestBrowserContext(QPointer<CaptureSession> self,
                                       std::shared_ptr<BrowserDomainProviding> reader) {
     bool granted = false;
     BrowserContextState fallback = BrowserContextState::needsPermission;
+    QList<AutomationConsent> answers;
     for (const SupportedBrowser& browser : reader->supportedBrowsers()) {
-        switch (co_await reader->requestAutomationAccess(browser.bundleIdentifier)) {
+        answers.append(co_await reader->requestAutomationAccess(browser.bundleIdentifier));
+        switch (answers.last()) {
         case AutomationConsent::granted:
             granted = true;
             break;
@@ -178,7 +186,7 @@ CaptureSession::requestBrowserContext(QPointer<CaptureSession> self,
     if (granted)
         self->refreshBrowserContextState();
     else
-        self->setBrowserContextStateValue(fallback);
+        self->setBrowserContextStateValue(fallback, anyBrowserRunning(answers));
 }
 
 // Capture control.
@@ -253,9 +261,12 @@ void CaptureSession::setPermissionState(CapturePermissionState state) {
     assignIfChanged(this, m_permissionState, state, &CaptureSession::permissionStateChanged);
 }
 
-void CaptureSession::setBrowserContextStateValue(BrowserContextState state) {
-    assignIfChanged(this, m_browserContextState, state,
-                    &CaptureSession::browserContextStateChanged);
+void CaptureSession::setBrowserContextStateValue(BrowserContextState state, bool browserRunning) {
+    if (m_browserContextState == state && m_isSupportedBrowserRunning == browserRunning)
+        return;
+    m_browserContextState = state;
+    m_isSupportedBrowserRunning = browserRunning;
+    emit browserContextStateChanged();
 }
 
 void CaptureSession::setResolvingBrowserContext(bool resolving) {

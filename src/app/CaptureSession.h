@@ -83,6 +83,9 @@ public:
     const CaptureStatus& captureStatus() const { return m_captureStatus; }
     CapturePermissionState permissionState() const { return m_permissionState; }
     BrowserContextState browserContextState() const { return m_browserContextState; }
+    // Whether a supported browser was running when the state was last found; the state's
+    // detail, changed with it (and told by the same signal). True while nothing was asked.
+    bool isSupportedBrowserRunning() const { return m_isSupportedBrowserRunning; }
     bool isResolvingBrowserContext() const { return m_isResolvingBrowserContext; }
     const WindowTitleSource& windowTitleSource() const { return m_services.windowTitleSource; }
     // Where the desktop's extension stands, as last checked; nothing where none is needed.
@@ -99,6 +102,9 @@ public:
     QCoro::Task<> refreshAccessibilityPermission();
     void setBrowserContextEnabled(bool enabled);
     void refreshBrowserContextState();
+    // Asks the browsers again while browser context is on and no request to turn it on runs;
+    // otherwise the state stays as the last attempt to turn it on left it, with its advice.
+    void recheckBrowserContext();
 
     // Capture control; without a running coordinator these do nothing.
     void pauseCapture(std::optional<Instant> until);
@@ -122,7 +128,7 @@ signals:
 private:
     void setCaptureStatus(const CaptureStatus& status);
     void setPermissionState(CapturePermissionState state);
-    void setBrowserContextStateValue(BrowserContextState state);
+    void setBrowserContextStateValue(BrowserContextState state, bool browserRunning = true);
     void setResolvingBrowserContext(bool resolving);
     void checkTrustDirectly();
     void checkDesktopExtension();
@@ -141,6 +147,7 @@ private:
     CaptureStatus m_captureStatus = CaptureStatus::initial();
     CapturePermissionState m_permissionState = CapturePermissionState::notGranted;
     BrowserContextState m_browserContextState = BrowserContextState::off;
+    bool m_isSupportedBrowserRunning = true;
     bool m_isResolvingBrowserContext = false;
     std::shared_ptr<CaptureCoordinator> m_coordinator;
     std::shared_ptr<AccessibilityPermissionMonitor> m_permissionMonitor;

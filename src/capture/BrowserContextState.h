@@ -26,4 +26,15 @@ inline BrowserContextState browserContextState(bool enabled, bool hasReader,
     return BrowserContextState::needsPermission;
 }
 
+// Whether any supported browser was running when the answers were had. It tells apart what
+// `needsPermission` alone does not: a desktop with no supported browser open, where the step
+// left is to open one, from one where a running browser still waits for accessibility.
+inline bool anyBrowserRunning(const QList<AutomationConsent>& answers) {
+    for (AutomationConsent answer : answers) {
+        if (answer != AutomationConsent::browserNotRunning)
+            return true;
+    }
+    return false;
+}
+
 } // namespace marrowby

@@ -142,13 +142,15 @@ public:
 } // namespace
 
 ApplicationChooserDialog::ApplicationChooserDialog(QList<InstalledApplication> applications,
-                                                   IconLookup icons, const QString& message,
+                                                   IconLookup icons, const QString& title,
+                                                   const QString& message,
                                                    const QString& acceptLabel, bool choosesSeveral,
                                                    Browse browse, QWidget* parent)
     : QDialog(parent), m_filter(new QLineEdit(this)), m_list(new QListView(this)),
       m_applications(new ApplicationItemModel(std::move(icons), this)),
       m_shown(new ApplicationFilterModel(this)), m_accept(new QPushButton(acceptLabel, this)) {
-    setWindowTitle(message);
+    // A sentence as the title would be cut by the window manager at this width.
+    setWindowTitle(title);
     setObjectName(QStringLiteral("applicationChooser"));
     resize(520, 560);
     auto* column = new QVBoxLayout(this);
@@ -291,14 +293,14 @@ QStringList browseDesktopFiles(QWidget* parent, bool choosesSeveral) {
     return identifiers;
 }
 
-QStringList runChooser(QWidget* parent, const QString& message, const QString& acceptLabel,
-                       bool choosesSeveral) {
+QStringList runChooser(QWidget* parent, const QString& title, const QString& message,
+                       const QString& acceptLabel, bool choosesSeveral) {
     auto resolver = std::make_shared<DesktopEntryResolver>();
     const WorkspaceApplicationNaming naming(resolver);
     ApplicationChooserDialog dialog(
         installedApplicationsByName(resolver->applications()),
         [&naming](const QString& identifier) { return naming.icon(identifier).value_or(QIcon()); },
-        message, acceptLabel, choosesSeveral,
+        title, message, acceptLabel, choosesSeveral,
         [choosesSeveral](QWidget* owner) { return browseDesktopFiles(owner, choosesSeveral); },
         parent);
     dialog.setWindowModality(Qt::WindowModal);
@@ -311,16 +313,17 @@ QStringList runChooser(QWidget* parent, const QString& message, const QString& a
 
 std::optional<QString> chooseApplicationBundleIdentifier(QWidget* parent) {
     const QStringList chosen =
-        runChooser(parent, QStringLiteral("Choose an application for this condition."),
+        runChooser(parent, QStringLiteral("Choose Application"),
+                   QStringLiteral("Choose an application for this condition."),
                    QStringLiteral("Choose"), false);
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen.first();
 }
 
-QStringList chooseApplicationBundleIdentifiers(QWidget* parent, const QString& message,
-                                               const QString& acceptLabel) {
-    return runChooser(parent, message, acceptLabel, true);
+QStringList chooseApplicationBundleIdentifiers(QWidget* parent, const QString& title,
+                                               const QString& message, const QString& acceptLabel) {
+    return runChooser(parent, title, message, acceptLabel, true);
 }
 
 } // namespace marrowby

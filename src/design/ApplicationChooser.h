@@ -28,9 +28,11 @@ public:
     // Asks for desktop files outside the list; the identifiers of the chosen ones.
     using Browse = std::function<QStringList(QWidget* parent)>;
 
+    // `title` names the window in a few words; `message`, a sentence, heads the list.
     ApplicationChooserDialog(QList<InstalledApplication> applications, IconLookup icons,
-                             const QString& message, const QString& acceptLabel,
-                             bool choosesSeveral, Browse browse = {}, QWidget* parent = nullptr);
+                             const QString& title, const QString& message,
+                             const QString& acceptLabel, bool choosesSeveral, Browse browse = {},
+                             QWidget* parent = nullptr);
 
     // The identifiers of the chosen applications, in list order, or those picked through
     // "Other…".
@@ -59,9 +61,9 @@ private:
 // nothing when the user cancels. Runs modally.
 std::optional<QString> chooseApplicationBundleIdentifier(QWidget* parent = nullptr);
 
-// The same chooser for several applications at once, with its own message and accept button:
-// the identifiers of the chosen applications in list order; empty when the user cancels.
-QStringList chooseApplicationBundleIdentifiers(QWidget* parent, const QString& message,
-                                               const QString& acceptLabel);
+// The same chooser for several applications at once, with its own title, message and accept
+// button: the identifiers of the chosen applications in list order; empty when the user cancels.
+QStringList chooseApplicationBundleIdentifiers(QWidget* parent, const QString& title,
+                                               const QString& message, const QString& acceptLabel);
 
 } // namespace marrowby

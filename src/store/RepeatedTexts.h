@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,8 +16,8 @@ namespace marrowby {
 // The values are the same as QString::fromUtf8's. A column whose texts seldom come back (the
 // window titles of a day can all differ) costs a lookup and a kept copy per row for nothing:
 // once `kTrial` distinct texts have come and fewer than a quarter of the rows repeated one,
-// only the previous row's text is shared from then on. After `kLimit` distinct texts the rest are decoded one by
-// one.
+// only the previous row's text is shared from then on. After `kLimit` distinct texts the rest are
+// decoded one by one.
 class RepeatedTexts {
 public:
     QString text(std::string_view bytes);
@@ -31,6 +32,10 @@ private:
     // Makes `text` (whose bytes are `bytes`, both kept where they stay put) the previous row's.
     const QString& remember(std::string_view bytes, const QString& text);
 
+    // Where a kept text may sit in m_recent: a mix of its length and its first and last eight
+    // bytes, which tells apart the few texts a column repeats without reading all of them.
+    static std::size_t recentSlot(std::string_view bytes);
+
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const {
@@ -40,6 +45,10 @@ private:
     // Node-based: a kept text and its bytes stay where they are while more are added.
     using Texts = std::unordered_map<std::string, QString, Hash, std::equal_to<>>;
     Texts m_texts;
+    // The kept texts met lately, each in its slot: most rows find their text here, one compare
+    // of bytes, without hashing every byte and walking a bucket of m_texts. Cleared with it.
+    static constexpr std::size_t kRecentSlots = 64;
+    std::array<const Texts::value_type*, kRecentSlots> m_recent{};
     std::size_t m_repeats = 0;
     bool m_keeping = true;
     // The previous row's text, in m_texts or in m_own*; none before the first row.

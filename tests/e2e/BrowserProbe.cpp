@@ -114,9 +114,12 @@ int main(int argc, char** argv) {
         total += spent;
         most = std::max(most, spent);
     }
-    std::printf("reading=%s host=%s code=%d cpu_ms_mean=%.2f cpu_ms_max=%.2f\n",
+    // What the settings hear of the same browser: the check made when capture starts and when
+    // the user turns browser context on.
+    const AutomationConsent consent = reader.automationConsentNow(identity, false);
+    std::printf("reading=%s host=%s code=%d consent=%s cpu_ms_mean=%.2f cpu_ms_max=%.2f\n",
                 kindName(reading.kind),
                 reading.domainValue ? qPrintable(reading.domainValue->host()) : "-", reading.code,
-                total / reads, most);
+                qPrintable(rawValue(consent)), total / reads, most);
     return 0;
 }

@@ -3,7 +3,8 @@
 # Firefox ESR and Chromium show pages served on two loopback hosts and a local file while the
 # real application records. With browser context on, their segments carry the page's domain and
 # the file page's carry none; after a restart with it off, no new segment carries one. A probe
-# also measures what one read costs.
+# also measures what one read costs, and checks that the consent check the settings show agrees:
+# no browser before one is opened here, then each browser read shows its pages.
 # Usage: browser_context_e2e.sh <marrowby binary> <probe binary>
 set -u
 app=$1
@@ -120,6 +121,12 @@ settle() { # desktop identity, the host expected ("-" for a page without one)[, 
 set_browser_context on
 start_app
 
+# No browser on this display yet: the consent check says so, whatever this user runs on other
+# displays (nothing there could show its pages here).
+before=$(timeout 60 "$probe" firefox-esr 1 2>/dev/null)
+echo "$before" | grep -q " consent=browserNotRunning " ||
+    e2e_fail "with no browser open here the consent check did not say so: $before"
+
 profile=$work/firefox
 mkdir -p "$profile"
 cat >"$profile/user.js" <<'EOF'
@@ -194,6 +201,8 @@ in_order chromium 127.0.0.2 127.0.0.1 "" ||
     e2e_fail "Chromium's segments do not show 127.0.0.2, 127.0.0.1, the file page without a domain"
 for m in "$measure" "$measure_firefox"; do
     echo "$m" | grep -q "reading=domain host=127.0.0.1 " || e2e_fail "the probe read no domain: $m"
+    # The settings' check agrees with the reads: a browser that is read shows its pages.
+    echo "$m" | grep -q " consent=granted " || e2e_fail "the consent check refused a browser read: $m"
     mean=$(echo "$m" | sed 's/.*cpu_ms_mean=\([0-9.]*\).*/\1/')
     python3 -c "import sys; sys.exit(0 if float('$mean') <= 20 else 1)" ||
         e2e_fail "one read costs more than 20 ms of processor time: $m"

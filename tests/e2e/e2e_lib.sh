@@ -86,6 +86,8 @@ e2e_start_display() {
     export DISPLAY
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     e2e_pids+=($!)
+    # A display that never gets its window manager says why in these.
+    e2e_logs+=("$work/xvfb.log" "$work/openbox.log")
     e2e_wait 30 "openbox did not take over the display $DISPLAY" e2e_window_manager_running
 }
 

@@ -272,11 +272,11 @@ tour() {
     # From the second round on, the list of excluded applications holds one and takes a Tab.
     [ "$(sql "SELECT COUNT(*) FROM ExclusionRuleEntity")" -gt 0 ] && key Tab
     key space
-    await_window '^Choose the applications' "Add Application… opened no application chooser"
+    await_window '^Add Application' "Add Application… opened no application chooser"
     # The chooser lists the installed applications by name; typing narrows it to the editor.
     type_text "Example Editor"
     key Return
-    await_closed '^Choose the applications' "the application chooser did not close"
+    await_closed '^Add Application' "the application chooser did not close"
     await_store "SELECT COUNT(*) > 0 FROM ExclusionRuleEntity
                  WHERE applicationBundleIdentifier = 'org.example.Editor'" "1" \
         "the excluded application was not stored"

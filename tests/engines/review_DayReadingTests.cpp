@@ -360,7 +360,9 @@ TEST_F(DayReadingTest, EachDayReadsAsBuiltFromTheWholePeriod) {
 
 // A long period read a stretch of days at a time, each stretch with only the segments read
 // for it, reads exactly as one call over the whole period: the segment all three days share and
-// the other days' reviewed work cutting into it reach every stretch.
+// the other days' reviewed work cutting into it reach every stretch. So it does whether the
+// caller keeps the stretch's segments or hands them over (the reading then moves a segment no
+// later day needs instead of copying it, and the shared one must still reach every day).
 TEST_F(DayReadingTest, APeriodReadStretchByStretchReadsAsOneCall) {
     shareWorkAcrossThreeDays();
     inputs.exportSnapshots = {exportOf(day)};
@@ -369,10 +371,18 @@ TEST_F(DayReadingTest, APeriodReadStretchByStretchReadsAsOneCall) {
 
     const LocalDay next = calendar().nextDay(day);
     const LocalDay afterNext = calendar().nextDay(next);
-    const QList<QList<LocalDay>> splits[] = {
-        {{day}, {next}, {afterNext}}, {{day, next}, {afterNext}}, {{day}, {next, afterNext}}};
-    for (const QList<QList<LocalDay>>& stretches : splits) {
+    const QList<QList<LocalDay>> splits[] = {{{day}, {next}, {afterNext}},
+                                             {{day, next}, {afterNext}},
+                                             {{day}, {next, afterNext}},
+                                             {{day, next, afterNext}}};
+    QList<std::pair<QList<QList<LocalDay>>, bool>> cases;
+    for (const bool handedOver : {false, true}) {
+        for (const QList<QList<LocalDay>>& stretches : splits)
+            cases.append({stretches, handedOver});
+    }
+    for (const auto& [stretches, handedOver] : std::as_const(cases)) {
         SCOPED_TRACE(stretches.size());
+        SCOPED_TRACE(handedOver ? "segments handed over" : "segments kept");
         DayReadingResult result;
         for (const QList<LocalDay>& days : stretches) {
             // What the store gives for the stretch: the segments overlapping it, by start.
@@ -393,8 +403,17 @@ TEST_F(DayReadingTest, APeriodReadStretchByStretchReadsAsOneCall) {
                 if (item.start() < itemsInterval->end && item.end() > itemsInterval->start)
                     stretchInputs.reviewedItems.append(item);
             }
-            appendDayReadings(result, dayReadingOfStretch(stretchInputs, days, segments,
-                                                          calendar(), std::nullopt));
+            if (handedOver) {
+                appendDayReadings(result,
+                                  dayReadingOfStretch(stretchInputs, days, std::move(segments),
+                                                      calendar(), std::nullopt));
+            } else {
+                // A list the caller keeps is left as it was.
+                const QList<ActivitySegment> before(segments.cbegin(), segments.cend());
+                appendDayReadings(result, dayReadingOfStretch(stretchInputs, days, segments,
+                                                              calendar(), std::nullopt));
+                EXPECT_EQ(segments, before);
+            }
         }
         EXPECT_EQ(result, whole);
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace marrowby;
 using namespace marrowby::reviewtest;
 
@@ -347,4 +349,55 @@ TEST_F(WorkBlockBuilderTest, SegmentEndingBeforeItStartsLeavesNothingBehind) {
     for (const WorkBlock& block : result.blocks)
         EXPECT_FALSE(block.sourceSegmentIDs().contains(id(2)));
     EXPECT_TRUE(result.briefActivities.isEmpty());
+}
+
+// A memo carried from build to build gives every build the blocks it would make alone, also
+// when the rules, the exclusions or the projects change between builds (the memo then decides
+// again), and whether the build is handed its segments or only reads them.
+TEST_F(WorkBlockBuilderTest, ARuleMemoSharedByBuildsDecidesAsEachBuildAlone) {
+    const QList<ActivitySegment> segments{
+        work(id(1), kA, 0, 600, QStringLiteral("One")),
+        work(id(2), kB, 600, 1200, QStringLiteral("Two"), QStringLiteral("x.org")),
+        work(id(3), kA, 1200, 1800, QStringLiteral("One")), work(id(4), kC, 1800, 2400)};
+    QList<Project> projects = cat.projects;
+    auto builderNow = [&] {
+        return WorkBlockBuilder(calendar(),
+                                AttributionEngine(AttributionEngine::precedenceOrder(rules),
+                                                  AssignmentDirectory(cat.clients, projects)),
+                                ExclusionEngine(ExclusionEngine::precedenceOrder(exclusions)),
+                                std::nullopt);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"as first built", [] {}},
+        {"built again", [] {}},
+        {"another rule for A",
+         [&] { rules[0] = rule(id(0x101), 0, appMatch(kA), cat.c2, cat.p4); }},
+        {"C excluded", [&] { exclusions << exclusion(id(0x201), appMatch(kC)); }},
+        {"B's project gone",
+         [&] { projects.removeIf([&](const Project& p) { return p.id == cat.p2; }); }},
+    };
+    WorkBlockBuilder::RuleMemo memo;
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        const WorkBlockBuilder::Result alone = builderNow().build(segments, reviews, items);
+        QList<ActivitySegment> handed(segments.cbegin(), segments.cend());
+        EXPECT_EQ(builderNow().build(std::move(handed), reviews, items, &memo), alone);
+    }
+    // Texts equal to the ones decided on but kept elsewhere (another read of the store) are
+    // looked up by content.
+    QList<ActivitySegment> readAgain;
+    for (ActivitySegment segment : segments) {
+        if (segment.application)
+            segment.application->bundleIdentifier =
+                QString(segment.application->bundleIdentifier.constData(),
+                        segment.application->bundleIdentifier.size());
+        segment.context.text =
+            QString(segment.context.text.constData(), segment.context.text.size());
+        readAgain.append(segment);
+    }
+    EXPECT_EQ(builderNow().build(std::move(readAgain), reviews, items, &memo),
+              builderNow().build(segments, reviews, items));
+    // The changes did change what the rules decide.
+    EXPECT_EQ(builderNow().build(segments, reviews, items).excludedSegmentIDs, QSet<QUuid>{id(4)});
 }

@@ -53,6 +53,18 @@ public:
         bus->nodes[FakeAtSpiBus::key(frame)].embeds = {frontDocument};
     }
 
+    // Firefox as it is on a real desktop: its window holds far more objects (sidebars, panels,
+    // hidden tabs' content) than a walk of the tree visits before reaching the page.
+    void crowdedFirefox(const QString& address) {
+        firefox(address);
+        const AtSpiObject frame{QStringLiteral(":1.2"), path(1)};
+        for (int n = 0; n < 500; ++n)
+            bus->add(frame, path(1000 + n), 39, showing()); // panels
+        // The tabs come after the panels, as in the real tree.
+        QList<AtSpiObject>& children = bus->nodes[FakeAtSpiBus::key(frame)].children;
+        children.move(children.indexOf(AtSpiObject{frame.service, path(4)}), children.size() - 1);
+    }
+
     // Chromium's shape: no window says it is active, helper windows show nothing, and the page
     // sits among the browser's panels once its accessibility is on. (This window names no
     // embedded page, so the reader has to look for it.)
@@ -243,6 +255,12 @@ TEST_F(AtSpiBrowserContextTest, ConsentFollowsTheSwitchAndWhetherTheBrowserShows
          true, AutomationConsent::needsConsent, 0},
         {"pages kept to itself", [](auto& t) { t.chromium(std::nullopt); }, true,
          AutomationConsent::denied, 0},
+        {"Chromium showing its pages",
+         [](auto& t) { t.chromium(QStringLiteral("https://example.com/")); }, false,
+         AutomationConsent::granted, 0},
+        {"Firefox with more objects than a walk visits",
+         [](auto& t) { t.crowdedFirefox(QStringLiteral("https://example.com/")); }, false,
+         AutomationConsent::granted, 0},
         {"a page in a window behind",
          [](auto& t) {
              t.firefox(QStringLiteral("https://example.com/"));
@@ -448,4 +466,21 @@ TEST_F(AtSpiBrowserContextTest, AKeptPageThatDoesNotAnswerInTimeIsKeptForTheNext
     EXPECT_EQ(poll.readDomainNow(kFirefox), domain("docs.example.com"));
     EXPECT_EQ(bus->registryCalls, 0);
     EXPECT_EQ(bus->accessibilityCalls, 2);
+}
+
+TEST_F(AtSpiBrowserContextTest, TheConsentCheckTakesThePageAWindowNamesWithoutAWalk) {
+    // The check is made where reads already work: it must find what they find, and as cheaply.
+    crowdedFirefox(QStringLiteral("https://example.com/"));
+    EXPECT_EQ(read(kFirefox), domain("example.com"));
+    bus->calls.clear();
+    EXPECT_EQ(reader.automationConsentNow(kFirefox, false), AutomationConsent::granted);
+    EXPECT_LE(bus->calls.size(), 10) << bus->calls.join(QLatin1Char('\n')).toStdString();
+
+    // The page named by a window behind still shows that pages are exposed.
+    bus->nodes[FakeAtSpiBus::key(frontDocument)].states = 0;
+    EXPECT_EQ(reader.automationConsentNow(kFirefox, false), AutomationConsent::granted);
+    // A window that stops answering is not a refusal to wait out: the bus is gone.
+    bus->failing.insert(FakeAtSpiBus::key({QStringLiteral(":1.2"), path(1)}),
+                        AtSpiFailure::unreachable);
+    EXPECT_EQ(reader.automationConsentNow(kFirefox, false), AutomationConsent::needsConsent);
 }

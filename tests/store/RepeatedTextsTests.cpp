@@ -41,7 +41,13 @@ TEST(RepeatedTexts, EveryRowReadsItsOwnTextWhetherTheColumnRepeatsOrNot) {
     QStringList pairs;
     for (const auto& text : numbered(QStringLiteral("Draft "), 100))
         pairs << text << text;
+    // Texts alike in length and in their first and last bytes, taking turns.
+    QStringList alikeButTheMiddle;
+    for (int i = 0; i < 120; ++i)
+        alikeButTheMiddle.append(
+            QStringLiteral("Document (%1) of the day").arg(QChar(u'a' + i % 7)));
     const Column columns[] = {
+        {"alike but in the middle", alikeButTheMiddle, true},
         {"alternating", alternating, true},
         {"distinct, then an early text again", distinctThenBack, false},
         {"each text twice in a row", pairs, true},

@@ -2,6 +2,7 @@
 
 #include "app/AssignIfChanged.h"
 #include "app/FreedMemory.h"
+#include "domain/FailureText.h"
 #include "domain/LocalizedStandardOrder.h"
 #include "review/engine/DayReading.h"
 #include "review/engine/MultiDayReadings.h"
@@ -11,7 +12,6 @@
 #include "store/ClientDirectoryRepository.h"
 #include "store/ReviewedRecordRepository.h"
 #include "store/SegmentReviewRepository.h"
-#include "domain/FailureText.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
@@ -25,18 +25,22 @@ namespace {
 
 // The readings of one stretch of days, worked out on the thread pool so that the screen stays
 // responsive while a long period loads. The job holds its own copies of what it reads (Qt's
-// shared lists and maps may be copied across threads) and its own time zone object.
-QFuture<DayReadingResult> readStretchInBackground(DayReadingInputs inputs, QList<LocalDay> days,
-                                                  QList<ActivitySegment> segments,
-                                                  const CalendarContext& calendar) {
+// shared lists and maps may be copied across threads) and its own time zone object. The rules'
+// decisions go from one stretch to the next in `memo`, which one job at a time uses: a load
+// hands the engine a stretch only once it has taken back the one before.
+QFuture<DayReadingResult>
+readStretchInBackground(DayReadingInputs inputs, QList<LocalDay> days,
+                        QList<ActivitySegment> segments, const CalendarContext& calendar,
+                        std::shared_ptr<WorkBlockBuilder::RuleMemo> memo) {
     return QtConcurrent::run([inputs = std::move(inputs), days = std::move(days),
                               segments = std::move(segments), zone = calendar.timeZone(),
-                              locale = calendar.locale(), own = ownBundleIdentifier()]() mutable {
+                              locale = calendar.locale(), own = ownBundleIdentifier(),
+                              memo = std::move(memo)]() mutable {
         const QTimeZone ownZone(zone.id());
         const CalendarContext calendar(ownZone.isValid() ? ownZone : zone, locale);
         // The screen uses each day's lines; the items (and their source slices) are not kept.
         return withoutItems(dayReadingOfStretch(inputs, std::move(days), std::move(segments),
-                                                calendar, std::move(own)));
+                                                calendar, std::move(own), memo.get()));
     });
 }
 
@@ -228,6 +232,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     QHash<QString, RecordsReadingCache::Day> worked;
     // The stretch the engine works on, and what its days' readings depend on.
     std::optional<QFuture<DayReadingResult>> inEngine;
+    const auto ruleMemo = std::make_shared<WorkBlockBuilder::RuleMemo>();
     qsizetype engineStretch = -1;
     DateInterval engineReach;
     auto fold = [&](DayReadingResult readings) {
@@ -298,7 +303,7 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             DayReadingInputs inputs = reviewed->inputs;
             inputs.reviewedItems = std::move(items);
             inEngine = readStretchInBackground(std::move(inputs), stretchDays, std::move(segments),
-                                               calendar);
+                                               calendar, ruleMemo);
             startNextRead();
         }
         if (inEngine) {
@@ -431,12 +436,19 @@ RecordsModel::readReviewed(RecordsStores stores, DateInterval interval, QList<Lo
         co_return std::nullopt;
 
     inputs.days = std::move(days);
-    for (const LocalDay& day : std::as_const(inputs.days)) {
-        std::optional<ReviewedDayApproval> approval = co_await stores.reviewed->approval(day);
-        if (overtaken())
-            co_return std::nullopt;
-        if (approval)
-            inputs.approvals.insert(day.id(), std::move(*approval));
+    // The period's approvals, matched by the day's key text, in one read: a year asked for day
+    // by day waits on the review store's thread and back 365 times before its first reading.
+    QSet<QString> periodDays;
+    periodDays.reserve(inputs.days.size());
+    for (const LocalDay& day : std::as_const(inputs.days))
+        periodDays.insert(day.id());
+    const QList<ReviewedDayApproval> approvals = co_await stores.reviewed->approvals();
+    if (overtaken())
+        co_return std::nullopt;
+    for (const ReviewedDayApproval& approval : approvals) {
+        const QString key = approval.day.id();
+        if (periodDays.contains(key) && !inputs.approvals.contains(key))
+            inputs.approvals.insert(key, approval);
     }
     reading.hasReviewedItems = co_await stores.reviewed->hasReviewedItems();
     if (overtaken())

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace marrowby {
@@ -50,9 +51,13 @@ std::optional<QString> nameOf(const QHash<QUuid, QString>& names, const QUuid& i
 // The segments by start, for finding each day's own: every segment that overlaps a day starts
 // before the day ends and no earlier than the longest segment's length before the day starts
 // (give or take a second, so rounding in the subtraction never cuts one off).
+//
+// `takeable`, when given, is the list's own storage, which no one else holds: a segment no later
+// day can need moves out of it instead of being copied.
 class SegmentsByStart {
 public:
-    explicit SegmentsByStart(const QList<ActivitySegment>& segments) : m_segments(segments) {
+    SegmentsByStart(const QList<ActivitySegment>& segments, ActivitySegment* takeable)
+        : m_segments(segments), m_takeable(takeable) {
         const auto startsEarlier = [&](qsizetype a, qsizetype b) {
             return segments[a].start < segments[b].start;
         };
@@ -65,8 +70,10 @@ public:
             m_longest = std::max(m_longest, segment.duration());
     }
 
-    // The segments overlapping [start, end), in the order of the full list.
-    QList<ActivitySegment> overlapping(Instant start, Instant end) const {
+    // The segments overlapping [start, end), in the order of the full list. Those that end by
+    // `laterStart`, where the next day asked for begins, no later day can overlap: with a
+    // takeable list they are moved out (only their times are read again, to find other days').
+    QList<ActivitySegment> overlapping(Instant start, Instant end, Instant laterStart) const {
         const auto startsBefore = [&](qsizetype index, Instant instant) {
             return m_segments[index].start < instant;
         };
@@ -81,13 +88,18 @@ public:
         std::sort(found.begin(), found.end());
         QList<ActivitySegment> segments;
         segments.reserve(found.size());
-        for (qsizetype index : std::as_const(found))
-            segments.append(m_segments[index]);
+        for (qsizetype index : std::as_const(found)) {
+            if (m_takeable && m_segments[index].end <= laterStart)
+                segments.append(std::move(m_takeable[index]));
+            else
+                segments.append(m_segments[index]);
+        }
         return segments;
     }
 
 private:
     const QList<ActivitySegment>& m_segments;
+    ActivitySegment* m_takeable;
     QList<qsizetype> m_order;
     double m_longest = 0.0;
 };
@@ -153,8 +165,14 @@ DayReadingResult withoutItems(DayReadingResult result) {
     return result;
 }
 
-DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContext& calendar,
-                            std::optional<QString> ownBundleIdentifier) {
+namespace {
+
+// The readings of `dayReading`; with `takeSegments`, `inputs.segments` is the caller's own to
+// give up (used when no one else holds the list).
+DayReadingResult readDays(const DayReadingInputs& inputs, QList<ActivitySegment>* takeSegments,
+                          const CalendarContext& calendar,
+                          std::optional<QString> ownBundleIdentifier,
+                          WorkBlockBuilder::RuleMemo* memo) {
     const QHash<QUuid, QString> clientNames = namesByID(inputs.clients);
     const QHash<QUuid, QString> projectNames = namesByID(inputs.projects);
     const WorkBlockBuilder builder(
@@ -170,15 +188,26 @@ DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContex
 
     // Each day is built from its own segments and only the reviewed work that can cover
     // them, not from the whole period's.
-    const SegmentsByStart segmentsByStart(inputs.segments);
+    // The days of one reading share the rules' decisions, and so do the readings of one memo.
+    std::optional<WorkBlockBuilder::RuleMemo> ownMemo;
+    WorkBlockBuilder::RuleMemo& decisions = memo ? *memo : ownMemo.emplace();
+
+    ActivitySegment* const takeable =
+        takeSegments && takeSegments->isDetached() ? takeSegments->data() : nullptr;
+    const SegmentsByStart segmentsByStart(inputs.segments, takeable);
 
     DayReadingResult result;
-    for (const LocalDay& day : std::as_const(days)) {
+    for (qsizetype at = 0; at < days.size(); ++at) {
+        const LocalDay& day = std::as_const(days)[at];
         const std::optional<Instant> end = dayEnd(day.start, calendar);
         if (!end)
             continue;
 
-        const QList<ActivitySegment> segments = segmentsByStart.overlapping(day.start, *end);
+        // A segment that ends by the next day's start belongs to no later day.
+        const Instant laterStart = at + 1 < days.size()
+                                       ? days[at + 1].start
+                                       : Instant(std::numeric_limits<double>::infinity());
+        QList<ActivitySegment> segments = segmentsByStart.overlapping(day.start, *end, laterStart);
         QList<ReviewedWorkItem> items;
         for (const ReviewedWorkItem& item : inputs.reviewedItems) {
             if (item.day().start == day.start &&
@@ -206,10 +235,12 @@ DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContex
                 spanStart = std::min(spanStart, segment.start);
                 spanEnd = std::max(spanEnd, segment.end);
             }
-            blocks = builder
-                         .build(segments, inputs.reviews,
-                                itemsCoveringSpan(inputs.reviewedItems, spanStart, spanEnd))
-                         .blocks;
+            // The day's own copies: the builder takes them over.
+            blocks =
+                builder
+                    .build(std::move(segments), inputs.reviews,
+                           itemsCoveringSpan(inputs.reviewedItems, spanStart, spanEnd), &decisions)
+                    .blocks;
         }
         const auto approval = inputs.approvals.constFind(key);
         const bool isApproved = approval != inputs.approvals.constEnd();
@@ -252,10 +283,18 @@ DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContex
     return result;
 }
 
+} // namespace
+
+DayReadingResult dayReading(const DayReadingInputs& inputs, const CalendarContext& calendar,
+                            std::optional<QString> ownBundleIdentifier) {
+    return readDays(inputs, nullptr, calendar, std::move(ownBundleIdentifier), nullptr);
+}
+
 DayReadingResult dayReadingOfStretch(const DayReadingInputs& inputs, QList<LocalDay> days,
                                      QList<ActivitySegment> segments,
                                      const CalendarContext& calendar,
-                                     std::optional<QString> ownBundleIdentifier) {
+                                     std::optional<QString> ownBundleIdentifier,
+                                     WorkBlockBuilder::RuleMemo* memo) {
     DayReadingInputs stretch = inputs; // the lists and maps are shared, not copied
     // Only the reviewed work the stretch's days can use: the days' own items, and the items
     // whose slices reach the stretch's segments (which may belong to a neighbouring day). The
@@ -283,7 +322,7 @@ DayReadingResult dayReadingOfStretch(const DayReadingInputs& inputs, QList<Local
     }
     stretch.days = std::move(days);
     stretch.segments = std::move(segments);
-    return dayReading(stretch, calendar, std::move(ownBundleIdentifier));
+    return readDays(stretch, &stretch.segments, calendar, std::move(ownBundleIdentifier), memo);
 }
 
 std::optional<DateInterval> periodOfDays(const QList<LocalDay>& days,

@@ -17,6 +17,7 @@
 #include "domain/WorkBlock.h"
 #include "review/engine/InterruptionStitching.h"
 #include "review/engine/ReviewedDayReading.h"
+#include "review/engine/WorkBlockBuilder.h"
 
 #include <QHash>
 #include <QList>
@@ -85,11 +86,14 @@ dayReading(const DayReadingInputs& inputs, const CalendarContext& calendar,
 // those days alone (at least every segment overlapping them). They equal the readings these days
 // get from one call over the whole period, so a caller can read a long period a stretch at a
 // time and never hold all of its segments at once. Appending the results of consecutive
-// stretches in order gives the whole period's result.
+// stretches in order gives the whole period's result. With `memo`, the rules' decisions made for
+// earlier stretches are looked up there instead of made again (the memo starts afresh for other
+// rules, clients or projects).
 DayReadingResult
 dayReadingOfStretch(const DayReadingInputs& inputs, QList<LocalDay> days,
                     QList<ActivitySegment> segments, const CalendarContext& calendar,
-                    std::optional<QString> ownBundleIdentifier = marrowby::ownBundleIdentifier());
+                    std::optional<QString> ownBundleIdentifier = marrowby::ownBundleIdentifier(),
+                    WorkBlockBuilder::RuleMemo* memo = nullptr);
 
 // From the earliest day's start to the end of the latest day in the calendar's zone; nothing
 // without days or when the calendar cannot end the latest day.

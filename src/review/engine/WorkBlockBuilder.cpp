@@ -115,22 +115,91 @@ AttributionEvaluation blockAttributionOf(const Entries& explanation, Get get) {
     return attribution;
 }
 
-// What the rules decide for a segment. Rule conditions read only the application, the browser
-// domain and the title, so one build decides once for each distinct combination of the three
-// (a day repeats a few of them thousands of times) and folds each title once. Segments read
-// from the store share each repeated text, so a text's identity (where its characters are)
-// stands for its content: looking a combination up then neither copies nor hashes the texts.
-// Equal texts that are not shared are decided once each, with the same result. Every segment
-// a build decides on lives until the build ends, so no text's place is taken by another's.
-class RuleDecisions {
-public:
+} // namespace
+
+// The rules, clients and projects a memo's decisions were made under, and the decision for each
+// combination of application, browser domain and title, by content (absent and empty texts are
+// told apart). The memo holds each combination's texts, so none of them goes while it lives.
+struct WorkBlockBuilder::RuleMemo::Decisions {
     struct Decision {
         bool excluded = false;
         AttributionEvaluation evaluation;
     };
+    struct Key {
+        std::optional<QString> bundleIdentifier;
+        std::optional<QString> host;
+        std::optional<QString> title;
 
-    RuleDecisions(const AttributionEngine& engine, const ExclusionEngine& exclusion)
-        : m_engine(engine), m_exclusion(exclusion) {}
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        static std::size_t part(const std::optional<QString>& text) {
+            return text ? qHash(*text, 1) : 0;
+        }
+        std::size_t operator()(const Key& key) const {
+            return qHashMulti(0, part(key.bundleIdentifier), part(key.host), part(key.title));
+        }
+    };
+
+    // Starts afresh unless the decisions were made under the engines' rules and directory.
+    void adopt(const AttributionEngine& engine, const ExclusionEngine& exclusion) {
+        if (attributionRules == engine.orderedRules() &&
+            exclusionRules == exclusion.orderedRules() && clients == engine.directory().clients() &&
+            projects == engine.directory().projects())
+            return;
+        attributionRules = engine.orderedRules();
+        exclusionRules = exclusion.orderedRules();
+        clients = engine.directory().clients();
+        projects = engine.directory().projects();
+        byContent.clear();
+    }
+
+    // The decision for the segment's texts, made by the engines the first time they come.
+    const Decision& decide(const ActivitySegment& segment, const AttributionEngine& engine,
+                           const ExclusionEngine& exclusion) {
+        Key key{segment.application ? std::optional(segment.application->bundleIdentifier)
+                                    : std::nullopt,
+                segment.browserDomain ? std::optional(segment.browserDomain->host()) : std::nullopt,
+                segment.context.isNone() ? std::nullopt : std::optional(segment.context.text)};
+        auto known = byContent.find(key);
+        if (known == byContent.end()) {
+            Decision decision;
+            decision.excluded = exclusion.excludes(segment);
+            if (!decision.excluded)
+                decision.evaluation = engine.evaluate(segment);
+            known = byContent.emplace(std::move(key), std::move(decision)).first;
+        }
+        return known->second;
+    }
+
+    QList<AttributionRule> attributionRules;
+    QList<ExclusionRule> exclusionRules;
+    QList<Client> clients;
+    QList<Project> projects;
+    // Node-based: a decision stays where it is while more are added.
+    std::unordered_map<Key, Decision, KeyHash> byContent;
+};
+
+WorkBlockBuilder::RuleMemo::RuleMemo() : m_decisions(std::make_unique<Decisions>()) {}
+WorkBlockBuilder::RuleMemo::~RuleMemo() = default;
+
+namespace {
+
+// What the rules decide for a segment. Rule conditions read only the application, the browser
+// domain and the title, so the memo decides once for each distinct combination of the three (a
+// day repeats a few of them thousands of times). Segments read from the store share each
+// repeated text, so within one build a text's identity (where its characters are) stands for
+// its content: looking a combination up then neither copies nor hashes the texts, and the memo
+// is asked once per combination met. Equal texts that are not shared are looked up once each,
+// with the same result. Every segment a build decides on lives until the build ends, so no
+// text's place is taken by another's.
+class RuleDecisions {
+public:
+    using Memo = WorkBlockBuilder::RuleMemo::Decisions;
+    using Decision = Memo::Decision;
+
+    RuleDecisions(const AttributionEngine& engine, const ExclusionEngine& exclusion, Memo& memo)
+        : m_engine(engine), m_exclusion(exclusion), m_memo(memo) {}
 
     const Decision& operator()(const ActivitySegment& segment) {
         const Key key{
@@ -138,14 +207,9 @@ public:
             Text::of(segment.browserDomain ? &segment.browserDomain->host() : nullptr),
             Text::of(segment.context.isNone() ? nullptr : &segment.context.text)};
         auto known = m_decisions.find(key);
-        if (known == m_decisions.end()) {
-            Decision decision;
-            decision.excluded = m_exclusion.excludes(segment);
-            if (!decision.excluded)
-                decision.evaluation = m_engine.evaluate(segment);
-            known = m_decisions.emplace(key, std::move(decision)).first;
-        }
-        return known->second;
+        if (known == m_decisions.end())
+            known = m_decisions.emplace(key, &m_memo.decide(segment, m_engine, m_exclusion)).first;
+        return *known->second;
     }
 
 private:
@@ -176,8 +240,8 @@ private:
 
     const AttributionEngine& m_engine;
     const ExclusionEngine& m_exclusion;
-    // Node-based: a decision stays where it is while more are added.
-    std::unordered_map<Key, Decision, KeyHash> m_decisions;
+    Memo& m_memo;
+    std::unordered_map<Key, const Decision*, KeyHash> m_decisions;
 };
 
 // The calendar day of an instant as a number, remembering the last day's bounds: the pieces of
@@ -411,7 +475,26 @@ WorkBlockBuilder::Result
 WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
                         const QHash<QUuid, SegmentReview>& reviews,
                         const QList<ReviewedWorkItem>& reviewedItems) const {
-    const StitchedSegments stitching = stitchInterruptions(segments, m_ownBundleIdentifier);
+    // Shared with the caller's list, so every segment is copied, never moved.
+    return buildFrom(segments, reviews, reviewedItems, nullptr);
+}
+
+WorkBlockBuilder::Result WorkBlockBuilder::build(QList<ActivitySegment>&& segments,
+                                                 const QHash<QUuid, SegmentReview>& reviews,
+                                                 const QList<ReviewedWorkItem>& reviewedItems,
+                                                 RuleMemo* memo) const {
+    return buildFrom(std::move(segments), reviews, reviewedItems, memo);
+}
+
+WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segments,
+                                                     const QHash<QUuid, SegmentReview>& reviews,
+                                                     const QList<ReviewedWorkItem>& reviewedItems,
+                                                     RuleMemo* memo) const {
+    StitchedSegments stitching = stitchInterruptions(std::move(segments), m_ownBundleIdentifier);
+    // A list no one else holds gives its segments up: one that becomes a piece whole moves into
+    // it. A shared one (the caller's) is only read.
+    ActivitySegment* const owned =
+        stitching.stitched.isDetached() ? stitching.stitched.data() : nullptr;
     QSet<QUuid> absorbedIDs;
     for (const ActivitySegment& segment : stitching.absorbed)
         absorbedIDs.insert(segment.id);
@@ -421,7 +504,10 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
     RunAssembly assembly;
     assembly.pieces.reserve(size_t(stitching.stitched.size()));
     DayNumbers dayOf(m_calendarContext);
-    RuleDecisions decide(m_engine, m_exclusion);
+    std::optional<RuleMemo> ownMemo;
+    RuleMemo& decisions = memo ? *memo : ownMemo.emplace();
+    decisions.m_decisions->adopt(m_engine, m_exclusion);
+    RuleDecisions decide(m_engine, m_exclusion, *decisions.m_decisions);
     QList<qsizetype> current;
     auto closeRun = [&] {
         if (!current.isEmpty()) {
@@ -430,7 +516,8 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
         }
     };
 
-    for (const ActivitySegment& segment : stitching.stitched) {
+    for (qsizetype at = 0; at < stitching.stitched.size(); ++at) {
+        const ActivitySegment& segment = std::as_const(stitching.stitched)[at];
         const DateInterval whole{segment.start, segment.end};
         if (absorbedIDs.contains(segment.id)) {
             closeRun();
@@ -470,13 +557,22 @@ WorkBlockBuilder::build(const QList<ActivitySegment>& segments,
             continue;
         }
         const SegmentReview review = reviews.value(segment.id, SegmentReview::unreviewed());
+        const QUuid segmentID = segment.id;
+        // The whole segment is its only piece, so it is taken (moved) at most once; its texts
+        // stay where they are, as the rule decisions' look-up needs.
+        auto pieceOf = [&](const DateInterval& interval) -> ActivitySegment {
+            if (interval != whole)
+                return derivedPiece(segment, interval);
+            if (owned)
+                return std::move(owned[at]);
+            return segment;
+        };
         for (const DateInterval& interval : pieces) {
-            ActivitySegment pieceSegment =
-                interval == whole ? segment : derivedPiece(segment, interval);
+            ActivitySegment pieceSegment = pieceOf(interval);
             const qint64 day = dayOf(pieceSegment.start);
             const qsizetype index = qsizetype(assembly.pieces.size());
             assembly.pieces.push_back(Piece{
-                WorkBlockSegment{std::move(pieceSegment), segment.id, decision.evaluation, review},
+                WorkBlockSegment{std::move(pieceSegment), segmentID, decision.evaluation, review},
                 day});
             if (!current.isEmpty() &&
                 assembly.entry(current.last()).segment.end == interval.start &&

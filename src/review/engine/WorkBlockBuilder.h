@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 namespace marrowby {
@@ -54,6 +55,31 @@ public:
 
     Result build(const QList<ActivitySegment>& segments, const QHash<QUuid, SegmentReview>& reviews,
                  const QList<ReviewedWorkItem>& reviewedItems) const;
+    // What the rules decided for each combination of application, browser domain and title that
+    // builds met, by the texts' content, for later builds to look up instead of deciding again:
+    // a long period repeats the same few combinations every day. It keeps the rules, clients and
+    // projects it was made under, and a build under any others starts it afresh, so one memo may
+    // go to any builder. One build at a time uses it.
+    class RuleMemo {
+    public:
+        RuleMemo();
+        ~RuleMemo();
+        RuleMemo(const RuleMemo&) = delete;
+        RuleMemo& operator=(const RuleMemo&) = delete;
+
+        // Its contents, known only where builds use them.
+        struct Decisions;
+
+    private:
+        friend class WorkBlockBuilder;
+        std::unique_ptr<Decisions> m_decisions;
+    };
+
+    // The same blocks from segments the caller gives up: a segment that becomes a piece whole
+    // moves into its block instead of being copied (a busy day holds thousands). With `memo`, the
+    // rules' decisions of earlier builds are looked up there and this build's kept there.
+    Result build(QList<ActivitySegment>&& segments, const QHash<QUuid, SegmentReview>& reviews,
+                 const QList<ReviewedWorkItem>& reviewedItems, RuleMemo* memo = nullptr) const;
 
     // The application with the most time among the entries (the first met on equal time), or
     // the "unknown" identity when no entry has one.
@@ -69,6 +95,9 @@ public:
                                         const DateInterval& interval);
 
 private:
+    Result buildFrom(QList<ActivitySegment> segments, const QHash<QUuid, SegmentReview>& reviews,
+                     const QList<ReviewedWorkItem>& reviewedItems, RuleMemo* memo) const;
+
     CalendarContext m_calendarContext;
     AttributionEngine m_engine;
     ExclusionEngine m_exclusion;

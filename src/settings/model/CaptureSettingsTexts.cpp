@@ -13,7 +13,10 @@ const QList<BrowserContextChoice>& browserContextChoices() {
     return choices;
 }
 
-std::optional<QString> browserContextReason(BrowserContextState state, bool enabled) {
+std::optional<QString> browserContextReason(BrowserContextState state, bool enabled,
+                                            bool browserRunning) {
+    const QString browsers = QStringLiteral("Firefox, Chromium, Google Chrome, Brave, Microsoft "
+                                            "Edge or Vivaldi");
     const QString chooseAgain =
         enabled ? QString() : QStringLiteral(" Then choose Domain only again.");
     switch (state) {
@@ -21,10 +24,15 @@ std::optional<QString> browserContextReason(BrowserContextState state, bool enab
     case BrowserContextState::active:
         break;
     case BrowserContextState::needsPermission:
-        return QStringLiteral("Browser context needs your desktop's accessibility turned on and "
-                              "Firefox, Chromium, Google Chrome, Brave, Microsoft Edge or "
-                              "Vivaldi open.") +
-               chooseAgain;
+        // With no browser open nothing else could be checked: opening one is the next step,
+        // and choosing again turns the desktop's accessibility on if it is still off.
+        if (!browserRunning)
+            return QStringLiteral("Browser context needs ") + browsers +
+                   (enabled ? QStringLiteral(" open.")
+                            : QStringLiteral(" open. Open one, then choose Domain only again."));
+        return QStringLiteral("Browser context needs your desktop's accessibility turned on "
+                              "and ") +
+               browsers + QStringLiteral(" open.") + chooseAgain;
     case BrowserContextState::denied:
         return QStringLiteral("Your browser doesn't show its pages to accessibility tools yet. "
                               "Restart it now that accessibility is on; start Chromium-based "

@@ -27,7 +27,10 @@ const QList<BrowserContextChoice>& browserContextChoices();
 // What the desktop or the browser still needs where browser context cannot work yet; nothing
 // while it is off or working. `enabled` is the preference: while it is on, browser context
 // starts working by itself once the need is met, without choosing "Domain only" again.
-std::optional<QString> browserContextReason(BrowserContextState state, bool enabled);
+// `browserRunning` is the state's detail: whether any supported browser was running when it
+// was found.
+std::optional<QString> browserContextReason(BrowserContextState state, bool enabled,
+                                            bool browserRunning);
 
 // The accessibility row's detail: whether window and document titles are really being
 // recorded, which needs both access and the titles switch. (Where titles come from on this

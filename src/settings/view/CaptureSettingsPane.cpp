@@ -182,8 +182,10 @@ void CaptureSettingsPane::showEvent(QShowEvent* event) {
     m_exclusions.setStore(m_environment.store().reviewStore());
     m_exclusions.setNaming(m_naming);
     m_exclusions.setPicker(m_pick);
-    startDetached(loadAndCheck(&m_exclusions, &m_environment.capture()),
-                  "Loading capture settings");
+    // Browsers open and close between visits: the row says what holds now.
+    CaptureSession& capture = m_environment.capture();
+    capture.recheckBrowserContext();
+    startDetached(loadAndCheck(&m_exclusions, &capture), "Loading capture settings");
 }
 
 void CaptureSettingsPane::refresh() {
@@ -192,7 +194,8 @@ void CaptureSettingsPane::refresh() {
     m_titles->setChecked(preferences.retainsTitleContext());
     m_browser->setCurrentIndex(preferences.browserContextEnabled() ? 1 : 0);
     const std::optional<QString> reason = CaptureSettingsTexts::browserContextReason(
-        capture.browserContextState(), preferences.browserContextEnabled());
+        capture.browserContextState(), preferences.browserContextEnabled(),
+        capture.isSupportedBrowserRunning());
     m_browserReason->setText(reason.value_or(QString()));
     m_browserReason->setVisible(reason.has_value());
     const CapturePermissionState permission = capture.permissionState();

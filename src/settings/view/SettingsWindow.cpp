@@ -36,7 +36,8 @@ QList<ExcludedApplication> chooseExcludedApplications(QWidget* parent,
                                                       const InstalledApplicationNaming& naming) {
     QList<ExcludedApplication> chosen;
     for (const QString& identifier : chooseApplicationBundleIdentifiers(
-             parent, QStringLiteral("Choose the applications to keep out of the billable record."),
+             parent, QStringLiteral("Add Application"),
+             QStringLiteral("Choose the applications to keep out of the billable record."),
              QStringLiteral("Add")))
         chosen.append({identifier, naming.displayName(identifier).value_or(identifier)});
     return chosen;

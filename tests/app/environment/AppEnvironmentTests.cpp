@@ -261,13 +261,17 @@ TEST_F(BrowserContextFixture, EnablingEndsOnTheBrowsersAnswers) {
         AutomationConsent chromium;
         bool preference;
         BrowserContextState state;
+        bool browserRunning;
     };
     const Case cases[] = {
-        {AutomationConsent::granted, AutomationConsent::denied, true, BrowserContextState::active},
+        {AutomationConsent::granted, AutomationConsent::denied, true, BrowserContextState::active,
+         true},
         {AutomationConsent::denied, AutomationConsent::browserNotRunning, false,
-         BrowserContextState::denied},
+         BrowserContextState::denied, true},
         {AutomationConsent::browserNotRunning, AutomationConsent::browserNotRunning, false,
-         BrowserContextState::needsPermission},
+         BrowserContextState::needsPermission, false},
+        {AutomationConsent::needsConsent, AutomationConsent::browserNotRunning, false,
+         BrowserContextState::needsPermission, true},
     };
     make(true);
     for (const Case& c : cases) {
@@ -278,11 +282,59 @@ TEST_F(BrowserContextFixture, EnablingEndsOnTheBrowsersAnswers) {
         EXPECT_EQ(preferences->browserContextEnabled(), c.preference);
         EXPECT_EQ(environment->capture().coordinator()->browserContextEnabled(), c.preference);
         EXPECT_EQ(environment->capture().browserContextState(), c.state);
+        EXPECT_EQ(environment->capture().isSupportedBrowserRunning(), c.browserRunning);
     }
     environment->capture().setBrowserContextEnabled(false);
     EXPECT_EQ(environment->capture().browserContextState(), BrowserContextState::off);
     EXPECT_FALSE(preferences->browserContextEnabled());
     EXPECT_EQ(defaults->values.value(AppPreferences::browserContextKey), QVariant(false));
+}
+
+TEST_F(BrowserContextFixture, EachRecheckFindsTheStateAndWhetherABrowserRuns) {
+    struct Case {
+        const char* name;
+        AutomationConsent firefox;
+        AutomationConsent chromium;
+        BrowserContextState state;
+        bool browserRunning;
+    };
+    // In this order: each refresh finds the state the browsers show now, not the first one.
+    const Case cases[] = {
+        {"no browser open", AutomationConsent::browserNotRunning,
+         AutomationConsent::browserNotRunning, BrowserContextState::needsPermission, false},
+        {"a browser without pages", AutomationConsent::browserNotRunning, AutomationConsent::denied,
+         BrowserContextState::denied, true},
+        {"Firefox shows its pages", AutomationConsent::granted, AutomationConsent::denied,
+         BrowserContextState::active, true},
+        {"every browser closed again", AutomationConsent::browserNotRunning,
+         AutomationConsent::browserNotRunning, BrowserContextState::needsPermission, false},
+    };
+    preferences->setBrowserContextEnabled(true);
+    make(true);
+    QSignalSpy changes(&environment->capture(), &CaptureSession::browserContextStateChanged);
+    for (const Case& c : cases) {
+        browserReader->consents = {{firefox(), c.firefox}, {chromium(), c.chromium}};
+        changes.clear();
+        environment->capture().recheckBrowserContext();
+        drain();
+        EXPECT_EQ(environment->capture().browserContextState(), c.state) << c.name;
+        EXPECT_EQ(environment->capture().isSupportedBrowserRunning(), c.browserRunning) << c.name;
+        EXPECT_EQ(changes.count(), 1) << c.name;
+    }
+
+    // Once an attempt to turn it on has failed, a recheck keeps what that attempt found: the
+    // advice stays until the user chooses again.
+    environment->capture().setBrowserContextEnabled(false);
+    browserReader->consents = {{firefox(), AutomationConsent::browserNotRunning},
+                               {chromium(), AutomationConsent::denied}};
+    environment->capture().setBrowserContextEnabled(true);
+    drain();
+    ASSERT_EQ(environment->capture().browserContextState(), BrowserContextState::denied);
+    browserReader->statusQueries.clear();
+    environment->capture().recheckBrowserContext();
+    drain();
+    EXPECT_EQ(environment->capture().browserContextState(), BrowserContextState::denied);
+    EXPECT_TRUE(browserReader->statusQueries.isEmpty());
 }
 
 TEST_F(BrowserContextFixture, WithoutAReaderTheStateIsUnavailableAndThePreferenceStays) {

@@ -34,6 +34,46 @@ TEST(CaptureSettingsTexts, TheStatusSaysWhetherTitlesAreReallyRecorded) {
     EXPECT_TRUE(browserContextChoices().last().enabled);
 }
 
+TEST(CaptureSettingsTexts, TheBrowserRowNamesWhatIsReallyMissing) {
+    using Browser = BrowserContextState;
+    const QString browsers =
+        QStringLiteral("Firefox, Chromium, Google Chrome, Brave, Microsoft Edge or Vivaldi");
+    const QString noBrowser = QStringLiteral("Browser context needs ") + browsers +
+                              QStringLiteral(" open. Open one, then choose Domain only again.");
+    const QString accessibility =
+        QStringLiteral("Browser context needs your desktop's accessibility turned on and ") +
+        browsers + QStringLiteral(" open.");
+    const QString noPages = QStringLiteral(
+        "Your browser doesn't show its pages to accessibility tools yet. Restart it now that "
+        "accessibility is on; start Chromium-based browsers with --force-renderer-accessibility.");
+    const QString again = QStringLiteral(" Then choose Domain only again.");
+    struct Case {
+        const char* name;
+        Browser state;
+        bool enabled;
+        bool browserRunning;
+        std::optional<QString> reason;
+    };
+    const Case cases[] = {
+        // Nothing to restart when nothing runs: the step left is to open a browser.
+        {"no browser, refused", Browser::needsPermission, false, false, noBrowser},
+        {"no browser, on", Browser::needsPermission, true, false,
+         QStringLiteral("Browser context needs ") + browsers + QStringLiteral(" open.")},
+        {"a browser waiting for accessibility", Browser::needsPermission, false, true,
+         accessibility + again},
+        // A running browser that shows no page is the one to restart.
+        {"a browser without pages, refused", Browser::denied, false, true, noPages + again},
+        {"a browser without pages, on", Browser::denied, true, true, noPages},
+        {"working", Browser::active, true, true, std::nullopt},
+        {"working, the browser since closed", Browser::active, true, false, std::nullopt},
+        {"off", Browser::off, false, true, std::nullopt},
+        {"no reader", Browser::unavailable, false, false,
+         QStringLiteral("The browser's domain can't be read on this computer.")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(browserContextReason(c.state, c.enabled, c.browserRunning), c.reason) << c.name;
+}
+
 TEST(WindowTitleSourceTexts, SayWhereTitlesComeFromOrWhyTheyCannotBeRead) {
     const WindowTitleSource sway{WindowTitleSourceKind::wlroots, QStringLiteral("sway")};
     EXPECT_EQ(windowTitleSourceText(sway, true),

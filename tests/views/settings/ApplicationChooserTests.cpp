@@ -1,6 +1,7 @@
 #include "design/ApplicationChooser.h"
 
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -37,6 +38,7 @@ protected:
                 iconsAskedFor.append(identifier);
                 return QIcon();
             },
+            QStringLiteral("Add Application"),
             QStringLiteral("Choose the applications to keep out of the billable record."),
             QStringLiteral("Add"), several, std::move(browse));
         dialog->show();
@@ -47,8 +49,14 @@ protected:
 
 TEST_F(ApplicationChooserTest, ListsNamesWithTheirIconsAndFileNamesAsDetails) {
     auto dialog = make(true);
-    EXPECT_EQ(dialog->windowTitle(),
-              QStringLiteral("Choose the applications to keep out of the billable record."));
+    // A few words name the window, where a sentence would be cut; the sentence heads the list.
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add Application"));
+    QStringList texts;
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Choose the applications to keep out of the billable record.")))
+        << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(shownNames(*dialog), (QStringList{"Example Editor", "Firefox ESR", "UXTerm"}));
     const QModelIndex uxterm = dialog->list()->model()->index(2, 0);
     EXPECT_EQ(uxterm.data(Qt::ToolTipRole).toString(), QStringLiteral("debian-uxterm.desktop"));

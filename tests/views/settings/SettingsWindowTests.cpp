@@ -309,12 +309,13 @@ TEST_F(SettingsWindowTest, TheBrowserRowSaysWhatBrowserContextStillNeeds) {
     CaptureSettingsPane* pane = window->capturePane();
     EXPECT_FALSE(pane->browserReason()->isVisible());
 
-    // No browser open: the desktop and a browser are still needed.
+    // No browser open: nothing to restart, one is to be opened.
     choose(pane->browserPicker(), QStringLiteral("Domain only"));
     EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Off"));
     EXPECT_TRUE(pane->browserReason()->isVisible());
     EXPECT_TRUE(pane->browserReason()->text().endsWith(
-        QStringLiteral("Vivaldi open. Then choose Domain only again.")));
+        QStringLiteral("Vivaldi open. Open one, then choose Domain only again.")));
+    EXPECT_FALSE(pane->browserReason()->text().contains(QStringLiteral("Restart")));
 
     // A Chromium that keeps its pages to itself: how to make it show them.
     reader->consents.insert(QStringLiteral("chromium"), AutomationConsent::denied);
@@ -347,6 +348,27 @@ TEST_F(SettingsWindowTest, WhileBrowserContextIsOnTheReasonAsksForNoSecondChoice
     EXPECT_EQ(pane->browserPicker()->currentText(), QStringLiteral("Domain only"));
     EXPECT_TRUE(pane->browserReason()->isVisible());
     EXPECT_FALSE(pane->browserReason()->text().contains(QStringLiteral("choose")));
+}
+
+TEST_F(SettingsWindowTest, ShowingTheCaptureTabAgainFindsTheBrowsersAsTheyAreNow) {
+    // On since an earlier run, which started before any browser was open.
+    auto reader = std::make_shared<test::FakeBrowserDomainReader>();
+    browserReader = reader;
+    for (const SupportedBrowser& browser : reader->browsers)
+        reader->consents.insert(browser.bundleIdentifier, AutomationConsent::browserNotRunning);
+    preferences->setBrowserContextEnabled(true);
+    open();
+    showTab(QStringLiteral("Capture"));
+    CaptureSettingsPane* pane = window->capturePane();
+    EXPECT_TRUE(pane->browserReason()->isVisible());
+    EXPECT_TRUE(pane->browserReason()->text().endsWith(QStringLiteral("Vivaldi open.")));
+
+    // Firefox is opened and shows its pages; the user comes back to the tab.
+    reader->consents.insert(QStringLiteral("firefox"), AutomationConsent::granted);
+    showTab(QStringLiteral("General"));
+    showTab(QStringLiteral("Capture"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->browserReason()->isVisible(); }, 5000));
+    EXPECT_EQ(environment->capture().browserContextState(), BrowserContextState::active);
 }
 
 TEST_F(SettingsWindowTest, ExcludedApplicationsAreAddedAndRemovedFromTheList) {

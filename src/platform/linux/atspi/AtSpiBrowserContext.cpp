@@ -78,7 +78,7 @@ AtSpiBrowserContext::automationAccessStatus(QString bundleIdentifier) {
 
 AutomationConsent AtSpiBrowserContext::automationConsentNow(const QString& bundleIdentifier,
                                                             bool ask) {
-    const QDeadlineTimer deadline(kDeadlineMilliseconds);
+    const QDeadlineTimer deadline(kConsentDeadlineMilliseconds);
     if (!m_processes->isRunning(bundleIdentifier))
         return AutomationConsent::browserNotRunning;
 
@@ -94,24 +94,65 @@ AutomationConsent AtSpiBrowserContext::automationConsentNow(const QString& bundl
     const QDeadlineTimer joining(kJoiningMilliseconds);
     while (!*enabled && answer == AutomationConsent::denied && !joining.hasExpired()) {
         QThread::msleep(kDeadlineMilliseconds);
-        answer = pagesShown(bundleIdentifier, QDeadlineTimer(kDeadlineMilliseconds));
+        answer = pagesShown(bundleIdentifier, QDeadlineTimer(kConsentDeadlineMilliseconds));
     }
     return answer;
 }
 
 AutomationConsent AtSpiBrowserContext::pagesShown(const QString& bundleIdentifier,
                                                   QDeadlineTimer deadline) {
-    const AtSpiResult<QList<AtSpiObject>> applications =
-        browserApplications(bundleIdentifier, deadline);
-    if (const auto* failure = std::get_if<AtSpiFailure>(&applications))
+    const AtSpiResult<QList<AtSpiObject>> found = browserApplications(bundleIdentifier, deadline);
+    if (const auto* failure = std::get_if<AtSpiFailure>(&found))
         return *failure == AtSpiFailure::unreachable ? AutomationConsent::needsConsent
                                                      : AutomationConsent::denied;
-    // A browser that exposes no page, or nothing at all, keeps its pages to itself until its
-    // own accessibility is on: that is a refusal, not a question still open.
-    const Found document = anyDocument(std::get<QList<AtSpiObject>>(applications), deadline);
+    const QList<AtSpiObject>& applications = std::get<QList<AtSpiObject>>(found);
+    // The page a window names is found in a handful of calls; only a browser whose windows
+    // name none is walked, which in a window full of controls takes hundreds of calls.
+    Found document = namedDocument(applications, deadline);
+    if (!document.object && !document.failure)
+        document = anyDocument(applications, deadline);
     if (document.failure == AtSpiFailure::unreachable)
         return AutomationConsent::needsConsent;
+    // A browser that exposes no page, or nothing at all, keeps its pages to itself until its
+    // own accessibility is on: that is a refusal, not a question still open.
     return document.object ? AutomationConsent::granted : AutomationConsent::denied;
+}
+
+AtSpiBrowserContext::Found
+AtSpiBrowserContext::namedDocument(const QList<AtSpiObject>& applications,
+                                   QDeadlineTimer deadline) {
+    auto vanished = [](AtSpiFailure failure) {
+        return failure == AtSpiFailure::gone || failure == AtSpiFailure::failed;
+    };
+    for (const AtSpiObject& application : applications) {
+        const AtSpiResult<QList<AtSpiObject>> windows = m_bus->children(application, deadline);
+        if (const auto* failure = std::get_if<AtSpiFailure>(&windows)) {
+            if (vanished(*failure))
+                continue;
+            return {std::nullopt, *failure};
+        }
+        for (const AtSpiObject& window : std::get<QList<AtSpiObject>>(windows)) {
+            const AtSpiResult<QList<AtSpiObject>> embedded = m_bus->embedded(window, deadline);
+            if (const auto* failure = std::get_if<AtSpiFailure>(&embedded)) {
+                if (vanished(*failure))
+                    continue;
+                return {std::nullopt, *failure};
+            }
+            // Any page counts, in front or not: what is asked is whether pages are shown to
+            // accessibility tools at all.
+            for (const AtSpiObject& candidate : std::get<QList<AtSpiObject>>(embedded)) {
+                const AtSpiResult<std::uint32_t> role = m_bus->role(candidate, deadline);
+                if (const auto* failure = std::get_if<AtSpiFailure>(&role)) {
+                    if (vanished(*failure))
+                        continue;
+                    return {std::nullopt, *failure};
+                }
+                if (std::get<std::uint32_t>(role) == AtSpiRole::documentWeb)
+                    return {candidate, std::nullopt};
+            }
+        }
+    }
+    return {};
 }
 
 BrowserDomainReading AtSpiBrowserContext::readDomainNow(const QString& bundleIdentifier) {

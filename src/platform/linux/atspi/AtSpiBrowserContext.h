@@ -19,8 +19,11 @@ namespace marrowby {
 // expose nothing, and turning it on is what asking for access does. A running browser that
 // still exposes no pages refuses, in effect, until its own accessibility is on.
 //
-// Reads and consent checks run one at a time on the reader's own thread, and each is bounded
-// by `kDeadline`: a browser that hangs gives `failed`, never a stalled capture.
+// Reads and consent checks run one at a time on the reader's own thread, and each is bounded:
+// a read by `kDeadlineMilliseconds`, so a browser that hangs gives `failed`, never a stalled
+// capture; a consent check, made only now and then (capture starting, the user turning browser
+// context on or looking at its setting), by the longer `kConsentDeadlineMilliseconds`, so a
+// browser that is merely slow to answer is not taken for one that refuses.
 //
 // A read keeps what it found (the window and the document showing in it, never the address),
 // and the next read of the same browser asks again in two calls: whether that document is still
@@ -31,6 +34,7 @@ namespace marrowby {
 class AtSpiBrowserContext final : public BrowserDomainProviding {
 public:
     static constexpr int kDeadlineMilliseconds = 250;
+    static constexpr int kConsentDeadlineMilliseconds = 2000;
     // How long a request that has just turned the switch on waits for running browsers to
     // join the accessibility bus.
     static constexpr int kJoiningMilliseconds = 3000;
@@ -93,6 +97,8 @@ private:
     std::optional<std::uint64_t> frontWindowNow() const;
     // Whether the browser's applications show any page on the bus.
     AutomationConsent pagesShown(const QString& bundleIdentifier, QDeadlineTimer deadline);
+    // A web document some window of the applications names as the page it embeds.
+    Found namedDocument(const QList<AtSpiObject>& applications, QDeadlineTimer deadline);
     // The browser's accessible applications, among the registered ones, by their processes.
     AtSpiResult<QList<AtSpiObject>> browserApplications(const QString& bundleIdentifier,
                                                         QDeadlineTimer deadline);
