@@ -24,7 +24,8 @@
 #   - the floor: the scheduler's runtime over the phase of an empty Qt application (no window)
 #     on the same display, which wakes for the same root window changes as every Qt
 #     application does; what the machine charges any Qt process for a switch;
-#   - while switching: each thread's CPU (scheduler) and voluntary context switches per switch;
+#   - while switching: the CPU of all threads per switch (scheduler) against the goal of 1 ms,
+#     with the floor's beside it, and each thread's CPU and voluntary context switches per switch;
 # and the peak resident memory at the end.
 # Usage: bench/app_capture.sh [marrowby] [titled-window program] [seed-store program]
 # Environment: PHASE (seconds per phase, default 120), ROUNDS (default 1).
@@ -212,6 +213,15 @@ measure() {
         "$(calc "100 * $scheduled / 1e9 / $elapsed" 4)"
     printf '  floor           %6s %% of one core: an empty Qt application on the same display\n' \
         "$(calc "100 * $floor_scheduled / 1e9 / $elapsed" 4)"
+    if [ "$switching" -eq 1 ] && [ "$turn" -gt 0 ]; then
+        # What one switch costs, all of the app's threads together (the scheduler's runtime, so
+        # ticks do not round it), against the goal of 1 ms; beside it the floor's own.
+        local per_switch floor_per_switch
+        per_switch=$(calc "$scheduled / 1e6 / $turn" 2)
+        floor_per_switch=$(calc "$floor_scheduled / 1e6 / $turn" 2)
+        printf '  per switch     %7s ms of CPU         goal <= 1 ms    %s   (floor %s ms)\n' \
+            "$per_switch" "$(verdict "$per_switch" 1)" "$floor_per_switch"
+    fi
     if [ "$switching" -eq 0 ]; then
         printf '  wakeups        %7s /s               goal <= %s /s  %s\n' "$wake_main" \
             "$allowed" "$(verdict "$wake_main" "$allowed")"
