@@ -24,7 +24,10 @@
 #   - the floor: the scheduler's runtime over the phase of an empty Qt application (no window)
 #     on the same display, which wakes for the same root window changes as every Qt
 #     application does; what the machine charges any Qt process for a switch;
-#   - while switching: each thread's CPU (scheduler) and voluntary context switches per switch;
+#   - while switching: the CPU of all threads per switch (scheduler) against the goal of 1 ms,
+#     with the floor's beside it; how much of it the app's wakeups come to at the floor's cost
+#     per wakeup (the machine's price for waking a thread); and each thread's CPU and
+#     voluntary context switches per switch;
 # and the peak resident memory at the end.
 # Usage: bench/app_capture.sh [marrowby] [titled-window program] [seed-store program]
 # Environment: PHASE (seconds per phase, default 120), ROUNDS (default 1).
@@ -112,6 +115,11 @@ thread_runtimes() {
 scheduled_between() {
     awk 'NR == FNR {start[$1] = $2; next}
          ($1 in start) && $2 != "" {sum += $2 - start[$1]} END {print sum + 0}' "$1" "$2"
+}
+# Voluntary context switches over the phase of the threads alive at both ends.
+woken_between() {
+    awk 'NR == FNR {start[$1] = $3; next}
+         ($1 in start) {sum += $3 - start[$1]} END {print sum + 0}' "$1" "$2"
 }
 switches_of() { awk '/^voluntary_ctxt_switches/ {n += $2} END {print n + 0}' "$@" 2>/dev/null; }
 main_switches() { switches_of "/proc/$app_pid/task/$app_pid/status"; }
@@ -212,6 +220,28 @@ measure() {
         "$(calc "100 * $scheduled / 1e9 / $elapsed" 4)"
     printf '  floor           %6s %% of one core: an empty Qt application on the same display\n' \
         "$(calc "100 * $floor_scheduled / 1e9 / $elapsed" 4)"
+    if [ "$switching" -eq 1 ] && [ "$turn" -gt 0 ]; then
+        # What one switch costs, all of the app's threads together (the scheduler's runtime, so
+        # ticks do not round it), against the goal of 1 ms; beside it the floor's own.
+        local per_switch floor_per_switch
+        per_switch=$(calc "$scheduled / 1e6 / $turn" 2)
+        floor_per_switch=$(calc "$floor_scheduled / 1e6 / $turn" 2)
+        printf '  per switch     %7s ms of CPU         goal <= 1 ms    %s   (floor %s ms)\n' \
+            "$per_switch" "$(verdict "$per_switch" 1)" "$floor_per_switch"
+        # The machine's cost per wakeup: the floor does nothing but wake for the switch, so its
+        # runtime over its voluntary switches is what the machine charges a thread to wake. The
+        # app's wakeups at that price are the part of its figure no work of its own explains.
+        local floor_wakeups app_wakeups
+        floor_wakeups=$(woken_between "$work/floor0" "$work/floor1")
+        app_wakeups=$(woken_between "$work/runtimes0" "$work/runtimes1")
+        if [ "$floor_wakeups" -gt 0 ]; then
+            local per_wakeup
+            per_wakeup=$(calc "$floor_scheduled / 1e3 / $floor_wakeups" 1)
+            printf '    of it wakeups %6s ms: %s per switch at the floor'"'"'s %s µs each\n' \
+                "$(calc "$app_wakeups * $per_wakeup / 1e3 / $turn" 2)" \
+                "$(calc "$app_wakeups / $turn" 1)" "$per_wakeup"
+        fi
+    fi
     if [ "$switching" -eq 0 ]; then
         printf '  wakeups        %7s /s               goal <= %s /s  %s\n' "$wake_main" \
             "$allowed" "$(verdict "$wake_main" "$allowed")"

@@ -31,7 +31,19 @@ CalendarContext CalendarContext::autoUpdating(QLocale locale) {
 }
 
 QTimeZone CalendarContext::timeZone() const {
-    return m_autoUpdating ? QTimeZone::systemTimeZone() : m_zone;
+    if (!m_autoUpdating)
+        return m_zone;
+    // The zone's name is read afresh every time, so a change of the system's zone is followed
+    // at once; the zone itself (its rules read from the zone database) only when the name
+    // changes, since a day's work asks for it at every date it places.
+    thread_local QByteArray lastID;
+    thread_local QTimeZone lastZone;
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    if (id != lastID || !lastZone.isValid()) {
+        lastZone = QTimeZone::systemTimeZone();
+        lastID = id;
+    }
+    return lastZone;
 }
 
 static Instant instantOf(const QDateTime& dateTime) {

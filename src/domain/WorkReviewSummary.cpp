@@ -10,8 +10,11 @@ WorkReviewSummary::WorkReviewSummary(const LocalDay& summarizedDay,
                                      const QList<ReviewedWorkItem>& items,
                                      const QList<BriefActivity>& briefActivities,
                                      const CalendarContext& calendar) {
-    const QDate date = calendar.date(summarizedDay.start);
-    const auto onDay = [&](Instant instant) { return calendar.date(instant) == date; };
+    // The day's bounds are placed in its zone once; every segment is then held against them,
+    // not placed on the calendar one by one (which the day's refresh did for every segment).
+    const Instant first = calendar.startOfDay(summarizedDay.start);
+    const Instant end = calendar.endOfDay(calendar.day(summarizedDay.start));
+    const auto onDay = [first, end](Instant instant) { return first <= instant && instant < end; };
 
     day.day = summarizedDay;
     bool anySegment = false;

@@ -366,10 +366,12 @@ void ReviewModel::rebuild() {
     assignIfChanged(this, m_eligibility,
                     ReadyToBillEligibility::evaluate(built.blocks, m_reviewedItems),
                     &ReviewModel::eligibilityChanged);
-    const ReviewedDayRevision revision = dayRevision(m_reviewedItems, built.blocks);
-    const ReviewedDayStatus status = m_approval && m_approval->revision == revision
-                                         ? ReviewedDayStatus::ready
-                                         : ReviewedDayStatus::notReady;
+    // The revision is a digest of the whole day, worked out only when an approval is there to
+    // hold it against: most refreshes are of a day nobody has marked ready.
+    const ReviewedDayStatus status =
+        m_approval && m_approval->revision == dayRevision(m_reviewedItems, built.blocks)
+            ? ReviewedDayStatus::ready
+            : ReviewedDayStatus::notReady;
     assignIfChanged(this, m_dayStatus, status, &ReviewModel::dayStatusChanged);
 }
 

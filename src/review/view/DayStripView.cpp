@@ -11,7 +11,6 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolTip>
 
 namespace marrowby {
@@ -103,10 +102,18 @@ QColor fillFor(DayStripTint tint, const Foreground& colors) {
     return colors.tertiary;
 }
 
-QPainterPath rounded(const QRectF& rect, qreal radius) {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
+// Filled straight from the rectangle: a painter path built for every bar at every repaint cost
+// more than filling it.
+void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(rect, radius, radius);
+}
+
+void outlineRounded(QPainter& painter, const QRectF& rect, qreal radius, const QPen& pen) {
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect, radius, radius);
 }
 
 // Parallel lines rising towards the trailing side at 45°, 4 apart, clipped to the bar.
@@ -281,22 +288,19 @@ void DayStripView::paintEvent(QPaintEvent*) {
     const QPointF origin = barOrigin();
     const QRectF track(origin.x(), origin.y() + (kRowHeight - kTrackHeight) / 2, width,
                        kTrackHeight);
-    painter.fillPath(rounded(track, kTrackHeight / 2), colors.quaternary);
+    fillRounded(painter, track, kTrackHeight / 2, colors.quaternary);
     for (const DayStripBar& bar : bars()) {
         const QRectF rect = bar.drawn.translated(origin);
         const double radius = bar.isSelected ? 3.0 : 1.0;
-        painter.fillPath(rounded(rect, radius), fillFor(bar.tint, colors));
+        fillRounded(painter, rect, radius, fillFor(bar.tint, colors));
         if (bar.tint == DayStripTint::ignored)
             drawHatch(painter, rect, colors.tertiary);
-        if (bar.isSelected) {
-            painter.setPen(QPen(colors.tint, 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(rounded(rect.adjusted(0.75, 0.75, -0.75, -0.75), radius));
-        } else if (m_hoveredID == bar.id) {
-            painter.setPen(QPen(colors.primary, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(rounded(rect.adjusted(0.5, 0.5, -0.5, -0.5), 2.0));
-        }
+        if (bar.isSelected)
+            outlineRounded(painter, rect.adjusted(0.75, 0.75, -0.75, -0.75), radius,
+                           QPen(colors.tint, 1.5));
+        else if (m_hoveredID == bar.id)
+            outlineRounded(painter, rect.adjusted(0.5, 0.5, -0.5, -0.5), 2.0,
+                           QPen(colors.primary, 1));
     }
 }
 

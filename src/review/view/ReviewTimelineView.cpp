@@ -9,6 +9,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <utility>
 
 namespace marrowby {
 
@@ -118,6 +119,13 @@ ReviewTimelineView::ReviewTimelineView(ReviewWorkspace& workspace, QWidget* pare
             &ReviewTimelineView::showModelSelection);
     connect(&m_workspace, &ReviewWorkspace::scrollRequestChanged, this,
             &ReviewTimelineView::scrollToRequest);
+    const auto rowsMoved = [this](const QModelIndex&, int first, int) {
+        m_firstMovedRow = std::min(first, m_firstMovedRow.value_or(first));
+    };
+    // Before the list hears of the change, so that no layout in between goes without it.
+    connect(m_rows, &QAbstractItemModel::rowsAboutToBeInserted, this, rowsMoved);
+    connect(m_rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, rowsMoved);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, [this] { m_firstMovedRow.reset(); });
     rebuild();
 }
 
@@ -156,10 +164,44 @@ void ReviewTimelineView::dataChanged(const QModelIndex& topLeft, const QModelInd
         const QRect shown = rectForIndex(index);
         sameHeights = shown.isValid() && shown.height() == sizeHintForIndex(index).height();
     }
-    if (sameHeights)
+    if (sameHeights) {
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
-    else
+    } else {
+        if (topLeft.isValid())
+            m_firstMovedRow = std::min(topLeft.row(), m_firstMovedRow.value_or(topLeft.row()));
         QListView::dataChanged(topLeft, bottomRight, roles);
+    }
+}
+
+void ReviewTimelineView::doItemsLayout() {
+    // The list lays out and repaints every row it shows when a row comes or goes anywhere, even
+    // far below the rows in view. Rows above the first one that moved keep their place (the
+    // scroll position is kept in pixels), so only the part of the view from that row down is
+    // painted again. A layout for anything else (a reset, a new size, a new style) repaints it
+    // all, as does one that moves the scroll position; a new size is repainted by its own.
+    const std::optional<int> firstMoved = std::exchange(m_firstMovedRow, std::nullopt);
+    QWidget* shown = viewport();
+    const bool partial = firstMoved && shown->updatesEnabled();
+    const int offsetBefore = verticalOffset();
+    if (partial)
+        shown->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QListView::doItemsLayout();
+    if (!partial)
+        return;
+    shown->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (verticalOffset() != offsetBefore) {
+        shown->update();
+        return;
+    }
+    const int rows = m_rows->rowCount();
+    int top = 0;
+    if (*firstMoved < rows)
+        top = visualRect(m_rows->index(*firstMoved)).top();
+    else if (rows > 0)
+        top = visualRect(m_rows->index(rows - 1)).bottom() + 1;
+    top = std::max(top, 0);
+    if (top < shown->height())
+        shown->update(QRect(0, top, shown->width(), shown->height() - top));
 }
 
 QSet<QUuid> ReviewTimelineView::selectedIDs() const {

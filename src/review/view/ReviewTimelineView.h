@@ -64,6 +64,7 @@ protected:
                           const QItemSelection& deselected) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
+    void doItemsLayout() override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
@@ -78,6 +79,9 @@ private:
     std::optional<ReviewTimelineItem> m_contextMenuItem;
     std::optional<LocalDay> m_shownDay;
     bool m_syncing = false;
+    // The first row that came, went or changed its height since the rows were last laid out:
+    // every row above it is where it was, as it was painted.
+    std::optional<int> m_firstMovedRow;
 };
 
 } // namespace marrowby

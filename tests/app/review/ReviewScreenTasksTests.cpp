@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -122,6 +123,26 @@ TEST_F(ReviewScreenTasksTest, ReloadsEveryTwentySecondsOnlyWhileShown) {
     tasks.setShown(true);
     ASSERT_TRUE(waitFor([&] { return model.items().size() == 2; }));
     EXPECT_EQ(sleeper->sleepingCount(), 1u);
+}
+
+TEST_F(ReviewScreenTasksTest, UnseenSavedWorkWaitsAndOneLoadShowsItWhenSeenAgain) {
+    tasks.setShown(true);
+    ASSERT_TRUE(waitFor([&] { return model.loadedDay() == day; }));
+    QSignalSpy loads(&model, &ReviewModel::itemsChanged);
+    tasks.setShown(false);
+
+    // Capture saves work while the screen is unseen, through several of its refresh times.
+    record(0, 600);
+    record(1000, 1600);
+    sleeper->wakeAll();
+    pump();
+    EXPECT_EQ(loads.count(), 0) << "nothing is read while unseen";
+    EXPECT_TRUE(model.items().isEmpty());
+
+    tasks.setShown(true);
+    ASSERT_TRUE(waitFor([&] { return model.items().size() == 2; })) << "seen, it catches up";
+    pump();
+    EXPECT_EQ(loads.count(), 1) << "in one load";
 }
 
 } // namespace

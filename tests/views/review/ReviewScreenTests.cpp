@@ -45,6 +45,19 @@ using test::awaitTask;
 const QString kEditor = u"org.example.Editor"_s;
 const QString kBrowser = u"org.example.Browser"_s;
 
+// What a widget is asked to paint once it is installed as the widget's event filter.
+struct Painted : QObject {
+    QRegion region;
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            region += static_cast<QPaintEvent*>(event)->region();
+            ++count;
+        }
+        return false;
+    }
+};
+
 // The review screen over a running environment (fake capture on another date, in-memory
 // store) and the process's one model and workspace, on the review test day.
 class ReviewScreenTest : public ::testing::Test {
@@ -162,18 +175,6 @@ TEST_F(ReviewScreenTest, AReloadRepaintsOnlyTheRowsAndTheStripThatChanged) {
     ASSERT_EQ(list()->model()->rowCount(), 4);
     ASSERT_TRUE(test::settle(std::chrono::milliseconds(50))) << "the first paint";
     const QRect lastRow = list()->visualRect(list()->model()->index(3, 0));
-    // What each widget is asked to paint from here on.
-    struct Painted : QObject {
-        QRegion region;
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                region += static_cast<QPaintEvent*>(event)->region();
-                ++count;
-            }
-            return false;
-        }
-    };
     Painted rows, page, strip;
     list()->viewport()->installEventFilter(&rows);
     screen->timelinePage()->installEventFilter(&page);
@@ -190,6 +191,89 @@ TEST_F(ReviewScreenTest, AReloadRepaintsOnlyTheRowsAndTheStripThatChanged) {
         << "painted beyond the last row: " << rows.region.boundingRect().height();
     EXPECT_GT(strip.count, 0) << "the strip shows the longer block";
     EXPECT_EQ(page.count, 0) << "the strip paints its own background";
+}
+
+TEST_F(ReviewScreenTest, ARowThatComesRepaintsNoRowAboveIt) {
+    const struct {
+        const char* name;
+        double dayOffset; // from the review test day's 09:00
+        int blocks;
+        bool newRowInView;
+    } cases[] = {
+        {"a short day: the new last row comes into view", 0, 3, true},
+        {"a long day: the new last row lies below the rows in view", 24 * 3600, 40, false},
+    };
+    // Blocks of ten minutes, the editor and the browser in turn, then one more at the end.
+    const auto block = [](const auto& c, int index) {
+        const double from = c.dayOffset + index * 600.0;
+        return work(QUuid::createUuid(), index % 2 ? kBrowser : kEditor, from, from + 600.0);
+    };
+    for (const auto& c : cases) {
+        QList<ActivitySegment> day;
+        for (int index = 0; index < c.blocks; ++index)
+            day << block(c, index);
+        record(day);
+    }
+    show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LocalDay day = calendar().day(at(c.dayOffset));
+        model.selectDay(day);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.loadedDay() == day; }));
+        ASSERT_EQ(list()->model()->rowCount(), c.blocks);
+        ASSERT_TRUE(test::settle(std::chrono::milliseconds(50))) << "the day's first paint";
+        Painted rows;
+        list()->viewport()->installEventFilter(&rows);
+
+        record({block(c, c.blocks)});
+        awaitTask(model.reload());
+        ASSERT_TRUE(test::settle(std::chrono::milliseconds(50))) << "the repaint";
+        list()->viewport()->removeEventFilter(&rows);
+        ASSERT_EQ(list()->model()->rowCount(), c.blocks + 1);
+        const int newRowTop = list()->visualRect(list()->model()->index(c.blocks, 0)).top();
+        ASSERT_EQ(newRowTop < list()->viewport()->height(), c.newRowInView);
+        const QRect above(0, -1, list()->viewport()->width(), std::max(newRowTop, 0) + 1);
+        EXPECT_TRUE(rows.region.intersected(above).isEmpty())
+            << "painted above the new row, from y " << rows.region.boundingRect().top();
+        EXPECT_EQ(rows.count > 0, c.newRowInView) << "the new row is painted when in view";
+    }
+}
+
+TEST_F(ReviewScreenTest, UnseenTheReviewDoesNoWorkAndCatchesUpOnceWhenSeenAgain) {
+    const struct {
+        const char* name;
+        void (*leave)(QWidget*);
+        void (*comeBack)(QWidget*);
+    } cases[] = {
+        {"minimised", [](QWidget* window) { window->showMinimized(); },
+         [](QWidget* window) { window->showNormal(); }},
+        {"hidden (closed to the tray)", [](QWidget* window) { window->hide(); },
+         [](QWidget* window) { window->show(); }},
+    };
+    seedDay();
+    show();
+    double end = 4200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype rowsBefore = model.items().size();
+        QSignalSpy reloaded(&model, &ReviewModel::itemsChanged);
+        c.leave(screen.get());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.isReviewOnScreen(); }))
+            << "the screen is no longer seen";
+
+        // Capture saves a block meanwhile (another application, so it makes a row of its own).
+        record({work(QUuid::createUuid(), u"org.example.Terminal"_s, end, end + 600)});
+        end += 1200;
+        ASSERT_TRUE(test::settle(std::chrono::milliseconds(50)));
+        EXPECT_EQ(reloaded.count(), 0) << "nothing was loaded while unseen";
+
+        c.comeBack(screen.get());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.items().size() == rowsBefore + 1; }))
+            << "seen again, the screen shows the saved block";
+        ASSERT_TRUE(test::settle(std::chrono::milliseconds(50)));
+        EXPECT_TRUE(workspace.isReviewOnScreen());
+        EXPECT_EQ(reloaded.count(), 1) << "one load catches up";
+    }
 }
 
 TEST_F(ReviewScreenTest, SelectionGoesBothWaysAndSkipsQuietRows) {
