@@ -256,8 +256,8 @@ int main(int argc, char** argv) {
         QStringLiteral("segment-seconds"),
         QStringLiteral("Average length of a work segment (default: a few minutes)."),
         QStringLiteral("N"));
-    parser.addOptions({daysOption, endOption, seedOption, historyOption, fixedDayOption,
-                       segmentSecondsOption});
+    parser.addOptions(
+        {daysOption, endOption, seedOption, historyOption, fixedDayOption, segmentSecondsOption});
     parser.addPositionalArgument(QStringLiteral("STORE_DIRECTORY"),
                                  QStringLiteral("Folder for Marrowby.store."));
     parser.process(application);

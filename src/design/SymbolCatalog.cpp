@@ -132,8 +132,8 @@ private:
         QRgb color;
         bool operator==(const Rendering&) const = default;
         friend size_t qHash(const Rendering& key, size_t seed = 0) {
-            return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio,
-                              int(key.mode), int(key.state), key.color);
+            return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio, int(key.mode),
+                              int(key.state), key.color);
         }
     };
 

@@ -43,9 +43,8 @@ bool processorHasShaInstructions() {
 
 // Runs the compression function over `blocks` 64-byte blocks. The state is kept as the two
 // vectors the instructions work on: A, B, E, F and C, D, G, H.
-__attribute__((target("sha,sse4.1,ssse3"))) void compress(std::uint32_t state[8],
-                                                          const unsigned char* data,
-                                                          std::size_t blocks) {
+__attribute__((target("sha,sse4.1,ssse3"))) void
+compress(std::uint32_t state[8], const unsigned char* data, std::size_t blocks) {
     // Big-endian words from each 4 bytes.
     const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
 
@@ -75,9 +74,8 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compress(std::uint32_t state[8]
                     _mm_add_epi32(_mm_sha256msg1_epu32(w0, w1), _mm_alignr_epi8(w3, w2, 4)), w3);
                 words[group % 4] = next;
             }
-            __m128i scheduled = _mm_add_epi32(
-                next,
-                _mm_load_si128(reinterpret_cast<const __m128i*>(kRoundConstants + 4 * group)));
+            __m128i scheduled = _mm_add_epi32(next, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                        kRoundConstants + 4 * group)));
             cdgh = _mm_sha256rnds2_epu32(cdgh, abef, scheduled);
             scheduled = _mm_shuffle_epi32(scheduled, 0x0E);
             // Each pair of rounds turns the C, D, G, H vector into the new A, B, E, F one and

@@ -222,8 +222,8 @@ PersistentActivitySegmentRepository::segmentsInStartOrder(std::optional<SegmentP
             // Two texts (first page, later pages), each binding all of its parameters.
             const auto statement = StoreWorker::cachedRawStatement(
                 connection,
-                segmentSelection(
-                    from + QStringLiteral("ORDER BY s.\"start\", s.\"id\" LIMIT :limit")));
+                segmentSelection(from +
+                                 QStringLiteral("ORDER BY s.\"start\", s.\"id\" LIMIT :limit")));
             sqlite3_stmt* select = statement.get();
             const RawResetOnExit selectReset{select};
             if (after) {

@@ -149,8 +149,9 @@ private:
 
 // The time everything one mutation changes lies within, gathered on the connection of its write
 // as the steps run: the days and intervals of the items it adds, replaces (both versions) and
-// removes, with their slices; the segments whose reviews it changes; the days it approves. A review of a segment that is not stored (a piece stitching cut out of one) could
-// belong to any day: the mutation then reports no span.
+// removes, with their slices; the segments whose reviews it changes; the days it approves. A review
+// of a segment that is not stored (a piece stitching cut out of one) could belong to any day: the
+// mutation then reports no span.
 class MutationSpan {
 public:
     explicit MutationSpan(SQLite::Database& connection)
@@ -243,10 +244,9 @@ QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateIn
 
             // An item lies within its day, and no day is longer than two: the day start index
             // narrows a short interval's read to its own days instead of every stored item.
-            const QString condition =
-                QStringLiteral("\"dayStart\" > :intervalStart - 172800 AND "
-                               "\"dayStart\" < :intervalEnd AND ") +
-                overlapCondition();
+            const QString condition = QStringLiteral("\"dayStart\" > :intervalStart - 172800 AND "
+                                                     "\"dayStart\" < :intervalEnd AND ") +
+                                      overlapCondition();
             SQLite::Statement selectItems(connection,
                                           selectAll(ReviewedWorkItemEntity::description(),
                                                     QStringLiteral("WHERE ") + condition));
@@ -302,10 +302,9 @@ QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateIn
                 // the item would hold for as long as it is kept (an export holds a month's).
                 if (slices[i])
                     slices[i]->squeeze();
-                items.append(
-                    row.toDomain(id ? stored.value(*id, ReviewedItemDisposition::included)
-                                    : ReviewedItemDisposition::included,
-                                 std::move(slices[i])));
+                items.append(row.toDomain(id ? stored.value(*id, ReviewedItemDisposition::included)
+                                             : ReviewedItemDisposition::included,
+                                          std::move(slices[i])));
                 slices[i].reset();
             }
             std::sort(items.begin(), items.end(), timedAccessorsLess<ReviewedWorkItem>);

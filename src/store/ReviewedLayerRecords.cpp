@@ -38,7 +38,8 @@ ReviewedSourceSliceEntity::sliceFromRow(const SQLite::Statement& statement, int 
         uuidFromUtf8(std::string_view(segment.getText(""), std::size_t(segment.getBytes())));
     if (!segmentID)
         return std::nullopt;
-    return ReviewedSourceSlice{*segmentID, Instant(statement.getColumn(firstColumn + 1).getDouble()),
+    return ReviewedSourceSlice{*segmentID,
+                               Instant(statement.getColumn(firstColumn + 1).getDouble()),
                                Instant(statement.getColumn(firstColumn + 2).getDouble())};
 }
 

@@ -218,7 +218,8 @@ std::shared_ptr<sqlite3_stmt> StoreWorker::cachedRawStatement(SQLite::Database& 
         return prepared;
     };
     return cachedIn(cache && cache->connection == &connection ? &cache->rawStatements : nullptr,
-                    text, prepare, [](sqlite3_stmt& statement) { (void)sqlite3_reset(&statement); });
+                    text, prepare,
+                    [](sqlite3_stmt& statement) { (void)sqlite3_reset(&statement); });
 }
 
 DatabaseError StoreWorker::translate(const SQLite::Exception& error) {

@@ -135,7 +135,7 @@ TEST_F(StoredDayReadingTest, DroppingTheItemsLeavesEverythingElseOfTheReadings) 
         days.append(calendar().day(at(n * 86400.0)));
 
     const DayReadingRepositories withoutSegments{nullptr, nullptr, nullptr,
-                                                 &review,  &review, nullptr};
+                                                 &review, &review, nullptr};
     for (const DayReadingRepositories& stores : {repositories(), withoutSegments}) {
         for (DayRevisionNeed revisions :
              {DayRevisionNeed::everyDay, DayRevisionNeed::comparedDaysOnly}) {

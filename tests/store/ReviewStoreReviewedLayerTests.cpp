@@ -134,7 +134,8 @@ TEST_F(ReviewStoreReviewedLayer, SlicesComeBackInSliceOrderWhateverTheirStoredOr
 TEST_F(ReviewStoreReviewedLayer, EachItemReadsExactlyItsOwnSlicesWhereverTheirRowsLie) {
     // Two items' slice rows stored alternately, one segment identifier in lower case, and the
     // slices of an item outside the read interval among them.
-    const QVariantMap observedRow{{QStringLiteral("originRaw"), QStringLiteral("observed-reviewed")}};
+    const QVariantMap observedRow{
+        {QStringLiteral("originRaw"), QStringLiteral("observed-reviewed")}};
     const QUuid first = insertItem(observedRow);
     QVariantMap laterRow = observedRow;
     laterRow.insert(QStringLiteral("start"), at("10:00:00").secondsSinceReferenceDate);
@@ -162,9 +163,11 @@ TEST_F(ReviewStoreReviewedLayer, EachItemReadsExactlyItsOwnSlicesWhereverTheirRo
     EXPECT_EQ(read[0].id(), first);
     EXPECT_EQ(read[1].id(), second);
     const QList<ReviewedSourceSlice> expectedFirst = {
-        {segments[0], at("09:00:00"), at("09:30:00")}, {segments[1], at("09:30:00"), at("10:00:00")}};
+        {segments[0], at("09:00:00"), at("09:30:00")},
+        {segments[1], at("09:30:00"), at("10:00:00")}};
     const QList<ReviewedSourceSlice> expectedSecond = {
-        {segments[2], at("10:00:00"), at("10:30:00")}, {segments[3], at("10:30:00"), at("11:00:00")}};
+        {segments[2], at("10:00:00"), at("10:30:00")},
+        {segments[3], at("10:30:00"), at("11:00:00")}};
     EXPECT_EQ(read[0].slices(), expectedFirst);
     EXPECT_EQ(read[1].slices(), expectedSecond);
 }

@@ -1,13 +1,13 @@
 #include "export/model/ExportModel.h"
 
 #include "domain/CaptureText.h"
+#include "domain/FailureText.h"
 #include "export/document/CopiedSummary.h"
 #include "export/document/CsvWriter.h"
 #include "export/document/ExportDocumentFormatter.h"
 #include "export/document/TimesheetLayoutBuilder.h"
 #include "export/document/TimesheetPaper.h"
 #include "export/document/TimesheetPdf.h"
-#include "domain/FailureText.h"
 #include "export/model/ExportDeliveryProblem.h"
 #include "store/StoreError.h"
 

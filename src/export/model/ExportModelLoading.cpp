@@ -112,9 +112,9 @@ QCoro::Task<ExportModel::LoadOutcome> ExportModel::loadPeriod() {
                     if (generation != m_loadGeneration)
                         co_return LoadOutcome::overtaken;
                 }
-                appendDayReadings(readingResult,
-                                  dayReadingOfStretch(stretch, days, std::move(segments),
-                                                      m_calendarContext));
+                appendDayReadings(
+                    readingResult,
+                    dayReadingOfStretch(stretch, days, std::move(segments), m_calendarContext));
             }
         } else {
             readingResult = dayReading(read, m_calendarContext);

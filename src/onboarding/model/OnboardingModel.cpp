@@ -2,9 +2,9 @@
 
 #include "app/AssignIfChanged.h"
 #include "billing/RateText.h"
+#include "domain/FailureText.h"
 #include "store/BillingRepository.h"
 #include "store/FirstWorkContextRepository.h"
-#include "domain/FailureText.h"
 
 #include <QPointer>
 #include <QUuid>

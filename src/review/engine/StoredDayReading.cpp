@@ -69,9 +69,9 @@ QCoro::Task<DayReadingResult> dayReading(DayReadingRepositories repositories, QL
         stretchInputs.reviewedItems =
             co_await repositories.reviewedRecords->reviewedItems(*itemsInterval);
         // Each stretch's items are let go of as soon as its days are read, when not kept.
-        appendDayReadings(result, keeping(items, dayReadingOfStretch(stretchInputs, stretch,
-                                                                     std::move(segments),
-                                                                     calendar)));
+        appendDayReadings(result,
+                          keeping(items, dayReadingOfStretch(stretchInputs, stretch,
+                                                             std::move(segments), calendar)));
     }
     co_return result;
 }

@@ -7,8 +7,8 @@
 #include "review/engine/ReviewedItemsFromBlocks.h"
 #include "review/engine/ReviewedMerge.h"
 #include "review/engine/RuleMatching.h"
-#include "review/model/ReviewTextFormatting.h"
 #include "review/engine/RuleSentences.h"
+#include "review/model/ReviewTextFormatting.h"
 
 #include <algorithm>
 #include <limits>

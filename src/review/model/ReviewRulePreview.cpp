@@ -2,9 +2,9 @@
 
 #include "review/engine/ReviewedItemsFromBlocks.h"
 #include "review/engine/RuleMatching.h"
+#include "review/engine/RuleSentences.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewTextFormatting.h"
-#include "review/engine/RuleSentences.h"
 
 namespace marrowby {
 

@@ -3,9 +3,9 @@
 #include "app/AppNavigation.h"
 #include "domain/AssignmentDirectory.h"
 #include "domain/EditRefusal.h"
+#include "review/engine/RuleSentences.h"
 #include "review/model/ReviewModel.h"
 #include "review/model/ReviewWorkspace.h"
-#include "review/engine/RuleSentences.h"
 
 #include <QPointer>
 

@@ -162,8 +162,7 @@ void ReviewTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     // The title keeps its width; the source line gives up space first.
     painter->setFont(baseFont);
     const int available = std::max(0, right - left);
-    const int titleWidth =
-        std::min(available, m_texts.advance(painter->font(), content.title) + 1);
+    const int titleWidth = std::min(available, m_texts.advance(painter->font(), content.title) + 1);
     drawText(painter, m_texts, QRect(left, rect.top(), titleWidth, rect.height()), content.title,
              tintColor(tint, Palette::primaryText).resolved(palette), Qt::AlignLeft);
     const int sourceLeft = left + titleWidth + kSpacing;

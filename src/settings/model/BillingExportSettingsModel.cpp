@@ -1,8 +1,8 @@
 #include "settings/model/BillingExportSettingsModel.h"
 
 #include "app/AssignIfChanged.h"
-#include "export/document/CurrencyText.h"
 #include "domain/FailureText.h"
+#include "export/document/CurrencyText.h"
 #include "store/BillingRepository.h"
 
 #include <QPointer>

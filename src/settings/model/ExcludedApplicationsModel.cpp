@@ -1,8 +1,8 @@
 #include "settings/model/ExcludedApplicationsModel.h"
 
 #include "app/AssignIfChanged.h"
-#include "domain/LocalizedStandardOrder.h"
 #include "domain/FailureText.h"
+#include "domain/LocalizedStandardOrder.h"
 #include "store/AttributionRuleRepository.h"
 
 #include <QPointer>

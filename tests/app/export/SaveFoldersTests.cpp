@@ -73,7 +73,7 @@ TEST_F(SaveFoldersTest, OnlyAbsolutePathsAreRememberedUnderKeysOfTheirOwn) {
         const QString key = SaveFolders::key(kind);
         EXPECT_TRUE(key.startsWith(QStringLiteral("brevantile.savePanel."))) << key.toStdString();
         for (const char* other : {"brevantile.export.", "brevantile.capture.",
-                                      "brevantile.privacy.", "brevantile.onboarding."})
+                                  "brevantile.privacy.", "brevantile.onboarding."})
             EXPECT_FALSE(key.startsWith(QLatin1String(other))) << key.toStdString();
     }
     EXPECT_EQ(SaveFolders::nameFilter(SaveFileKind::csv), QStringLiteral("CSV files (*.csv)"));

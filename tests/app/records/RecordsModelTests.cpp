@@ -356,9 +356,8 @@ TEST_F(RecordsModelTest, AYearIsReadAFewDaysAtATimeAndListsWhatOneReadOfItGives)
         segments.append(segment);
         if (!reviewedUntil)
             return;
-        const Instant end = QByteArrayView(reviewedUntil) == "24:00"
-                                ? calendar.nextDay(day).start
-                                : data.at(day, reviewedUntil);
+        const Instant end = QByteArrayView(reviewedUntil) == "24:00" ? calendar.nextDay(day).start
+                                                                     : data.at(day, reviewedUntil);
         mutation.upserts.append(ReviewedWorkItem(
             QUuid::createUuid(), day, segment.start, end, ReviewedItemOrigin::observedReviewed,
             billable, std::nullopt, {ReviewedSourceSlice{segment.id, segment.start, end}},
@@ -417,10 +416,9 @@ TEST_F(RecordsModelTest, AYearIsReadAFewDaysAtATimeAndListsWhatOneReadOfItGives)
     EXPECT_EQ(counted.intervalReads, (365 + kDaysPerActivityRead - 1) / kDaysPerActivityRead)
         << "365 days in reads of " << kDaysPerActivityRead;
 
-    const DayReadingResult whole = awaitTask(
-        dayReading(DayReadingRepositories{memory.segments.get(), &review, &review, &review,
-                                          &review, &review},
-                   localDaysBetween(data.day(2026, 1, 1), data.day(2026, 12, 31), calendar), calendar));
+    const DayReadingResult whole = awaitTask(dayReading(
+        DayReadingRepositories{memory.segments.get(), &review, &review, &review, &review, &review},
+        localDaysBetween(data.day(2026, 1, 1), data.day(2026, 12, 31), calendar), calendar));
     ASSERT_EQ(whole.readings.size(), 13) << "11 days, 4 and 5 January";
     QList<LocalDay> expectedDays;
     for (const ReviewedDayReading& reading : whole.readings) {

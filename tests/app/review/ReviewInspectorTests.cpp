@@ -1,6 +1,7 @@
 #include "ReviewModelFixture.h"
 
 #include "app/AppNavigation.h"
+#include "review/engine/RuleSentences.h"
 #include "review/model/ManualWorkForm.h"
 #include "review/model/ReviewAssignmentChoices.h"
 #include "review/model/ReviewDayAction.h"
@@ -10,7 +11,6 @@
 #include "review/model/ReviewRuleSuggestionCard.h"
 #include "review/model/ReviewSplitForm.h"
 #include "review/model/ReviewWorkspace.h"
-#include "review/engine/RuleSentences.h"
 
 #include "support/TestCalendars.h"
 

@@ -1,7 +1,7 @@
 #include "ReviewModelFixture.h"
 
-#include "review/model/ReviewWorkspace.h"
 #include "review/engine/RuleSentences.h"
+#include "review/model/ReviewWorkspace.h"
 
 #include "support/SignalCount.h"
 #include <limits>

@@ -178,10 +178,10 @@ TEST_F(TimesheetFlowTest, TheReviewedTotalStaysWithTheLastSection) {
             SCOPED_TRACE(testing::Message() << rows << " rows, footer space " << footerSpace);
             TimesheetFlow sweep = flowWithFooterSpace(footerSpace);
             const TimesheetRowData reviewed = totalRow("Reviewed total");
-            sweep.addSection(
-                QStringLiteral("Acme · Website"), allColumns(), shortRows(rows), totalRow("Total"),
-                TimesheetMetrics{}.sectionGap +
-                    sweep.documentTotalHeight(allColumns(), reviewed, note));
+            sweep.addSection(QStringLiteral("Acme · Website"), allColumns(), shortRows(rows),
+                             totalRow("Total"),
+                             TimesheetMetrics{}.sectionGap +
+                                 sweep.documentTotalHeight(allColumns(), reviewed, note));
             sweep.addDocumentTotal(allColumns(), reviewed, note);
             const double bottomLimit = sweep.bottomLimit();
             const TimesheetLayout layout = sweep.finish();

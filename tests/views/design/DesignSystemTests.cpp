@@ -19,8 +19,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
-#include <QSet>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -415,7 +415,8 @@ TEST(ShapedTextCacheTests, DrawsWhatTheTextDrawingItReplacesDrawsWhereItDoes) {
     ShapedTextCache texts;
     for (const TextStyle style : {TextStyle::body, TextStyle::caption, TextStyle::micro}) {
         const QFont font = textStyleFont(style);
-        for (const QRect rect : {QRect(10, 6, 180, 28), QRect(10, 3, 181, 37), QRect(9, 2, 180, 38)}) {
+        for (const QRect rect :
+             {QRect(10, 6, 180, 28), QRect(10, 3, 181, 37), QRect(9, 2, 180, 38)}) {
             for (const Case& c : cases) {
                 const auto paint = [&](auto&& draw) {
                     QImage image(220, 46, QImage::Format_RGB32);

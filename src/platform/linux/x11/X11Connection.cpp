@@ -127,16 +127,15 @@ X11Connection::Status X11Connection::waitForReply(unsigned int sequence, QDeadli
     }
 }
 
-bool X11Connection::otherSeesRootPropertyChanges(xcb_connection_t* other,
-                                                 QDeadlineTimer deadline) {
+bool X11Connection::otherSeesRootPropertyChanges(xcb_connection_t* other, QDeadlineTimer deadline) {
     if (!other || xcb_connection_has_error(other) || hasError())
         return false;
     // An unmapped input-only window with a shape no one else would choose.
     constexpr std::int16_t kX = -23, kY = -17;
     constexpr std::uint16_t kWidth = 7, kHeight = 5;
     const xcb_window_t probe = xcb_generate_id(m_connection);
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, probe, m_root, kX, kY, kWidth, kHeight,
-                      0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, probe, m_root, kX, kY, kWidth, kHeight, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     // Once this connection's own question is answered, the server has made the window.
     void* own = nullptr;
     const bool made =
