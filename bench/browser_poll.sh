@@ -61,17 +61,9 @@ mkdir -p "$work/www"
 page() { echo "<html><head><title>$1</title></head><body><h1>$1</h1><p>$(seq 200)</p></body></html>" >"$work/www/$2"; }
 page "Alpha page" alpha.html
 page "Beta page" beta.html
-serve() {
-    (cd "$work/www" && exec python3 -u -m http.server 0 --bind "$1") >"$work/http-$1.log" 2>&1 &
-    e2e_pids+=($!)
-}
-serve 127.0.0.1
-serve 127.0.0.2
-port_of() { sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/http-$1.log" | head -1; }
-serving() { [ -n "$(port_of 127.0.0.1)" ] && [ -n "$(port_of 127.0.0.2)" ]; }
-e2e_wait 10 "the local web servers did not start" serving
-alpha=http://127.0.0.1:$(port_of 127.0.0.1)/alpha.html
-beta=http://127.0.0.2:$(port_of 127.0.0.2)/beta.html
+e2e_serve_www
+alpha=$www1/alpha.html
+beta=$www2/beta.html
 
 export BREVANTILE_STORE_DIRECTORY=$work/store
 e2e_fixed_locale

@@ -91,6 +91,23 @@ e2e_start_display() {
     e2e_wait 30 "openbox did not take over the display $DISPLAY" e2e_window_manager_running
 }
 
+# Serves the files of $work/www over HTTP on two loopback hosts, 127.0.0.1 and 127.0.0.2 (two
+# hosts, so two domains), each on a port its server picks; sets `www1` and `www2` to their
+# addresses (http://host:port).
+e2e_serve_www() {
+    local host
+    for host in 127.0.0.1 127.0.0.2; do
+        (cd "$work/www" && exec python3 -u -m http.server 0 --bind "$host") \
+            >"$work/http-$host.log" 2>&1 &
+        e2e_pids+=($!)
+    done
+    e2e_wait 10 "the local web servers did not start" e2e_www_serving
+    www1=http://127.0.0.1:$(e2e_www_port 127.0.0.1)
+    www2=http://127.0.0.2:$(e2e_www_port 127.0.0.2)
+}
+e2e_www_port() { sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/http-$1.log" | head -1; }
+e2e_www_serving() { [ -n "$(e2e_www_port 127.0.0.1)" ] && [ -n "$(e2e_www_port 127.0.0.2)" ]; }
+
 # Points the application at a store folder and private configuration and data folders under
 # $work, with our desktop file installed as the build installs it, so our windows carry our
 # own identity.

@@ -117,6 +117,14 @@ protected:
     void settle() {
         ASSERT_TRUE(test::settle(std::chrono::milliseconds(100))) << "the window settles";
     }
+    // A browser reader for which no supported browser runs yet.
+    std::shared_ptr<test::FakeBrowserDomainReader> readerWithNoBrowserRunning() {
+        auto reader = std::make_shared<test::FakeBrowserDomainReader>();
+        for (const SupportedBrowser& browser : reader->browsers)
+            reader->consents.insert(browser.bundleIdentifier, AutomationConsent::browserNotRunning);
+        browserReader = reader;
+        return reader;
+    }
     void showTab(const QString& title) {
         for (int index = 0; index < window->tabs()->count(); ++index) {
             if (window->tabs()->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&")) ==
@@ -300,10 +308,7 @@ TEST_F(SettingsWindowTest, OnGnomeTheExtensionIsInstalledOnRequestAndAFailureIsS
 }
 
 TEST_F(SettingsWindowTest, TheBrowserRowSaysWhatBrowserContextStillNeeds) {
-    auto reader = std::make_shared<test::FakeBrowserDomainReader>();
-    browserReader = reader;
-    for (const SupportedBrowser& browser : reader->browsers)
-        reader->consents.insert(browser.bundleIdentifier, AutomationConsent::browserNotRunning);
+    auto reader = readerWithNoBrowserRunning();
     open();
     showTab(QStringLiteral("Capture"));
     CaptureSettingsPane* pane = window->capturePane();
@@ -334,10 +339,7 @@ TEST_F(SettingsWindowTest, TheBrowserRowSaysWhatBrowserContextStillNeeds) {
 
 TEST_F(SettingsWindowTest, WhileBrowserContextIsOnTheReasonAsksForNoSecondChoice) {
     // On since an earlier run, and no browser open yet when the state was last asked.
-    auto reader = std::make_shared<test::FakeBrowserDomainReader>();
-    browserReader = reader;
-    for (const SupportedBrowser& browser : reader->browsers)
-        reader->consents.insert(browser.bundleIdentifier, AutomationConsent::browserNotRunning);
+    readerWithNoBrowserRunning();
     preferences->setBrowserContextEnabled(true);
     open();
     showTab(QStringLiteral("Capture"));
@@ -352,10 +354,7 @@ TEST_F(SettingsWindowTest, WhileBrowserContextIsOnTheReasonAsksForNoSecondChoice
 
 TEST_F(SettingsWindowTest, ShowingTheCaptureTabAgainFindsTheBrowsersAsTheyAreNow) {
     // On since an earlier run, which started before any browser was open.
-    auto reader = std::make_shared<test::FakeBrowserDomainReader>();
-    browserReader = reader;
-    for (const SupportedBrowser& browser : reader->browsers)
-        reader->consents.insert(browser.bundleIdentifier, AutomationConsent::browserNotRunning);
+    auto reader = readerWithNoBrowserRunning();
     preferences->setBrowserContextEnabled(true);
     open();
     showTab(QStringLiteral("Capture"));
