@@ -78,15 +78,7 @@ set_browser_context() {
 browser_window() { e2e_xdo search --onlyvisible --class "$1" 2>/dev/null | tail -1; }
 has_browser_window() { [ -n "$(browser_window "$1")" ]; }
 profile=$work/firefox
-mkdir -p "$profile"
-cat >"$profile/user.js" <<'EOF'
-user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("app.update.disabledForTesting", true);
-EOF
+e2e_firefox_profile "$profile"
 MOZ_CRASHREPORTER_DISABLE=1 firefox-esr --no-remote --new-instance --profile "$profile" \
     "$alpha" "$beta" >"$work/firefox.log" 2>&1 &
 firefox_pid=$!

@@ -120,15 +120,7 @@ echo "$before" | grep -q " consent=browserNotRunning " ||
     e2e_fail "with no browser open here the consent check did not say so: $before"
 
 profile=$work/firefox
-mkdir -p "$profile"
-cat >"$profile/user.js" <<'EOF'
-user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("app.update.disabledForTesting", true);
-EOF
+e2e_firefox_profile "$profile"
 MOZ_CRASHREPORTER_DISABLE=1 firefox-esr --no-remote --new-instance --profile "$profile" "$alpha" \
     >"$work/firefox.log" 2>&1 &
 e2e_pids+=($!)

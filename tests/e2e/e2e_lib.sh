@@ -108,6 +108,20 @@ e2e_serve_www() {
 e2e_www_port() { sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/http-$1.log" | head -1; }
 e2e_www_serving() { [ -n "$(e2e_www_port 127.0.0.1)" ] && [ -n "$(e2e_www_port 127.0.0.2)" ]; }
 
+# Makes a Firefox profile folder that starts without first-run pages, update checks or
+# questions about being the default browser.
+e2e_firefox_profile() {
+    mkdir -p "$1"
+    cat >"$1/user.js" <<'PREFS'
+user_pref("browser.shell.checkDefaultBrowser", false);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+user_pref("datareporting.policy.dataSubmissionEnabled", false);
+user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
+user_pref("browser.aboutwelcome.enabled", false);
+user_pref("app.update.disabledForTesting", true);
+PREFS
+}
+
 # Points the application at a store folder and private configuration and data folders under
 # $work, with our desktop file installed as the build installs it, so our windows carry our
 # own identity.
