@@ -48,7 +48,8 @@ std::optional<ReviewWindowSnapshot> MainWindowSource::snapshot() {
 HiddenTrayNoticeWatch::HiddenTrayNoticeWatch(MenuBarIconNotice& notice,
                                              HiddenTrayBarPlacement& placement, QWidget* window)
     : m_notice(notice), m_placement(placement), m_window(window) {
-    connect(&m_notice, &MenuBarIconNotice::isShownChanged, &m_placement,
+    // Ends with this watch, which the notice and the placement may outlive.
+    connect(&m_notice, &MenuBarIconNotice::isShownChanged, this,
             [this] { m_placement.setWanted(m_notice.isShown()); });
     m_placement.setWanted(m_notice.isShown());
     window->installEventFilter(this);
