@@ -28,6 +28,9 @@ TEST(FreedMemoryTest, MemoryFreedInTheHeapLeavesTheProcess) {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "only the GNU C library keeps freed memory this way";
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator, not the C library's, holds the freed blocks";
+#endif
     constexpr int kBlocks = 32 * 1024;
     constexpr std::size_t kBlockBytes = 1000;
     std::vector<std::unique_ptr<char[]>> blocks;
