@@ -18,7 +18,9 @@
 # /proc/loadavg is printed beside each figure.
 # Usage: bench/browser_poll.sh [marrowby] [bench_browser_poll]
 # Environment: PHASE (seconds per phase, default 60), LOAD (default 0), PARTS ("poll app", the
-# parts to run), TABS (default 1; 0 leaves out the application's phases with tab switches).
+# parts to run), TABS (default 1; 0 leaves out the application's phases with tab switches),
+# SETTLE (seconds between the application's start and its first phase, default 10: its start-up
+# work still runs for a while and counts against the first phase).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source=$(pwd)
@@ -28,6 +30,7 @@ phase=${PHASE:-60}
 load=${LOAD:-0}
 parts=${PARTS:-poll app}
 tabs=${TABS:-1}
+settle=${SETTLE:-10}
 [ -x "$app" ] && [ -x "$probe" ] || {
     echo "build first: cmake --build build-tests --target marrowby bench_browser_poll" \
         "(configured with -DMARROWBY_BUILD_BENCH=ON)"
@@ -149,7 +152,7 @@ threads_between() { # start, end, pid, elapsed
     local tid ns name
     while read -r tid ns; do
         [ -n "$ns" ] || continue
-        name=$(cat "/proc/$3/task/$tid/comm" 2>/dev/null || echo gone)
+        name=$(tr ' ' _ 2>/dev/null <"/proc/$3/task/$tid/comm" || echo gone)
         echo "$name $(awk -v t="$tid" '$1 == t {print $2}' "$1") $ns"
     done <"$2" | awk -v s="$4" '{run[$1] += $3 - ($2 == "" ? 0 : $2)}
         END {for (n in run) if (run[n] > 0) printf "%s %.0f us/s, ", n, run[n] / 1000 / s}'
@@ -229,7 +232,7 @@ if [[ " $parts " == *" app "* ]]; then
         [ "$setting" = on ] && set_browser_context true || set_browser_context false
         e2e_launch "$app" "$work/app-$setting.log" "the application"
         app_pid=$e2e_app_pid
-        sleep 10
+        sleep "$settle"
         for window in "$firefox_window" "$chromium_window"; do
             measure_app "$setting" "$window" 0
             [ "$tabs" -eq 0 ] || measure_app "$setting" "$window" 1
