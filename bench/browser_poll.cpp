@@ -1,12 +1,13 @@
 // The browser poll's own cost against a real browser: reads the domain in front of one browser
 // every few seconds through the desktop's accessibility bus, as capture's poll does (through the
 // reader's own thread), while bench/browser_poll.sh switches tabs. For each read it counts the
-// processor time of the whole process, the calls on the accessibility bus, the calls on the
-// session bus, the main thread's voluntary context switches, and whether the read missed its
-// deadline; it prints the figures of the reads that found what the read before found (nothing
-// changed: the common case of a page kept in front) and of all reads, against their goals.
-// The reader learns the window in front as the application's does, from an X11 activation
-// watcher.
+// processor time of the whole process, the calls on the accessibility bus, the looks at the
+// accessibility switch (a session-bus call only until the launcher's word is followed), the
+// main thread's voluntary context switches, and whether the read missed its deadline; it
+// prints the figures of the reads that found what the read before found (nothing changed: the
+// common case of a page kept in front) and of all reads, against their goals. The reader
+// learns the window in front as the application's does, from an X11 activation watcher.
+//
 // Usage: bench_browser_poll <desktop identity> <seconds> [interval in seconds, default 3]
 #include "capture/SupportedBrowser.h"
 #include "platform/linux/atspi/AtSpiBrowserContext.h"
@@ -137,7 +138,7 @@ void print(const char* label, const Tally& tally, bool withGoals) {
                 tally.callsMost);
     if (withGoals)
         std::printf("  goal <= 2  %s", verdict(tally.callsMost <= 2));
-    std::printf("\n  %-10s session-bus calls %4.2f/read, main-thread switches %5.2f/read\n", "",
+    std::printf("\n  %-10s switch looks %4.2f/read, main-thread switches %5.2f/read\n", "",
                 double(tally.sessionCalls) / tally.reads, double(tally.switches) / tally.reads);
     std::printf("  %-10s missed deadline %d of %d reads, slowest %.1f ms\n", "", tally.missed,
                 tally.reads, tally.wallMost);

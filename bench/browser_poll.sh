@@ -18,7 +18,9 @@
 # /proc/loadavg is printed beside each figure.
 # Usage: bench/browser_poll.sh [marrowby] [bench_browser_poll]
 # Environment: PHASE (seconds per phase, default 60), LOAD (default 0), PARTS ("poll app", the
-# parts to run).
+# parts to run), TABS (default 1; 0 leaves out the application's phases with tab switches),
+# SETTLE (seconds between the application's start and its first phase, default 10: its start-up
+# work still runs for a while and counts against the first phase).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source=$(pwd)
@@ -27,6 +29,8 @@ probe=$(realpath "${2:-build-tests/bench/bench_browser_poll}")
 phase=${PHASE:-60}
 load=${LOAD:-0}
 parts=${PARTS:-poll app}
+tabs=${TABS:-1}
+settle=${SETTLE:-10}
 [ -x "$app" ] && [ -x "$probe" ] || {
     echo "build first: cmake --build build-tests --target marrowby bench_browser_poll" \
         "(configured with -DMARROWBY_BUILD_BENCH=ON)"
@@ -127,6 +131,16 @@ thread_runtimes() {
         echo "${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)"
     done
 }
+# The microseconds per second each thread (by name) ran between two runtimes files.
+threads_between() { # start, end, pid, elapsed
+    local tid ns name
+    while read -r tid ns; do
+        [ -n "$ns" ] || continue
+        name=$(tr ' ' _ 2>/dev/null <"/proc/$3/task/$tid/comm" || echo gone)
+        echo "$name $(awk -v t="$tid" '$1 == t {print $2}' "$1") $ns"
+    done <"$2" | awk -v s="$4" '{run[$1] += $3 - ($2 == "" ? 0 : $2)}
+        END {for (n in run) if (run[n] > 0) printf "%s %.0f us/s, ", n, run[n] / 1000 / s}'
+}
 # ns run between two runtimes files: threads alive at both ends, and those started between.
 runtime_between() {
     awk 'NR == FNR {start[$1] = $2; next} $2 != "" {sum += $2 - start[$1]} END {print sum + 0}' \
@@ -194,6 +208,7 @@ measure_app() { # setting, window, switching: 0|1
     printf '  %-11s %-15s context %-3s app %7s %% of a core, main thread %5s switches/s; browser %5s %%  (load %s)\n' \
         "$name" "$([ "$switching" -eq 1 ] && echo "tab switches" || echo "page kept")" \
         "$setting" "${app_share[$key]}" "${app_wakeups[$key]}" "${browser_share[$key]}" "$(loadavg)"
+    printf '  %-27s by thread: %s\n' "" "$(threads_between "$work/app0" "$work/app1" "$app_pid" "$elapsed")"
 }
 if [[ " $parts " == *" app "* ]]; then
     echo "the application, ${phase} s per phase: one page kept in front, then a tab switch every 5 s"
@@ -201,16 +216,17 @@ if [[ " $parts " == *" app "* ]]; then
         [ "$setting" = on ] && set_browser_context true || set_browser_context false
         e2e_launch "$app" "$work/app-$setting.log" "the application"
         app_pid=$e2e_app_pid
-        sleep 10
+        sleep "$settle"
         for window in "$firefox_window" "$chromium_window"; do
             measure_app "$setting" "$window" 0
-            measure_app "$setting" "$window" 1
+            [ "$tabs" -eq 0 ] || measure_app "$setting" "$window" 1
         done
         kill -TERM "$app_pid"
         e2e_wait 10 "the application did not quit" bash -c "! kill -0 $app_pid"
     done
     for name in firefox-esr chromium; do
         for switching in 0 1; do
+            [ "$switching" -eq 0 ] || [ "$tabs" -ne 0 ] || continue
             off=${app_share[off $name $switching]} on=${app_share[on $name $switching]}
             ratio=$(calc "$on / ($off > 0 ? $off : 0.0001)" 2)
             per_poll=$(calc "(${app_ns[on $name $switching]} - ${app_ns[off $name $switching]}) * 3 / 1e6" 3)

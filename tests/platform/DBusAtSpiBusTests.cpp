@@ -3,6 +3,7 @@
 #include "platform/linux/atspi/DBusAtSpiBus.h"
 #include "support/FakeAtSpiBus.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,6 +11,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -80,9 +82,11 @@ public:
             if (member == QLatin1String("GetAddress")) {
                 reply << m_address;
             } else if (member == QLatin1String("Get")) {
+                ++switchAsked;
                 reply << QVariant::fromValue(QDBusVariant(switchedOn.load()));
             } else if (member == QLatin1String("Set")) {
-                switchedOn = true;
+                // The launcher announces the change before it answers.
+                announce(connection, true);
             } else if (member == QLatin1String("GetChildren")) {
                 reply << QVariant::fromValue(QList<Reference>{{browser, QDBusObjectPath(kRoot)}});
             } else {
@@ -122,7 +126,19 @@ public:
         return connection.send(reply);
     }
 
+    // Turns the switch as the desktop's setting does, telling whoever follows it.
+    void announce(const QDBusConnection& connection, bool on) {
+        switchedOn = on;
+        QDBusMessage changed = QDBusMessage::createSignal(
+            QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("PropertiesChanged"));
+        changed << QStringLiteral("org.a11y.Status")
+                << QVariantMap{{QStringLiteral("IsEnabled"), on}} << QStringList();
+        connection.send(changed);
+    }
+
     std::atomic_bool switchedOn = false;
+    std::atomic_int switchAsked = 0;
     std::atomic_bool hangs = false;
     QString browser;
 
@@ -176,6 +192,20 @@ protected:
         thread.quit();
         thread.wait();
     }
+    // Runs on the service thread, where the launcher's connection lives.
+    template <typename Action> void asLauncher(Action action) {
+        QMetaObject::invokeMethod(
+            &holder, [&] { action(QDBusConnection(QStringLiteral("test-registry"))); },
+            Qt::BlockingQueuedConnection);
+    }
+    // Runs the event loop, where the launcher's announcements arrive, until `condition` holds.
+    template <typename Condition> static bool eventually(Condition condition) {
+        const QDeadlineTimer bound(5000);
+        while (!condition() && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+
     AtSpiBrowserContext reader() {
         static int serial = 0;
         auto session = QDBusConnection::connectToBus(
@@ -220,4 +250,34 @@ TEST_F(DBusAtSpiBusTest, AHungBrowserFailsTheReadAtItsDeadline) {
     EXPECT_EQ(context.readDomainNow(QStringLiteral("firefox-esr")),
               BrowserDomainReading::failed(AtSpiBrowserContext::kTimedOut));
     EXPECT_LT(timer.elapsed(), AtSpiBrowserContext::kDeadlineMilliseconds + 150);
+}
+
+TEST_F(DBusAtSpiBusTest, FollowsTheSwitchInsteadOfAskingAtEveryRead) {
+    desktop->switchedOn = true;
+    AtSpiBrowserContext context = reader();
+    const BrowserDomainReading page = BrowserDomainReading::domain(
+        *BrowserDomain::fromHost(QStringLiteral("reports.example.org")));
+    const QString firefox = QStringLiteral("firefox-esr");
+    EXPECT_EQ(context.readDomainNow(firefox), page);
+    EXPECT_EQ(context.readDomainNow(firefox), page);
+    EXPECT_EQ(desktop->switchAsked, 1) << "the switch is asked once, then followed";
+
+    // Turned off in the desktop's settings: the next read stops, without asking.
+    asLauncher([this](const QDBusConnection& launcher) { desktop->announce(launcher, false); });
+    EXPECT_TRUE(eventually(
+        [&] { return context.readDomainNow(firefox) == BrowserDomainReading::notDetermined(); }));
+    asLauncher([this](const QDBusConnection& launcher) { desktop->announce(launcher, true); });
+    EXPECT_TRUE(eventually([&] { return context.readDomainNow(firefox) == page; }));
+    EXPECT_EQ(desktop->switchAsked, 1);
+
+    // Another launcher takes over: what the last one said no longer holds. This one has
+    // accessibility off and says nothing until asked.
+    asLauncher([this](QDBusConnection launcher) {
+        desktop->switchedOn = false;
+        launcher.unregisterService(QStringLiteral("org.a11y.Bus"));
+        launcher.registerService(QStringLiteral("org.a11y.Bus"));
+    });
+    EXPECT_TRUE(eventually(
+        [&] { return context.readDomainNow(firefox) == BrowserDomainReading::notDetermined(); }));
+    EXPECT_GE(desktop->switchAsked, 2);
 }

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QHash>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 struct DBusConnection;
@@ -22,7 +23,15 @@ namespace marrowby {
 // reads from itself: QtDBus would hand each call to its connection thread and back, which
 // costs more than the call.
 //
+// The accessibility switch is followed rather than asked at every read: the launcher announces
+// each change (PropertiesChanged of org.a11y.Status), so the last value it gave stands until it
+// announces another, its owner changes, a call on the switch is made or the accessibility bus
+// is lost; then it is asked again. The announcements arrive on the thread that made this bus.
+//
 // Nothing of an answer is logged: a document's attributes carry the full address of a page.
+class SwitchWatcher;
+struct FollowedSwitch;
+
 class DBusAtSpiBus final : public AtSpiBus {
 public:
     // `sessionBus` names the bus the launcher is on; by default the user's session bus.
@@ -61,6 +70,10 @@ private:
                               const std::function<void(DBusMessage*)>& arguments = {});
 
     const std::optional<QDBusConnection> m_sessionBus;
+    // What the launcher last said of the switch; shared with the watcher, which may outlive
+    // this bus by a moment when they are on different threads.
+    const std::shared_ptr<FollowedSwitch> m_switch;
+    SwitchWatcher* m_switchWatcher = nullptr;
     std::mutex m_mutex;
     DBusConnection* m_connection = nullptr;
     // Connection names are never reused while a bus runs, so a process once found stays true.
