@@ -3,10 +3,8 @@
 #include "store/StoreWorker.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QThread>
+#include <QTest>
 #include <QThreadPool>
 #include <chrono>
 
@@ -22,21 +20,16 @@ namespace marrowby::test {
     constexpr int kQuietPasses = 3;
     QElapsedTimer running;
     running.start();
-    const QDeadlineTimer giveUp(deadline);
     int quietPasses = 0;
-    while (quietPasses < kQuietPasses || running.elapsed() < atLeast.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const bool quiet = StoreWorker::awaitingAnswers() == 0 &&
-                           QThreadPool::globalInstance()->activeThreadCount() == 0;
-        quietPasses = quiet ? quietPasses + 1 : 0;
-        if (quietPasses >= kQuietPasses && running.elapsed() >= atLeast.count())
-            return true;
-        if (giveUp.hasExpired())
-            return false;
-        QThread::msleep(1);
-    }
-    return true;
+    // QTest::qWaitFor runs the event loop (deferred deletions included) between the checks.
+    return QTest::qWaitFor(
+        [&] {
+            const bool quiet = StoreWorker::awaitingAnswers() == 0 &&
+                               QThreadPool::globalInstance()->activeThreadCount() == 0;
+            quietPasses = quiet ? quietPasses + 1 : 0;
+            return quietPasses >= kQuietPasses && running.elapsed() >= atLeast.count();
+        },
+        int(deadline.count()));
 }
 
 } // namespace marrowby::test

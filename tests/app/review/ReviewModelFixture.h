@@ -12,8 +12,7 @@
 #include "store/PersistentReviewStore.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -113,13 +112,8 @@ protected:
     }
     // Lets an edit that a command started without waiting run to its end.
     void settleEdits() {
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(1);
-        } while (model.isEditing() && timer.elapsed() < 5000);
-        ASSERT_FALSE(model.isEditing());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !model.isEditing(); }, 5000))
+            << "the edit ends";
     }
     QList<ReviewedWorkItem> storedItems() {
         return awaitTask(reviewStore.reviewedItems(

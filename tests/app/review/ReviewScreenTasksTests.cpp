@@ -13,9 +13,8 @@
 #include "support/Settle.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QThread>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace marrowby;
@@ -46,13 +45,7 @@ protected:
 
     // Runs the event loop until `done` holds (loads finish on the store's thread).
     template <typename Predicate> bool waitFor(Predicate done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return done();
+        return QTest::qWaitFor(done, 5000);
     }
     void record(double from, double to) {
         awaitTask(environment->store().repository()->saveSegments(

@@ -271,7 +271,10 @@ TEST_F(RecordsScreenTest, NamesGetTheRoomStatusLeavesAndTheArrowPointsTheWayTheR
     work(march(12), "13:00", "14:00", portal);
     show();
     screen->resize(1000, 640); // the inspector open beside a narrow table
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return screen->size() == QSize(1000, 640); }))
+        << "the screen takes its new size";
+    // Lays the table out at that size now; the columns are fitted as its viewport resizes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTableView* table = screen->table();
     QHeaderView* header = table->horizontalHeader();
     const auto columnTitled = [this](const char* title) {

@@ -132,7 +132,12 @@ TEST_F(RulesScreenTest, TabGoesThroughTheInspectorInTheOrderItIsDrawn) {
         SCOPED_TRACE(row);
         clickRow(row);
         ASSERT_TRUE(screen->inspector()->showsSubject());
-        QTest::qWait(10); // laid out
+        ASSERT_TRUE(QTest::qWaitFor([this] {
+            const auto fields = screen->inspector()->conditionEditor()->fields();
+            return !fields.isEmpty() && fields.first()->isVisible();
+        })) << "the conditions are shown";
+        // Lays the rebuilt conditions out now, so their positions are the drawn ones.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QWidget* first = screen->inspector()->conditionEditor()->fields().first();
         first->findChild<QComboBox*>()->setFocus(Qt::TabFocusReason); // the top one, Dimension
         QWidget* previous = QApplication::focusWidget();
