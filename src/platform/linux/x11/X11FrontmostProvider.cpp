@@ -160,8 +160,9 @@ private:
         const QDeadlineTimer deadline(kServerTimeoutMilliseconds);
         const auto active = activeWindowState(deadline);
         if (m_record)
-            m_record->noteActiveWindow(active.ok() ? std::optional(active.value.window)
-                                                   : std::nullopt);
+            m_record->noteActiveWindow(active.ok() && active.value.window != XCB_WINDOW_NONE
+                                           ? std::optional(active.value.window)
+                                           : std::nullopt);
         if (!active.ok() || active.value.window == XCB_WINDOW_NONE) {
             m_lastWindow = XCB_WINDOW_NONE;
             return read;
