@@ -170,13 +170,15 @@ void StoreSession::attachStore(std::shared_ptr<StoreContainer> container) {
 }
 
 void StoreSession::seedBillingCurrency() {
-    m_billingInitialization.emplace(
+    m_billingInitialization = std::make_shared<QCoro::Task<>>(
         runBillingSeed(QPointer<StoreSession>(this), m_reviewStore, m_services.locale));
 }
 
 QCoro::Task<> StoreSession::finishOwnWrites() {
-    if (m_billingInitialization && !m_billingInitialization->isReady())
-        co_await *m_billingInitialization;
+    // Nothing of this session is touched after the await: it may be gone by then.
+    const std::shared_ptr<QCoro::Task<>> seed = m_billingInitialization;
+    if (seed && !seed->isReady())
+        co_await *seed;
 }
 
 QCoro::Task<> StoreSession::runBillingSeed(QPointer<StoreSession> self,

@@ -161,7 +161,9 @@ private:
     RetentionCleanup* m_retention = nullptr;
     // Tasks are replaced, never cancelled: a dropped task runs on to its end.
     std::optional<QCoro::Task<>> m_launchOpening;
-    std::optional<QCoro::Task<>> m_billingInitialization;
+    // Shared with whoever awaits it, so that a reopened store or the session's end does not
+    // destroy the task under its waiter.
+    std::shared_ptr<QCoro::Task<>> m_billingInitialization;
     bool m_isBillingInitialized = false;
     bool m_isEnding = false;
 };
