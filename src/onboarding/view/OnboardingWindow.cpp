@@ -99,11 +99,8 @@ OnboardingWindow::OnboardingWindow(AppEnvironment& environment, AppNavigation& n
     // While the accessibility page shows, access is checked again every second.
     m_recheck->setInterval(1000);
     connect(m_recheck, &QTimer::timeout, this, [this] {
-        auto check = [](QPointer<CaptureSession> capture) -> QCoro::Task<> {
-            if (capture)
-                co_await capture->refreshAccessibilityPermission();
-        };
-        startDetached(check(&m_environment.capture()), "Checking accessibility access");
+        startDetached(m_environment.capture().refreshAccessibilityPermission(),
+                      "Checking accessibility access");
     });
     rebuildPage();
 }
@@ -202,11 +199,8 @@ void OnboardingWindow::rebuildPage() {
         row->addWidget(m_status);
         m_checkAgain = new ToolbarButton(kCheckAgain);
         connect(m_checkAgain, &QPushButton::clicked, this, [this] {
-            auto check = [](QPointer<CaptureSession> capture) -> QCoro::Task<> {
-                if (capture)
-                    co_await capture->refreshAccessibilityPermission();
-            };
-            startDetached(check(&m_environment.capture()), "Checking accessibility access");
+            startDetached(m_environment.capture().refreshAccessibilityPermission(),
+                          "Checking accessibility access");
         });
         m_installExtension = new ToolbarButton(kInstallExtension);
         connect(m_installExtension, &QPushButton::clicked, this,

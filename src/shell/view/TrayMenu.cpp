@@ -97,11 +97,7 @@ void TrayMenu::restoreAccess() {
         };
         startDetached(ask(coordinator), "Asking for accessibility access");
     }
-    auto recheck = [](QPointer<CaptureSession> capture) -> QCoro::Task<> {
-        if (capture)
-            co_await capture->refreshAccessibilityPermission();
-    };
-    startDetached(recheck(&m_capture), "Checking accessibility access");
+    startDetached(m_capture.refreshAccessibilityPermission(), "Checking accessibility access");
 }
 
 void TrayMenu::updateIcon() {

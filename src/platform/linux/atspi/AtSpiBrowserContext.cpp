@@ -8,6 +8,12 @@ namespace marrowby {
 
 namespace {
 
+// Objects come and go while a page loads; one that vanished (or no longer answers) holds
+// nothing, and the look goes on without it.
+bool vanished(AtSpiFailure failure) {
+    return failure == AtSpiFailure::gone || failure == AtSpiFailure::failed;
+}
+
 // A browser's own controls never hold its pages; the walk does not go into them, which keeps a
 // read to a few dozen calls in windows full of buttons and menus.
 bool holdsNoPages(std::uint32_t role) {
@@ -121,9 +127,6 @@ AutomationConsent AtSpiBrowserContext::pagesShown(const QString& bundleIdentifie
 AtSpiBrowserContext::Found
 AtSpiBrowserContext::namedDocument(const QList<AtSpiObject>& applications,
                                    QDeadlineTimer deadline) {
-    auto vanished = [](AtSpiFailure failure) {
-        return failure == AtSpiFailure::gone || failure == AtSpiFailure::failed;
-    };
     for (const AtSpiObject& application : applications) {
         const AtSpiResult<QList<AtSpiObject>> windows = m_bus->children(application, deadline);
         if (const auto* failure = std::get_if<AtSpiFailure>(&windows)) {
@@ -329,7 +332,7 @@ AtSpiBrowserContext::browserApplications(const QString& bundleIdentifier, QDeadl
         const AtSpiResult<std::int64_t> process = m_bus->processOf(application, deadline);
         if (const auto* failure = std::get_if<AtSpiFailure>(&process)) {
             // An application that left while we looked is simply not among them.
-            if (*failure == AtSpiFailure::gone || *failure == AtSpiFailure::failed)
+            if (vanished(*failure))
                 continue;
             return *failure;
         }
@@ -343,7 +346,7 @@ AtSpiBrowserContext::Found AtSpiBrowserContext::embeddedDocument(const AtSpiObje
                                                                  QDeadlineTimer deadline) {
     const AtSpiResult<QList<AtSpiObject>> embedded = m_bus->embedded(window, deadline);
     if (const auto* failure = std::get_if<AtSpiFailure>(&embedded)) {
-        if (*failure == AtSpiFailure::gone || *failure == AtSpiFailure::failed)
+        if (vanished(*failure))
             return {};
         return {std::nullopt, *failure};
     }
@@ -359,7 +362,7 @@ AtSpiBrowserContext::Found AtSpiBrowserContext::showingDocument(const AtSpiObjec
                                                                 QDeadlineTimer deadline) {
     const AtSpiResult<std::uint32_t> role = m_bus->role(object, deadline);
     if (const auto* failure = std::get_if<AtSpiFailure>(&role)) {
-        if (*failure == AtSpiFailure::gone || *failure == AtSpiFailure::failed)
+        if (vanished(*failure))
             return {};
         return {std::nullopt, *failure};
     }
@@ -367,7 +370,7 @@ AtSpiBrowserContext::Found AtSpiBrowserContext::showingDocument(const AtSpiObjec
         return {};
     const AtSpiResult<std::uint64_t> states = m_bus->states(object, deadline);
     if (const auto* failure = std::get_if<AtSpiFailure>(&states)) {
-        if (*failure == AtSpiFailure::gone || *failure == AtSpiFailure::failed)
+        if (vanished(*failure))
             return {};
         return {std::nullopt, *failure};
     }
@@ -383,14 +386,14 @@ AtSpiBrowserContext::frontWindows(const QList<AtSpiObject>& applications, QDeadl
     for (const AtSpiObject& application : applications) {
         const AtSpiResult<QList<AtSpiObject>> windows = m_bus->children(application, deadline);
         if (const auto* failure = std::get_if<AtSpiFailure>(&windows)) {
-            if (*failure == AtSpiFailure::gone || *failure == AtSpiFailure::failed)
+            if (vanished(*failure))
                 continue;
             return *failure;
         }
         for (const AtSpiObject& window : std::get<QList<AtSpiObject>>(windows)) {
             const AtSpiResult<std::uint64_t> states = m_bus->states(window, deadline);
             if (const auto* failure = std::get_if<AtSpiFailure>(&states)) {
-                if (*failure == AtSpiFailure::gone || *failure == AtSpiFailure::failed)
+                if (vanished(*failure))
                     continue;
                 return *failure;
             }
@@ -415,14 +418,10 @@ AtSpiBrowserContext::Found AtSpiBrowserContext::findDocument(const AtSpiObject& 
     int visited = 0;
     for (qsizetype next = 0; next < queue.size() && visited < kMaxVisited; ++next, ++visited) {
         const AtSpiObject object = queue.at(next);
-        auto skip = [](AtSpiFailure failure) {
-            // Objects come and go while a page loads; one that vanished holds nothing.
-            return failure == AtSpiFailure::gone || failure == AtSpiFailure::failed;
-        };
         if (next > 0) {
             const AtSpiResult<std::uint32_t> role = m_bus->role(object, deadline);
             if (const auto* failure = std::get_if<AtSpiFailure>(&role)) {
-                if (skip(*failure))
+                if (vanished(*failure))
                     continue;
                 return {std::nullopt, *failure};
             }
@@ -432,7 +431,7 @@ AtSpiBrowserContext::Found AtSpiBrowserContext::findDocument(const AtSpiObject& 
             if (showingOnly || value == AtSpiRole::documentWeb) {
                 const AtSpiResult<std::uint64_t> states = m_bus->states(object, deadline);
                 if (const auto* failure = std::get_if<AtSpiFailure>(&states)) {
-                    if (skip(*failure))
+                    if (vanished(*failure))
                         continue;
                     return {std::nullopt, *failure};
                 }
@@ -448,7 +447,7 @@ AtSpiBrowserContext::Found AtSpiBrowserContext::findDocument(const AtSpiObject& 
         }
         const AtSpiResult<QList<AtSpiObject>> children = m_bus->children(object, deadline);
         if (const auto* failure = std::get_if<AtSpiFailure>(&children)) {
-            if (skip(*failure))
+            if (vanished(*failure))
                 continue;
             return {std::nullopt, *failure};
         }
