@@ -125,8 +125,7 @@ PersistentActivitySegmentRepository::saveSegments(QList<ActivitySegment> segment
         // days, stay current.
         std::optional<DateInterval> span;
         auto widen = [&span](Instant start, Instant end) {
-            span = span ? DateInterval{std::min(span->start, start), std::max(span->end, end)}
-                        : DateInterval{start, end};
+            span = span ? spanning(*span, DateInterval{start, end}) : DateInterval{start, end};
         };
         const auto write = [&] {
             const auto segmentStatement = StoreWorker::cachedStatement(connection, upsertSegment);

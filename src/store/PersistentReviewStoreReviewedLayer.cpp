@@ -200,9 +200,8 @@ public:
     }
 
     void add(Instant instant) {
-        m_span =
-            m_span ? DateInterval{std::min(m_span->start, instant), std::max(m_span->end, instant)}
-                   : DateInterval{instant, instant};
+        m_span = m_span ? spanning(*m_span, DateInterval{instant, instant})
+                        : DateInterval{instant, instant};
     }
 
     std::optional<DateInterval> span() const { return m_unbounded ? std::nullopt : m_span; }

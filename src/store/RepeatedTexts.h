@@ -20,6 +20,11 @@ namespace marrowby {
 // decoded one by one.
 class RepeatedTexts {
 public:
+    // What it keeps points into itself, so it stays where it was made.
+    RepeatedTexts() = default;
+    RepeatedTexts(const RepeatedTexts&) = delete;
+    RepeatedTexts& operator=(const RepeatedTexts&) = delete;
+
     QString text(std::string_view bytes);
 
     // Whether texts not seen before are still looked up and kept for later rows.

@@ -29,10 +29,6 @@ SpanLog& spanLog() {
     return log;
 }
 
-DateInterval joined(const DateInterval& a, const DateInterval& b) {
-    return DateInterval{std::min(a.start, b.start), std::max(a.end, b.end)};
-}
-
 } // namespace
 
 namespace detail {
@@ -47,7 +43,7 @@ void countCommittedWrite(WriteReach reach, const std::optional<DateInterval>& sp
     if (spanned) {
         log.writes.push_back(SpannedWrite{committedWriteCounter().load() + 1, *span});
         if (log.writes.size() > kKeptSpans) {
-            log.writes[1].span = joined(log.writes[0].span, log.writes[1].span);
+            log.writes[1].span = spanning(log.writes[0].span, log.writes[1].span);
             log.writes.erase(log.writes.begin());
         }
     }

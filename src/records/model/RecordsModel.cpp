@@ -296,10 +296,8 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             // What the stretch's readings depend on: its days and the time its segments cover.
             engineStretch = at;
             engineReach = stretches[at].interval;
-            for (const ActivitySegment& segment : std::as_const(segments)) {
-                engineReach.start = std::min(engineReach.start, segment.start);
-                engineReach.end = std::max(engineReach.end, segment.end);
-            }
+            for (const ActivitySegment& segment : std::as_const(segments))
+                engineReach = spanning(engineReach, DateInterval{segment.start, segment.end});
             DayReadingInputs inputs = reviewed->inputs;
             inputs.reviewedItems = std::move(items);
             inEngine = readStretchInBackground(std::move(inputs), stretchDays, std::move(segments),
