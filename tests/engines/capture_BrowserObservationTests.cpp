@@ -188,13 +188,20 @@ TEST_F(CaptureBrowserOffThreadTest, OnlyAChangedReadingReachesTheCoordinatorWith
     EXPECT_EQ(coordinator->builder().open()->context,
               FocusedContext::windowTitle(QStringLiteral("Docs")));
 
+    // Back to the first page: compared with what the coordinator holds now, not at the start.
+    browserReader->setPollReading(BrowserDomainReading::domain(*host("example.com")));
+    advance(3);
+    pollOnce();
+    ASSERT_EQ(repository->saved.size(), 2);
+    EXPECT_EQ(coordinator->builder().open()->browserDomain, host("example.com"));
+
     browserReader->setPollReading(BrowserDomainReading::failed(-1712));
     advance(3);
     pollOnce(); // a failed read ends the domain
-    ASSERT_EQ(repository->saved.size(), 2);
+    ASSERT_EQ(repository->saved.size(), 3);
     EXPECT_FALSE(coordinator->builder().open()->browserDomain);
     pollOnce(); // a second one changes nothing
-    EXPECT_EQ(repository->saved.size(), 2);
+    EXPECT_EQ(repository->saved.size(), 3);
 
     // Another browser in front: the next tick reads that one.
     browserReader->reading = BrowserDomainReading::domain(*host("mail.example"));
