@@ -35,7 +35,9 @@ namespace marrowby {
 // saved them. The coordinator publishes its status on a second stream, keeps or restores the
 // user's pause and serves history deletion as its writer barrier.
 //
-// Everything runs on the main thread. The coordinator is shared-owned: the consumer holds it
+// Everything runs on the main thread, except a browser poll the reader runs on its own thread
+// (`BrowserDomainPoll`), which hands over only readings that differ from what the coordinator
+// holds. The coordinator is shared-owned: the consumer holds it
 // until the input queue ends, the producer and expiry tasks hold it weakly and end when it is
 // gone. One coordinator serves one start-to-shutdown cycle.
 class CaptureCoordinator final : public CaptureWriterBarrier,
