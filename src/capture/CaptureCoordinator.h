@@ -37,9 +37,9 @@ namespace marrowby {
 //
 // Everything runs on the main thread, except a browser poll the reader runs on its own thread
 // (`BrowserDomainPoll`), which hands over only readings that differ from what the coordinator
-// holds. The coordinator is shared-owned: the consumer holds it
-// until the input queue ends, the producer and expiry tasks hold it weakly and end when it is
-// gone. One coordinator serves one start-to-shutdown cycle.
+// holds. The coordinator is shared-owned: the consumer holds it until the input queue ends, the
+// producer and expiry tasks hold it weakly and end when it is gone. One coordinator serves one
+// start-to-shutdown cycle.
 class CaptureCoordinator final : public CaptureWriterBarrier,
                                  public std::enable_shared_from_this<CaptureCoordinator> {
 public:
