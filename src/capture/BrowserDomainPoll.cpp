@@ -50,6 +50,7 @@ public:
         connect(&m_fallback, &QTimer::timeout, this, [this] { tick(m_armed); });
     }
     ~Ticker() override {
+        delete m_notifier; // before the descriptor it watches is closed
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -122,8 +123,11 @@ private:
         QMetaObject::invokeMethod(
             m_shared->home,
             [owner, generation, reading = std::move(reading)] {
-                if (owner->m_running && owner->m_generation == generation)
-                    owner->m_changed(reading);
+                // A copy: what it calls may start the poll again, replacing `m_changed`.
+                if (owner->m_running && owner->m_generation == generation) {
+                    const Changed changed = owner->m_changed;
+                    changed(reading);
+                }
             },
             Qt::QueuedConnection);
     }
