@@ -1,12 +1,15 @@
 #pragma once
 
 #include "capture/AutomationConsent.h"
+#include "capture/BrowserDomainPoll.h"
 #include "capture/BrowserDomainReading.h"
 #include "capture/SupportedBrowser.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace marrowby {
 
@@ -23,6 +26,10 @@ public:
     virtual QCoro::Task<AutomationConsent> requestAutomationAccess(QString bundleIdentifier) = 0;
     // Never asks the user.
     virtual QCoro::Task<AutomationConsent> automationAccessStatus(QString bundleIdentifier) = 0;
+    // A poll that reads on the reader's own thread, for a reader whose reads block a thread of
+    // its own; nothing when the reader cannot read without its caller (then the caller polls
+    // through `readDomain`).
+    virtual std::unique_ptr<BrowserDomainPoll> makePoll() { return nullptr; }
 };
 
 } // namespace marrowby

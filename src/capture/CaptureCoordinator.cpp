@@ -241,6 +241,8 @@ QCoro::Task<CaptureShutdownOutcome> CaptureCoordinator::shutdown() {
     for (RunningTask& producer : ending)
         producer.token.cancel();
     m_runtime = CaptureRuntimeState::stopped();
+    if (m_browserPoll)
+        m_browserPoll->stop();
     if (m_inputContinuation)
         m_inputContinuation->finish();
     if (m_consumerTask)

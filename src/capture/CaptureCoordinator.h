@@ -35,9 +35,11 @@ namespace marrowby {
 // saved them. The coordinator publishes its status on a second stream, keeps or restores the
 // user's pause and serves history deletion as its writer barrier.
 //
-// Everything runs on the main thread. The coordinator is shared-owned: the consumer holds it
-// until the input queue ends, the producer and expiry tasks hold it weakly and end when it is
-// gone. One coordinator serves one start-to-shutdown cycle.
+// Everything runs on the main thread, except a browser poll the reader runs on its own thread
+// (`BrowserDomainPoll`), which hands over only readings that differ from what the coordinator
+// holds. The coordinator is shared-owned: the consumer holds it until the input queue ends, the
+// producer and expiry tasks hold it weakly and end when it is gone. One coordinator serves one
+// start-to-shutdown cycle.
 class CaptureCoordinator final : public CaptureWriterBarrier,
                                  public std::enable_shared_from_this<CaptureCoordinator> {
 public:
@@ -115,7 +117,9 @@ public:
     void setBrowserContextEnabled(bool enabled);
     // Whether the browser poll is waiting on its interval (true) or resting until a supported
     // browser is observed with browser context on (false).
-    bool isBrowserPollTicking() const { return m_browserPollTicking; }
+    bool isBrowserPollTicking() const {
+        return m_browserPoll ? m_browserPoll->isRunning() : m_browserPollTicking;
+    }
     bool retainsTitleContext() const { return m_retainsTitleContext; }
 
     // CaptureWriterBarrier
@@ -207,8 +211,12 @@ private:
     QCoro::Task<> sampleBrowserDomain(CancellationToken token);
     QCoro::Task<> handleBrowserDomain(BrowserDomainReading reading, QString browserBundleIdentifier,
                                       Instant at);
-    // Wakes a resting browser poll when there is now something to sample.
+    // Wakes a resting browser poll when there is now something to sample; the poll on the
+    // reader's thread instead follows the target: started, moved or stopped.
     void wakeBrowserPoll();
+    void followBrowserSamplingTarget();
+    // The domain the current observation carries, also told to the poll on the reader's thread.
+    void setCurrentBrowserDomain(std::optional<BrowserDomain> domain);
     void advanceAccountedThrough(Instant instant);
 
     // Producer bodies.
@@ -249,6 +257,11 @@ private:
     bool m_browserPollTicking = false;
     // Resumed to end the browser poll's rest; present only while it rests.
     std::optional<OneShot<Nothing>> m_browserPollWake;
+    // The poll that runs on the reader's own thread, when the reader offers one and the
+    // frontmost application can be asked there; it replaces the poll producer. It samples
+    // `m_browserPollTarget` (application and process).
+    std::unique_ptr<BrowserDomainPoll> m_browserPoll;
+    std::optional<std::pair<QString, std::int32_t>> m_browserPollTarget;
     std::optional<FrontmostApplicationSnapshot> m_currentSnapshot;
     FocusedContext m_currentFocusedContext;
     std::optional<FrontmostApplicationSnapshot> m_pendingSnapshot;

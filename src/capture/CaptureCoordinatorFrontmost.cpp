@@ -45,7 +45,9 @@ QCoro::Task<> CaptureCoordinator::observeFrontmost(FrontmostApplicationSnapshot 
     m_currentSnapshot = snapshot;
     m_pendingSnapshot.reset();
     m_currentFocusedContext = context;
-    m_currentBrowserDomain = domain;
+    setCurrentBrowserDomain(domain);
+    if (m_browserPoll)
+        followBrowserSamplingTarget();
     SegmentInput input = SegmentInput::observation(ContextObservation{
         snapshot.identity, context, domain, evidenceFor(context), snapshot.observedAt});
     co_await apply(std::move(input));
@@ -150,7 +152,7 @@ QCoro::Task<> CaptureCoordinator::handleBrowserDomain(BrowserDomainReading readi
     if (domain == m_currentBrowserDomain)
         co_return;
     advanceAccountedThrough(at);
-    m_currentBrowserDomain = domain;
+    setCurrentBrowserDomain(domain);
     SegmentInput input = SegmentInput::observation(
         ContextObservation{m_currentSnapshot->identity, m_currentFocusedContext, domain,
                            evidenceFor(m_currentFocusedContext), at});

@@ -85,8 +85,53 @@ CaptureCoordinator::browserPollProducer(std::weak_ptr<CaptureCoordinator> weak,
 }
 
 void CaptureCoordinator::wakeBrowserPoll() {
+    if (m_browserPoll) {
+        followBrowserSamplingTarget();
+        return;
+    }
     if (m_browserPollWake && browserSamplingTarget())
         std::exchange(m_browserPollWake, std::nullopt)->resume({});
+}
+
+void CaptureCoordinator::followBrowserSamplingTarget() {
+    // While an observation is under way its own read gives the domain; a poll read beside it
+    // could be compared with what the observation is about to replace.
+    const std::optional<FrontmostApplicationSnapshot> target =
+        m_pendingSnapshot ? std::nullopt : browserSamplingTarget();
+    if (!target || isStopped()) {
+        m_browserPoll->stop();
+        m_browserPollTarget.reset();
+        return;
+    }
+    std::pair<QString, std::int32_t> key{target->identity.bundleIdentifier,
+                                         target->processIdentifier};
+    if (m_browserPoll->isRunning() && m_browserPollTarget == key)
+        return;
+    m_browserPollTarget = key;
+    // The same question `frontmostStillMatches` asks, on the reader's thread before each read.
+    auto stillInFront = [provider = m_deps.frontmostProvider, key] {
+        const std::optional<FrontmostApplicationSnapshot> now = provider->currentSnapshot();
+        return now && now->identity.bundleIdentifier == key.first &&
+               now->processIdentifier == key.second;
+    };
+    // A reading that differs from what the coordinator holds goes through the input queue like
+    // every other input, handled in order by `handleBrowserDomain`.
+    auto changed = [weak = weak_from_this(),
+                    bundleIdentifier = key.first](const BrowserDomainReading& reading) {
+        const std::shared_ptr<CaptureCoordinator> self = weak.lock();
+        if (!self || !self->m_inputContinuation)
+            return;
+        self->send({PipelineInput::BrowserDomain{reading, bundleIdentifier,
+                                                 self->m_deps.timeSource->now()}});
+    };
+    m_browserPoll->start(key.first, m_browserObservationInterval, m_currentBrowserDomain,
+                         std::move(stillInFront), std::move(changed));
+}
+
+void CaptureCoordinator::setCurrentBrowserDomain(std::optional<BrowserDomain> domain) {
+    m_currentBrowserDomain = std::move(domain);
+    if (m_browserPoll)
+        m_browserPoll->hold(m_currentBrowserDomain);
 }
 
 void CaptureCoordinator::setBrowserContextEnabled(bool enabled) {
@@ -132,7 +177,10 @@ void CaptureCoordinator::startProducers() {
                                  });
         });
     }
-    if (m_deps.browserContext) {
+    // The poll on the reader's thread asks the frontmost application there before each read.
+    if (m_deps.browserContext && m_deps.frontmostProvider->answersOnAnyThread() && !m_browserPoll)
+        m_browserPoll = m_deps.browserContext->makePoll();
+    if (m_deps.browserContext && !m_browserPoll) {
         add([&](CancellationToken token) {
             return browserPollProducer(weak, m_deps.sleeper, m_browserObservationInterval, token);
         });

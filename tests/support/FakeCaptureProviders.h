@@ -4,14 +4,18 @@
 #include "capture/FocusedWindowProviding.h"
 #include "capture/FrontmostApplicationProviding.h"
 #include "capture/IdleStateProviding.h"
+#include "capture/SerialThread.h"
 #include "capture/SystemBoundaryProviding.h"
 #include "capture/TimeZoneChangeProviding.h"
+#include "support/AwaitTask.h"
 #include "support/FakeCaptureClock.h"
 
 #include <QHash>
 #include <QList>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace marrowby::test {
@@ -24,8 +28,12 @@ public:
 
     std::optional<FrontmostApplicationSnapshot> current; // observedAt is replaced by "now"
     int currentQueries = 0;
+    // Whether the coordinator may ask from another thread (as the browser poll on a reader's
+    // thread does); `activate` and `clear` then change `current` under the lock.
+    bool anyThread = false;
 
     std::optional<FrontmostApplicationSnapshot> currentSnapshot() override {
+        std::lock_guard lock(m_mutex);
         ++currentQueries;
         if (!current)
             return std::nullopt;
@@ -33,6 +41,7 @@ public:
         snapshot.observedAt = m_clock->now();
         return snapshot;
     }
+    bool answersOnAnyThread() const override { return anyThread; }
 
     AsyncStream<FrontmostApplicationSnapshot> activations() override {
         auto pair = AsyncStream<FrontmostApplicationSnapshot>::make();
@@ -42,19 +51,27 @@ public:
 
     // Brings an application to the front and announces the activation now.
     void activate(const ApplicationIdentity& identity, std::int32_t pid) {
-        current = FrontmostApplicationSnapshot{identity, pid, m_clock->now()};
+        const FrontmostApplicationSnapshot snapshot{identity, pid, m_clock->now()};
+        {
+            std::lock_guard lock(m_mutex);
+            current = snapshot;
+        }
         if (m_continuation)
-            m_continuation->yield(*current);
+            m_continuation->yield(snapshot);
         pumpEvents();
     }
     // Nothing in front any more (no activation is announced).
-    void clear() { current.reset(); }
+    void clear() {
+        std::lock_guard lock(m_mutex);
+        current.reset();
+    }
     // Someone still holds the stream handed out last.
     bool isStreamHeld() const { return m_continuation && !m_continuation->isTerminated(); }
 
 private:
     std::shared_ptr<FakeCaptureClock> m_clock;
     std::optional<AsyncStreamContinuation<FrontmostApplicationSnapshot>> m_continuation;
+    std::mutex m_mutex;
 };
 
 class FakeBoundaryProvider final : public SystemBoundaryProviding {
@@ -163,6 +180,47 @@ public:
         statusQueries.append(bundleIdentifier);
         co_return consents.value(bundleIdentifier, AutomationConsent::granted);
     }
+
+    // With `pollOnOwnThread` before the coordinator starts, the reader offers a poll that reads
+    // on a thread of its own, as the accessibility reader does; its reads give `pollReading`
+    // and are noted in `pollReads`. Its interval is never waited out: `pollOnce` reads.
+    void pollOnOwnThread() {
+        m_thread = std::make_unique<SerialThread>(QStringLiteral("fake-reader"));
+    }
+    std::unique_ptr<BrowserDomainPoll> makePoll() override {
+        if (!m_thread)
+            return nullptr;
+        auto made =
+            std::make_unique<BrowserDomainPoll>(m_thread->thread(), [this](const QString& id) {
+                std::lock_guard lock(m_pollMutex);
+                m_pollReads.append(id);
+                return m_pollReading;
+            });
+        poll = made.get();
+        return made;
+    }
+    void setPollReading(BrowserDomainReading reading) {
+        std::lock_guard lock(m_pollMutex);
+        m_pollReading = std::move(reading);
+    }
+    QStringList pollReads() {
+        std::lock_guard lock(m_pollMutex);
+        return m_pollReads;
+    }
+    // One tick of the poll now, if it runs, and whatever it hands over delivered.
+    void pollOnce() {
+        poll->readNow();
+        auto barrier = m_thread->run([] {});
+        awaitTask(std::move(barrier));
+        pumpEvents();
+    }
+    BrowserDomainPoll* poll = nullptr; // owned by the coordinator
+
+private:
+    std::unique_ptr<SerialThread> m_thread;
+    std::mutex m_pollMutex;
+    BrowserDomainReading m_pollReading = BrowserDomainReading::pageHasNoWebDomain();
+    QStringList m_pollReads;
 };
 
 } // namespace marrowby::test

@@ -82,6 +82,13 @@ AtSpiBrowserContext::automationAccessStatus(QString bundleIdentifier) {
     co_return co_await task;
 }
 
+std::unique_ptr<BrowserDomainPoll> AtSpiBrowserContext::makePoll() {
+    // The poll's reads run on this reader's thread, which ends only with the reader.
+    return std::make_unique<BrowserDomainPoll>(
+        m_thread.thread(),
+        [this](const QString& bundleIdentifier) { return readDomainNow(bundleIdentifier); });
+}
+
 AutomationConsent AtSpiBrowserContext::automationConsentNow(const QString& bundleIdentifier,
                                                             bool ask) {
     const QDeadlineTimer deadline(kConsentDeadlineMilliseconds);

@@ -59,6 +59,8 @@ public:
     // running a moment to join the bus.
     QCoro::Task<AutomationConsent> requestAutomationAccess(QString bundleIdentifier) override;
     QCoro::Task<AutomationConsent> automationAccessStatus(QString bundleIdentifier) override;
+    // Polls on the reader's thread, one read at a time with every other read there.
+    std::unique_ptr<BrowserDomainPoll> makePoll() override;
 
     // The blocking steps, run on the reader's thread (and by tests directly).
     BrowserDomainReading readDomainNow(const QString& bundleIdentifier);

@@ -31,6 +31,8 @@ public:
     ~X11FrontmostProvider() override;
 
     std::optional<FrontmostApplicationSnapshot> currentSnapshot() override;
+    // The record and the server connection are each behind a lock.
+    bool answersOnAnyThread() const override { return true; }
     // The stream's watcher lives on the calling thread, which must run an event loop.
     AsyncStream<FrontmostApplicationSnapshot> activations() override;
 
