@@ -202,10 +202,12 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     // time (a stretch). Once the review store's reads are in, each stretch's days are read by the
     // engine on the thread pool while the store reads the next stretch, so a year's segments are
     // never all in memory at once. The readings are the same as from one read of the whole
-    // period. At most two stretches' activity is in memory at once: the store starts reading a
-    // stretch only when the one before it is the only one held (waiting for its reviewed work or
-    // the review store's reads, or in the engine's hands), and a stretch goes to the engine once
-    // the engine has handed back the one before, whose readings are folded in.
+    // period. At most three stretches' activity is in memory at once: one in the engine's hands,
+    // one read and waiting for it (and for its reviewed work), and the next being read. The store
+    // starts the next read as soon as a stretch arrives, so it never waits for the engine's
+    // hand-back, the stretch's reviewed work or the fold of the readings: on two processors those
+    // waits left both idle between stretches. A stretch goes to the engine once the engine has
+    // handed back the one before, whose readings are folded in.
     struct Stretch {
         QList<LocalDay> days;
         DateInterval interval;
@@ -255,22 +257,15 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             QList<ActivitySegment> segments = co_await pending;
             if (!current())
                 co_return;
-            const qsizetype next = at + 1;
-            bool nextStarted = false;
-            auto startNextRead = [&] {
-                if (!nextStarted && next < stretchCount)
-                    pending = stores.segments->segments(stretches[next].interval);
-                nextStarted = true;
-            };
-            // A stretch the engine has already finished makes room for the next read at once.
+            if (const qsizetype next = at + 1; next < stretchCount)
+                pending = stores.segments->segments(stretches[next].interval);
+            // A stretch the engine has already finished is folded in at once.
             if (inEngine && inEngine->isFinished()) {
                 DayReadingResult readings = co_await fromEngine();
                 if (!current())
                     co_return;
                 fold(std::move(readings));
             }
-            if (!inEngine)
-                startNextRead();
             const QList<LocalDay>& stretchDays = stretches[at].days;
             // The stretch's reviewed work alone, not the period's: a year holds hundreds of
             // thousands of source slices.
@@ -302,7 +297,6 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             inputs.reviewedItems = std::move(items);
             inEngine = readStretchInBackground(std::move(inputs), stretchDays, std::move(segments),
                                                calendar, ruleMemo);
-            startNextRead();
         }
         if (inEngine) {
             DayReadingResult readings = co_await fromEngine();
