@@ -237,18 +237,27 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     const auto ruleMemo = std::make_shared<WorkBlockBuilder::RuleMemo>();
     qsizetype engineStretch = -1;
     DateInterval engineReach;
-    auto fold = [&](DayReadingResult readings) {
-        const Stretch& stretch = stretches[engineStretch];
+    // The readings of a stretch the engine handed back, with what they depend on.
+    struct HandedBack {
+        qsizetype stretch;
+        DateInterval reach;
+        DayReadingResult readings;
+    };
+    auto fold = [&](HandedBack back) {
+        const Stretch& stretch = stretches[back.stretch];
         for (const LocalDay& day : stretch.days)
-            worked.insert(day.id(), RecordsReadingCache::Day{engineReach, std::nullopt});
-        for (const ReviewedDayReading& reading : std::as_const(readings.readings)) {
+            worked.insert(day.id(), RecordsReadingCache::Day{back.reach, std::nullopt});
+        for (const ReviewedDayReading& reading : std::as_const(back.readings.readings)) {
             RecordsReading day{reading, mergedDayLines(reading.lines)};
             day.reading.lines = {};
-            worked[reading.day.id()] = RecordsReadingCache::Day{engineReach, std::move(day)};
+            worked[reading.day.id()] = RecordsReadingCache::Day{back.reach, std::move(day)};
         }
     };
     // The engine's stretch, to be awaited; the engine holds none after it.
     auto fromEngine = [&] { return *std::exchange(inEngine, std::nullopt); };
+    auto handedBack = [&](DayReadingResult readings) {
+        return HandedBack{engineStretch, engineReach, std::move(readings)};
+    };
     if (!stretches.isEmpty()) {
         const qsizetype stretchCount = stretches.size();
         QCoro::Task<QList<ActivitySegment>> pending =
@@ -264,14 +273,17 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
                 DayReadingResult readings = co_await fromEngine();
                 if (!current())
                     co_return;
-                fold(std::move(readings));
+                fold(handedBack(std::move(readings)));
             }
             const QList<LocalDay>& stretchDays = stretches[at].days;
+            // The time the stretch's segments cover, walked once here: the store's thread made
+            // them, so every segment this thread reads comes from the other processor's cache.
+            const std::optional<DateInterval> span = segmentSpan(segments);
             // The stretch's reviewed work alone, not the period's: a year holds hundreds of
             // thousands of source slices.
             QList<ReviewedWorkItem> items;
             if (const std::optional<DateInterval> itemsInterval =
-                    reviewedItemsIntervalOfStretch(stretchDays, segments, calendar)) {
+                    reviewedItemsIntervalOfStretch(stretchDays, span, calendar)) {
                 items = co_await stores.reviewed->reviewedItems(*itemsInterval);
                 if (!current())
                     co_return;
@@ -282,27 +294,30 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
                     co_return;
                 takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
             }
+            // The stretch before goes to the engine's hands first and is folded in after, so
+            // the engine does not wait for the fold.
+            std::optional<HandedBack> before;
             if (inEngine) {
                 DayReadingResult readings = co_await fromEngine();
                 if (!current())
                     co_return;
-                fold(std::move(readings));
+                before = handedBack(std::move(readings));
             }
             // What the stretch's readings depend on: its days and the time its segments cover.
             engineStretch = at;
-            engineReach = stretches[at].interval;
-            for (const ActivitySegment& segment : std::as_const(segments))
-                engineReach = spanning(engineReach, DateInterval{segment.start, segment.end});
+            engineReach = span ? spanning(stretches[at].interval, *span) : stretches[at].interval;
             DayReadingInputs inputs = reviewed->inputs;
             inputs.reviewedItems = std::move(items);
             inEngine = readStretchInBackground(std::move(inputs), stretchDays, std::move(segments),
                                                calendar, ruleMemo);
+            if (before)
+                fold(std::move(*before));
         }
         if (inEngine) {
             DayReadingResult readings = co_await fromEngine();
             if (!current())
                 co_return;
-            fold(std::move(readings));
+            fold(handedBack(std::move(readings)));
         }
     }
     if (!reviewed) {
