@@ -4,6 +4,7 @@
 #include "domain/TimedOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,25 @@ namespace marrowby {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Each byte's two lower-case hexadecimal digits: a day's text writes tens of thousands of bytes
+// of identifiers and times, a byte at a time instead of a digit at a time.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t byte = 0; byte < 256; ++byte)
+        pairs[byte] = {kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+    return pairs;
+}();
+
+// Writes the `count` lowest bytes of `value`, most significant first, as hexadecimal digits.
+char* putHexBytes(char* out, std::uint64_t value, int count) {
+    for (int shift = (count - 1) * 8; shift >= 0; shift -= 8) {
+        const auto& pair = kHexPairs[(value >> shift) & 0xFF];
+        *out++ = pair[0];
+        *out++ = pair[1];
+    }
+    return out;
+}
 
 // Builds the canonical text straight into UTF-8 bytes: a day holds thousands of slices, and
 // going through QString for every field costs more than the digest itself.
@@ -36,33 +56,25 @@ public:
     void time(Instant instant) {
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(instant.unixSeconds());
         char digits[16];
-        int count = 0;
-        std::uint64_t rest = bits;
-        do {
-            digits[15 - count++] = kHexDigits[rest & 0xF];
-            rest >>= 4;
-        } while (rest != 0);
+        putHexBytes(digits, bits, 8);
+        // Without leading zeros; zero itself is the one digit "0".
+        const int count = bits == 0 ? 1 : (67 - std::countl_zero(bits)) / 4;
         m_bytes.append(digits + 16 - count, size_t(count));
     }
 
     // The identifier in its usual 8-4-4-4-12 form, lower-case.
     void uuid(const QUuid& id) {
         char text[36];
-        int at = 0;
-        auto put = [&](std::uint64_t value, int digits) {
-            for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-                text[at++] = kHexDigits[(value >> shift) & 0xF];
-        };
-        put(id.data1, 8);
-        text[at++] = '-';
-        put(id.data2, 4);
-        text[at++] = '-';
-        put(id.data3, 4);
-        text[at++] = '-';
-        put(std::uint64_t(id.data4[0]) << 8 | id.data4[1], 4);
-        text[at++] = '-';
+        char* at = putHexBytes(text, id.data1, 4);
+        *at++ = '-';
+        at = putHexBytes(at, id.data2, 2);
+        *at++ = '-';
+        at = putHexBytes(at, id.data3, 2);
+        *at++ = '-';
+        at = putHexBytes(at, std::uint64_t(id.data4[0]) << 8 | id.data4[1], 2);
+        *at++ = '-';
         for (int i = 2; i < 8; ++i)
-            put(id.data4[i], 2);
+            at = putHexBytes(at, id.data4[i], 1);
         m_bytes.append(text, 36);
     }
 

@@ -216,11 +216,28 @@ private:
 
 } // namespace
 
+namespace {
+
+// Leaves a statement kept for later jobs reset, so it holds no read open past its job.
+struct ResetOnExit {
+    SQLite::Statement& statement;
+    ~ResetOnExit() { (void)statement.tryReset(); }
+};
+
+} // namespace
+
 QHash<QUuid, ReviewedItemDisposition>
 PersistentReviewStore::dispositions(SQLite::Database& connection) {
+    // Read at every read of items (Records reads a year's a few days at a time): prepared once.
+    static const QString query =
+        QString::fromStdString(selectAll(ReviewedDispositionEntity::description()));
+    const auto select = StoreWorker::cachedStatement(connection, query);
+    const ResetOnExit reset{*select};
     QHash<QUuid, ReviewedItemDisposition> map;
-    for (const auto& row : fetchAllRows<ReviewedDispositionEntity>(connection))
+    while (select->executeStep()) {
+        const auto row = ReviewedDispositionEntity::fromRow(*select);
         map.insert(row.key(), row.toDomain());
+    }
     return map;
 }
 
@@ -243,12 +260,22 @@ QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateIn
 
             // An item lies within its day, and no day is longer than two: the day start index
             // narrows a short interval's read to its own days instead of every stored item.
-            const QString condition = QStringLiteral("\"dayStart\" > :intervalStart - 172800 AND "
-                                                     "\"dayStart\" < :intervalEnd AND ") +
-                                      overlapCondition();
-            SQLite::Statement selectItems(connection,
-                                          selectAll(ReviewedWorkItemEntity::description(),
-                                                    QStringLiteral("WHERE ") + condition));
+            // Both statements are prepared once per connection: Records reads a long period's
+            // items a few days at a time.
+            static const QString condition =
+                QStringLiteral("\"dayStart\" > :intervalStart - 172800 AND "
+                               "\"dayStart\" < :intervalEnd AND ") +
+                overlapCondition();
+            static const QString itemsQuery = QString::fromStdString(selectAll(
+                ReviewedWorkItemEntity::description(), QStringLiteral("WHERE ") + condition));
+            static const QString slicesQuery =
+                QStringLiteral("SELECT \"segmentID\", \"start\", \"end\", \"item\" FROM "
+                               "\"ReviewedSourceSliceEntity\" WHERE \"item\" IN (SELECT "
+                               "\"id\" FROM \"ReviewedWorkItemEntity\" WHERE %1)")
+                    .arg(condition);
+            const auto itemsStatement = StoreWorker::cachedStatement(connection, itemsQuery);
+            const ResetOnExit itemsReset{*itemsStatement};
+            SQLite::Statement& selectItems = *itemsStatement;
             bindInterval(selectItems, interval);
             QList<ReviewedWorkItemEntity> rows;
             QHash<QString, qsizetype> rowIndex;
@@ -264,12 +291,9 @@ QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateIn
             // for an item with an unreadable slice.
             QList<std::optional<QList<ReviewedSourceSlice>>> slices(rows.size(),
                                                                     QList<ReviewedSourceSlice>{});
-            SQLite::Statement selectSlices(
-                connection,
-                sql(QStringLiteral("SELECT \"segmentID\", \"start\", \"end\", \"item\" FROM "
-                                   "\"ReviewedSourceSliceEntity\" WHERE \"item\" IN (SELECT "
-                                   "\"id\" FROM \"ReviewedWorkItemEntity\" WHERE %1)")
-                        .arg(condition)));
+            const auto slicesStatement = StoreWorker::cachedStatement(connection, slicesQuery);
+            const ResetOnExit slicesReset{*slicesStatement};
+            SQLite::Statement& selectSlices = *slicesStatement;
             bindInterval(selectSlices, interval);
             QByteArray ownerText;
             qsizetype owner = -1;

@@ -202,10 +202,12 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     // time (a stretch). Once the review store's reads are in, each stretch's days are read by the
     // engine on the thread pool while the store reads the next stretch, so a year's segments are
     // never all in memory at once. The readings are the same as from one read of the whole
-    // period. At most two stretches' activity is in memory at once: the store starts reading a
-    // stretch only when the one before it is the only one held (waiting for its reviewed work or
-    // the review store's reads, or in the engine's hands), and a stretch goes to the engine once
-    // the engine has handed back the one before, whose readings are folded in.
+    // period. At most three stretches' activity is in memory at once: one in the engine's hands,
+    // one read and waiting for it (and for its reviewed work), and the next being read. The store
+    // starts the next read as soon as a stretch arrives, so it never waits for the engine's
+    // hand-back, the stretch's reviewed work or the fold of the readings: on two processors those
+    // waits left both idle between stretches. A stretch goes to the engine once the engine has
+    // handed back the one before, whose readings are folded in.
     struct Stretch {
         QList<LocalDay> days;
         DateInterval interval;
@@ -235,18 +237,27 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
     const auto ruleMemo = std::make_shared<WorkBlockBuilder::RuleMemo>();
     qsizetype engineStretch = -1;
     DateInterval engineReach;
-    auto fold = [&](DayReadingResult readings) {
-        const Stretch& stretch = stretches[engineStretch];
+    // The readings of a stretch the engine handed back, with what they depend on.
+    struct HandedBack {
+        qsizetype stretch;
+        DateInterval reach;
+        DayReadingResult readings;
+    };
+    auto fold = [&](HandedBack back) {
+        const Stretch& stretch = stretches[back.stretch];
         for (const LocalDay& day : stretch.days)
-            worked.insert(day.id(), RecordsReadingCache::Day{engineReach, std::nullopt});
-        for (const ReviewedDayReading& reading : std::as_const(readings.readings)) {
+            worked.insert(day.id(), RecordsReadingCache::Day{back.reach, std::nullopt});
+        for (const ReviewedDayReading& reading : std::as_const(back.readings.readings)) {
             RecordsReading day{reading, mergedDayLines(reading.lines)};
             day.reading.lines = {};
-            worked[reading.day.id()] = RecordsReadingCache::Day{engineReach, std::move(day)};
+            worked[reading.day.id()] = RecordsReadingCache::Day{back.reach, std::move(day)};
         }
     };
     // The engine's stretch, to be awaited; the engine holds none after it.
     auto fromEngine = [&] { return *std::exchange(inEngine, std::nullopt); };
+    auto handedBack = [&](DayReadingResult readings) {
+        return HandedBack{engineStretch, engineReach, std::move(readings)};
+    };
     if (!stretches.isEmpty()) {
         const qsizetype stretchCount = stretches.size();
         QCoro::Task<QList<ActivitySegment>> pending =
@@ -255,28 +266,24 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
             QList<ActivitySegment> segments = co_await pending;
             if (!current())
                 co_return;
-            const qsizetype next = at + 1;
-            bool nextStarted = false;
-            auto startNextRead = [&] {
-                if (!nextStarted && next < stretchCount)
-                    pending = stores.segments->segments(stretches[next].interval);
-                nextStarted = true;
-            };
-            // A stretch the engine has already finished makes room for the next read at once.
+            if (const qsizetype next = at + 1; next < stretchCount)
+                pending = stores.segments->segments(stretches[next].interval);
+            // A stretch the engine has already finished is folded in at once.
             if (inEngine && inEngine->isFinished()) {
                 DayReadingResult readings = co_await fromEngine();
                 if (!current())
                     co_return;
-                fold(std::move(readings));
+                fold(handedBack(std::move(readings)));
             }
-            if (!inEngine)
-                startNextRead();
             const QList<LocalDay>& stretchDays = stretches[at].days;
+            // The time the stretch's segments cover, walked once here: the store's thread made
+            // them, so every segment this thread reads comes from the other processor's cache.
+            const std::optional<DateInterval> span = segmentSpan(segments);
             // The stretch's reviewed work alone, not the period's: a year holds hundreds of
             // thousands of source slices.
             QList<ReviewedWorkItem> items;
             if (const std::optional<DateInterval> itemsInterval =
-                    reviewedItemsIntervalOfStretch(stretchDays, segments, calendar)) {
+                    reviewedItemsIntervalOfStretch(stretchDays, span, calendar)) {
                 items = co_await stores.reviewed->reviewedItems(*itemsInterval);
                 if (!current())
                     co_return;
@@ -287,28 +294,30 @@ QCoro::Task<> RecordsModel::readPeriod(RecordsStores stores, DateInterval interv
                     co_return;
                 takeReviewed(reviewed->inputs, hasRecordedRange || reviewed->hasReviewedItems);
             }
+            // The stretch before goes to the engine's hands first and is folded in after, so
+            // the engine does not wait for the fold.
+            std::optional<HandedBack> before;
             if (inEngine) {
                 DayReadingResult readings = co_await fromEngine();
                 if (!current())
                     co_return;
-                fold(std::move(readings));
+                before = handedBack(std::move(readings));
             }
             // What the stretch's readings depend on: its days and the time its segments cover.
             engineStretch = at;
-            engineReach = stretches[at].interval;
-            for (const ActivitySegment& segment : std::as_const(segments))
-                engineReach = spanning(engineReach, DateInterval{segment.start, segment.end});
+            engineReach = span ? spanning(stretches[at].interval, *span) : stretches[at].interval;
             DayReadingInputs inputs = reviewed->inputs;
             inputs.reviewedItems = std::move(items);
             inEngine = readStretchInBackground(std::move(inputs), stretchDays, std::move(segments),
                                                calendar, ruleMemo);
-            startNextRead();
+            if (before)
+                fold(std::move(*before));
         }
         if (inEngine) {
             DayReadingResult readings = co_await fromEngine();
             if (!current())
                 co_return;
-            fold(std::move(readings));
+            fold(handedBack(std::move(readings)));
         }
     }
     if (!reviewed) {

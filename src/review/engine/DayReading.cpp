@@ -344,15 +344,29 @@ std::optional<DateInterval> periodOfDays(const QList<LocalDay>& days,
 std::optional<DateInterval> reviewedItemsIntervalOfStretch(const QList<LocalDay>& days,
                                                            const QList<ActivitySegment>& segments,
                                                            const CalendarContext& calendar) {
+    return reviewedItemsIntervalOfStretch(days, segmentSpan(segments), calendar);
+}
+
+std::optional<DateInterval>
+reviewedItemsIntervalOfStretch(const QList<LocalDay>& days,
+                               const std::optional<DateInterval>& segmentSpan,
+                               const CalendarContext& calendar) {
     std::optional<DateInterval> period = periodOfDays(days, calendar);
     if (!period)
         return std::nullopt;
-    DateInterval interval = *period;
-    for (const ActivitySegment& segment : segments) {
-        interval.start = std::min(interval.start, segment.start);
-        interval.end = std::max(interval.end, segment.end);
-    }
+    const DateInterval interval = segmentSpan ? spanning(*period, *segmentSpan) : *period;
     return DateInterval{interval.start - 1.0, interval.end + 1.0};
+}
+
+std::optional<DateInterval> segmentSpan(const QList<ActivitySegment>& segments) {
+    if (segments.isEmpty())
+        return std::nullopt;
+    DateInterval span{segments.first().start, segments.first().end};
+    for (const ActivitySegment& segment : segments) {
+        span.start = std::min(span.start, segment.start);
+        span.end = std::max(span.end, segment.end);
+    }
+    return span;
 }
 
 void appendDayReadings(DayReadingResult& result, DayReadingResult stretch) {

@@ -108,6 +108,15 @@ std::optional<DateInterval> periodOfDays(const QList<LocalDay>& days,
 std::optional<DateInterval> reviewedItemsIntervalOfStretch(const QList<LocalDay>& days,
                                                            const QList<ActivitySegment>& segments,
                                                            const CalendarContext& calendar);
+// The same from the segments' span (see segmentSpan), for a caller that needs the span too:
+// walking a stretch's thousands of segments once instead of twice.
+std::optional<DateInterval>
+reviewedItemsIntervalOfStretch(const QList<LocalDay>& days,
+                               const std::optional<DateInterval>& segmentSpan,
+                               const CalendarContext& calendar);
+
+// From the earliest start to the latest end of the segments; nothing without segments.
+std::optional<DateInterval> segmentSpan(const QList<ActivitySegment>& segments);
 
 // How many days of activity a reader of a long period reads and hands to dayReadingOfStretch at
 // once. A busy day holds a couple of thousand segments (a few hundred KB with their engine work),

@@ -241,12 +241,25 @@ StitchedSegments stitchInterruptions(QList<ActivitySegment> segments,
     // around is only worth it when they are not.
     if (!std::is_sorted(segments.cbegin(), segments.cend(), segmentPrecedes))
         std::stable_sort(segments.begin(), segments.end(), segmentPrecedes);
-    // Without interruptions and session-ending time there is nothing to rewrite.
+    // Without interruptions and session-ending time there is nothing to rewrite. Segments read
+    // from the store share each repeated identifier's text, and a run of them mostly has one
+    // application: a text where the latest ordinary one was (the list keeps it alive, so no
+    // other text can be there) is ordinary too, without looking it up again.
+    const QChar* ordinaryCharacters = nullptr;
+    qsizetype ordinarySize = -1;
     const bool rewritesNothing =
         std::none_of(segments.cbegin(), segments.cend(), [&](const ActivitySegment& segment) {
-            return segment.kind == ActivityKind::work &&
-                   interruptionKind(segment.application, ownBundleIdentifier) !=
-                       InterruptionKind::ordinary;
+            if (segment.kind != ActivityKind::work || !segment.application)
+                return false;
+            const QString& identifier = segment.application->bundleIdentifier;
+            if (identifier.constData() == ordinaryCharacters && identifier.size() == ordinarySize)
+                return false;
+            if (interruptionKind(segment.application, ownBundleIdentifier) !=
+                InterruptionKind::ordinary)
+                return true;
+            ordinaryCharacters = identifier.constData();
+            ordinarySize = identifier.size();
+            return false;
         });
     if (rewritesNothing)
         return {std::move(segments), {}};

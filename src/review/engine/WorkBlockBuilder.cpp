@@ -444,6 +444,7 @@ private:
     // Only each added run must be short; the chain itself may grow past the limit.
     void chainBriefRuns() {
         std::vector<Run> chained;
+        chained.reserve(runs.size());
         qsizetype i = 0;
         while (i < qsizetype(runs.size())) {
             Run chain = std::move(runs[i++]);

@@ -377,7 +377,7 @@ TEST_F(RecordsModelTest, AYearIsReadAFewDaysAtATimeAndListsWhatOneReadOfItGives)
     auto shared = unowned(observed);
     model.setStores({unowned(counted), shared, shared, shared, shared, unowned(review)});
 
-    // No more than two reads' activity is held at once. The engine's thread pool is kept busy,
+    // No more than three reads' activity is held at once. The engine's thread pool is kept busy,
     // so the days handed to it stay there until the test lets it run.
     QThreadPool& pool = *QThreadPool::globalInstance();
     const int poolThreads = pool.maxThreadCount();
@@ -405,11 +405,12 @@ TEST_F(RecordsModelTest, AYearIsReadAFewDaysAtATimeAndListsWhatOneReadOfItGives)
     EXPECT_EQ(counted.intervalReads, 2);
     observed.gate.open();
     // The first read's days go to the busy engine; the second's, with their reviewed work read,
-    // wait for it, and the third read has not started.
+    // wait for it, the third read is made meanwhile, and the fourth has not started.
     const auto itemReads = [&] { return observed.calls.count(QStringLiteral("reviewedItems")); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return itemsAnswered() >= 2; }, kDeadline))
-        << "the second read's reviewed work";
-    EXPECT_EQ(counted.intervalReads, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemsAnswered() >= 2 && counted.answeredReads >= 3; },
+                                kDeadline))
+        << "the second read's reviewed work and the third read";
+    EXPECT_EQ(counted.intervalReads, 3);
     EXPECT_EQ(itemReads(), 2);
     engineFree.release();
     awaitTask(std::move(year));
