@@ -127,7 +127,6 @@ report() {
 }
 
 e2e_wait 60 "the main window did not appear" has_window_named '^Marrowby$'
-shown=$SECONDS
 main_window=$(windows_named '^Marrowby$' | head -n 1)
 # A known size and place, so the toolbar's controls are where the clicks below expect them.
 e2e_xdo windowsize "$main_window" 1200 760
@@ -141,11 +140,9 @@ key ctrl+2
 await_quiet "Records"
 report "Records, This Month"
 
-# Without a tray on the display the window shows a notice above its screens 10 s after the
-# start, which moves the toolbar down: the clicks wait for it.
-while [ "$SECONDS" -lt $((shown + 12)) ]; do sleep 0.5; done
-# Where the Period picker and the Export button are, in the window's own coordinates.
-period_x=${PERIOD_X:-648} export_x=${EXPORT_X:-889} toolbar_y=${TOOLBAR_Y:-84}
+# Where the Period picker and the Export button are, in the window's own coordinates (the
+# hidden-tray notice is a line of the review screen alone, so nothing moves Records' toolbar).
+period_x=${PERIOD_X:-648} export_x=${EXPORT_X:-889} toolbar_y=${TOOLBAR_Y:-43}
 
 e2e_activate "$main_window" "the main window did not become active"
 click_at "$period_x" "$toolbar_y"
