@@ -16,8 +16,9 @@ namespace {
 // rows and waits for them. A vertical scroll bar is such a fill however narrow it is: every
 // repaint of the timeline's scroll bar (whenever a row comes or goes) woke the pool's threads
 // for a few thousand pixels and put the UI thread to sleep until they were done. Drawn in bands
-// lower than that, each band is filled on the painting thread itself, with the same pixels.
-constexpr int kSerialFillRows = 64;
+// lower than that, each band is filled on the painting thread itself, with the same pixels; the
+// bands are as high as that allows, since the style draws the whole bar once per band.
+constexpr int kSerialFillRows = 95;
 
 // The desktop's own style, with a ring around a default button that has the keyboard focus,
 // and tall scroll bars drawn in bands the raster engine fills itself.

@@ -476,7 +476,7 @@ TEST(ApplicationStyleTests, TallScrollBarsDrawAsTheDesktopStyleWithoutTheThreadP
     const Case cases[] = {
         {"tall, at the top", QSize(14, 563), 0},
         {"tall, half way down", QSize(14, 563), 50},
-        {"one band and a row", QSize(14, 65), 100},
+        {"one band and a row", QSize(14, 96), 100},
         {"short", QSize(14, 40), 30},
     };
     for (const Case& c : cases) {
