@@ -35,6 +35,34 @@ QList<ActivitySegment> stitchedDay(QList<ActivitySegment> fetched) {
     return stitchInterruptions(std::move(fetched), ownBundleIdentifier()).stitched;
 }
 
+// The store's rule for the segments of an interval: they overlap it.
+bool overlaps(const ActivitySegment& segment, const DateInterval& interval) {
+    return segment.start < interval.end && segment.end > interval.start;
+}
+
+// The day's segments as stored once only segments were written, all within `written`, since
+// `held` was read: those held outside it are still as stored, and the store's segments of
+// `written` (`read`) stand for every one inside it, new, replaced or unchanged.
+QList<ActivitySegment> mergedDay(const QList<ActivitySegment>& held,
+                                 const QList<ActivitySegment>& read, const DateInterval& written,
+                                 const DateInterval& day) {
+    QList<ActivitySegment> merged;
+    merged.reserve(held.size() + read.size());
+    for (const ActivitySegment& segment : held) {
+        if (!overlaps(segment, written))
+            merged << segment;
+    }
+    for (const ActivitySegment& segment : read) {
+        if (overlaps(segment, day))
+            merged << segment;
+    }
+    // In the order of the day's own read.
+    std::stable_sort(
+        merged.begin(), merged.end(),
+        [](const ActivitySegment& a, const ActivitySegment& b) { return a.start < b.start; });
+    return merged;
+}
+
 bool isIdleOrGap(const ActivitySegment& segment) {
     return segment.kind == ActivityKind::idle || segment.kind == ActivityKind::gap;
 }
@@ -44,6 +72,8 @@ bool isIdleOrGap(const ActivitySegment& segment) {
 // Everything one load fetched, held until the stale check has passed.
 struct ReviewModel::LoadedDay {
     LocalDay day;
+    // As read, and as shown (interruptions stitched).
+    QList<ActivitySegment> fetched;
     QList<ActivitySegment> segments;
     QList<Client> clients;
     QList<Project> projects;
@@ -167,6 +197,7 @@ QCoro::Task<void> ReviewModel::reload() {
             co_await segmentsRepository->segments(DateInterval{requested.start, dayEnd});
         if (!self)
             co_return;
+        loaded.fetched = fetched;
         loaded.segments = stitchedDay(std::move(fetched));
         loaded.clients = co_await store.clients->fetchClients();
         if (!self)
@@ -232,15 +263,27 @@ QCoro::Task<void> ReviewModel::reloadSegments(StoreWriteCounts writesBefore) {
     QPointer<ReviewModel> self(this);
     const LocalDay requested = m_selectedDay;
     const Instant dayEnd = m_calendarContext.endOfDay(m_calendarContext.day(requested.start));
+    const DateInterval day{requested.start, dayEnd};
     const std::shared_ptr<ActivitySegmentRepository> segmentsRepository = m_segmentsRepository;
     const std::uint64_t fullLoadsBefore = m_fullLoadOutcomes;
     if (!segmentsRepository) {
         co_await reload();
         co_return;
     }
+    // Capture saves a segment at every switch, and each save tells the time it wrote: only
+    // that time is read again, not the whole day, as long as every write since the held
+    // segments were read told it (none reached any day, see `StoreWriteCounts::anyDay`).
+    std::optional<DateInterval> written;
+    if (m_loadedThroughWrites && m_loadedThroughWrites->anyDay == writesBefore.anyDay) {
+        for (const DateInterval& span : spannedWritesSince(m_loadedThroughWrites->all))
+            written = written ? spanning(*written, span) : span;
+        if (written && !(written->duration() > 0))
+            written.reset();
+    }
+    const std::uint64_t heldThrough = m_loadedThroughWrites ? m_loadedThroughWrites->all : 0;
     QList<ActivitySegment> fetched;
     try {
-        fetched = co_await segmentsRepository->segments(DateInterval{requested.start, dayEnd});
+        fetched = co_await segmentsRepository->segments(written.value_or(day));
     } catch (...) {
         if (self) {
             m_loadedThroughWrites.reset();
@@ -250,12 +293,14 @@ QCoro::Task<void> ReviewModel::reloadSegments(StoreWriteCounts writesBefore) {
     }
     // Dropped for a day no longer selected, and when a full load ended meanwhile: what is held
     // then is newer than the start of this read (a failed one asks for a full load anyway).
+    // A read of what was written since is dropped too when another read stored the day since.
     if (!self || m_selectedDay != requested || m_fullLoadOutcomes != fullLoadsBefore ||
-        !m_loadedThroughWrites)
+        !m_loadedThroughWrites || (written && m_loadedThroughWrites->all != heldThrough))
         co_return;
     LoadedDay loaded;
     loaded.day = requested;
-    loaded.segments = stitchedDay(std::move(fetched));
+    loaded.fetched = written ? mergedDay(m_fetchedSegments, fetched, *written, day) : fetched;
+    loaded.segments = stitchedDay(loaded.fetched);
     loaded.clients = m_clients;
     loaded.projects = m_projects;
     loaded.rules = m_rules;
@@ -268,6 +313,7 @@ QCoro::Task<void> ReviewModel::reloadSegments(StoreWriteCounts writesBefore) {
 }
 
 void ReviewModel::storeLoadedDay(LoadedDay day) {
+    m_fetchedSegments = std::move(day.fetched);
     m_segments = std::move(day.segments);
     assignIfChanged(this, m_clients, day.clients, &ReviewModel::clientsChanged);
     assignIfChanged(this, m_projects, day.projects, &ReviewModel::projectsChanged);

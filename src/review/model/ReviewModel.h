@@ -407,6 +407,9 @@ private:
 
     std::shared_ptr<ActivitySegmentRepository> m_segmentsRepository;
     ReviewStoreAccess m_store;
+    // The loaded day's segments as the store gave them, before stitching: a refresh after
+    // segment saves alone reads only the time they wrote and merges it in here.
+    QList<ActivitySegment> m_fetchedSegments;
     QList<ActivitySegment> m_segments;
     QList<ExclusionRule> m_exclusionRules;
 

@@ -322,6 +322,55 @@ TEST_F(ReviewModelLoadingTest, TheRefreshReadsAgainOnlyWhatWasWrittenSinceTheLoa
     }
 }
 
+TEST_F(ReviewModelLoadingTest, ARefreshAfterSegmentSavesReadsTheirTimeAloneAndShowsTheDayAsStored) {
+    // The refresh after segment saves alone reads only the time they wrote (with the versions
+    // they replaced) and merges it into the day held: what it shows is what a fresh load of the
+    // day shows, whichever way the saves changed the day.
+    save({work(id(1), kA, 0, 600)});
+    connectStores();
+    const double midnight = -9 * 3600; // the test day starts at 00:00, nine hours before at(0)
+    struct Step {
+        const char* what;
+        QList<ActivitySegment> saved;
+        DateInterval read;
+    };
+    const std::vector<Step> steps = {
+        {"a segment after the last", {work(id(2), kB, 600, 900)}, {at(600), at(900)}},
+        {"that segment replaced in place",
+         {work(id(2), kC, 600, 900, QStringLiteral("Chat"))},
+         {at(600), at(900)}},
+        {"a brief interruption between two of one application",
+         {work(id(3), kA, 900, 1500), work(id(4), kB, 1500, 1510), work(id(5), kA, 1510, 2400)},
+         {at(900), at(2400)}},
+        {"the interruption replaced, moved to the next day",
+         {work(id(4), kB, 86400 + 1500, 86400 + 1510)},
+         {at(1500), at(86400 + 1510)}},
+        {"a segment across the start of the day",
+         {work(id(6), kC, midnight - 300, midnight + 300)},
+         {at(midnight - 300), at(midnight + 300)}},
+        {"one save on this day and two days on",
+         {work(id(7), kB, 2400, 2700), work(id(8), kB, 2 * 86400, 2 * 86400 + 60)},
+         {at(2400), at(2 * 86400 + 60)}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        save(step.saved);
+        observedSegments.intervals.clear();
+        EXPECT_EQ(whatTheRefreshRead(model, observed, observedSegments), "segments");
+        EXPECT_EQ(observedSegments.intervals, QList<DateInterval>{step.read});
+
+        ReviewModel fresh{reviewtest::calendar(), clock,
+                          std::make_shared<test::NoInstalledApplications>()};
+        fresh.selectDay(day);
+        const std::shared_ptr<ActivitySegmentRepository> segments(
+            memory.segments.get(), [](ActivitySegmentRepository*) {});
+        awaitTask(fresh.refreshObservedApplications(segments, ReviewStoreAccess::of(&reviewStore)));
+        EXPECT_EQ(model.segments(), fresh.segments());
+        EXPECT_EQ(model.workBlocks(), fresh.workBlocks());
+        EXPECT_EQ(model.summary(), fresh.summary());
+    }
+}
+
 TEST_F(ReviewModelLoadingTest, AnotherDayOrAFailedLoadIsReadAgainInFull) {
     save({work(id(1), kA, 0, 600)});
     connectStores();

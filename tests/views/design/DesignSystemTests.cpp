@@ -1,6 +1,7 @@
 #include "design/DynamicColor.h"
 #include "design/ElidedText.h"
 #include "design/EmptyState.h"
+#include "design/FocusRingStyle.h"
 #include "design/Labels.h"
 #include "design/Palette.h"
 #include "design/ProblemLine.h"
@@ -19,10 +20,16 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QThreadPool>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace marrowby;
@@ -449,5 +456,72 @@ TEST(ShapedTextCacheTests, DrawsWhatTheTextDrawingItReplacesDrawsWhereItDoes) {
         EXPECT_EQ(texts.advance(font, longTitle), QFontMetrics(font).horizontalAdvance(longTitle));
         EXPECT_EQ(texts.advance(font, longTitle), QFontMetrics(font).horizontalAdvance(longTitle))
             << "kept";
+    }
+}
+
+// A tall scroll bar is drawn in bands, each filled on the painting thread: what it draws is
+// what the desktop's style draws, and drawing it needs nothing from Qt's thread pool (taken
+// up here by a task that holds the pool's only thread until painting is over, or until it
+// gives up waiting).
+TEST(ApplicationStyleTests, TallScrollBarsDrawAsTheDesktopStyleWithoutTheThreadPool) {
+    installFocusRingStyle();
+    const auto* application = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(application, nullptr);
+    QStyle* desktop = application->baseStyle();
+    struct Case {
+        const char* name;
+        QSize size;
+        int value;
+    };
+    const Case cases[] = {
+        {"tall, at the top", QSize(14, 563), 0},
+        {"tall, half way down", QSize(14, 563), 50},
+        {"one band and a row", QSize(14, 96), 100},
+        {"short", QSize(14, 40), 30},
+    };
+    for (const Case& c : cases) {
+        QScrollBar bar(Qt::Vertical);
+        bar.setRange(0, 100);
+        bar.setPageStep(25);
+        bar.setValue(c.value);
+        bar.resize(c.size);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = bar.value();
+        option.sliderValue = bar.value();
+        option.pageStep = bar.pageStep();
+        option.singleStep = bar.singleStep();
+        option.subControls = QStyle::SC_All;
+        const auto draw = [&](const QStyle& style) {
+            // On an opaque background, as in a window.
+            QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0xF6, 0xF5, 0xF4));
+            QPainter painter(&image);
+            style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, &bar);
+            painter.end();
+            return image;
+        };
+        const QImage expected = draw(*desktop);
+
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore holding, released;
+        std::atomic<bool> gaveUp = false;
+        pool->start([&] {
+            holding.release();
+            gaveUp = !released.tryAcquire(1, 10000);
+        });
+        holding.acquire();
+        const QImage drawn = draw(*application);
+        released.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+
+        EXPECT_FALSE(gaveUp) << c.name << ": the drawing waited for the thread pool";
+        EXPECT_EQ(drawn, expected) << c.name;
     }
 }
