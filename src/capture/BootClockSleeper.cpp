@@ -30,17 +30,7 @@ public:
 
     int fd() const { return m_fd; }
 
-    bool arm(double seconds) {
-        itimerspec spec{};
-        double whole = 0;
-        const double fraction = std::modf(seconds, &whole);
-        spec.it_value.tv_sec = time_t(whole);
-        spec.it_value.tv_nsec = long(fraction * 1e9);
-        // A zero expiry would disarm the timer instead of firing it.
-        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
-            spec.it_value.tv_nsec = 1;
-        return ::timerfd_settime(m_fd, 0, &spec, nullptr) == 0;
-    }
+    bool arm(double seconds) { return setBootTimer(m_fd, seconds); }
 
 private:
     int m_fd;
@@ -89,6 +79,20 @@ private:
 };
 
 } // namespace
+
+bool setBootTimer(int fd, double seconds) {
+    itimerspec spec{};
+    if (seconds > 0) {
+        double whole = 0;
+        const double fraction = std::modf(seconds, &whole);
+        spec.it_value.tv_sec = time_t(whole);
+        spec.it_value.tv_nsec = long(fraction * 1e9);
+        // A zero expiry would disarm the timer instead of firing it.
+        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
+            spec.it_value.tv_nsec = 1;
+    }
+    return ::timerfd_settime(fd, 0, &spec, nullptr) == 0;
+}
 
 QCoro::Task<> BootClockSleeper::sleep(double seconds, CancellationToken token) {
     if (!(seconds > 0) || token.isCancelled())

@@ -13,4 +13,8 @@ public:
     QCoro::Task<> sleep(double seconds, CancellationToken token = {}) override;
 };
 
+// Sets a CLOCK_BOOTTIME timer descriptor to expire once, `seconds` from now (at least a
+// nanosecond ahead); zero or less disarms it. False when the kernel refused.
+bool setBootTimer(int fd, double seconds);
+
 } // namespace marrowby

@@ -1,5 +1,7 @@
 #include "capture/BrowserDomainPoll.h"
 
+#include "capture/BootClockSleeper.h"
+
 #include "domain/Loggers.h"
 
 #include <QMetaObject>
@@ -66,7 +68,7 @@ public:
                     tick(m_armed);
             });
         }
-        if (m_fd >= 0 && setTimer(seconds))
+        if (m_fd >= 0 && setBootTimer(m_fd, seconds))
             return;
         if (!m_warned) {
             m_warned = true;
@@ -77,7 +79,7 @@ public:
     void disarm() {
         m_fallback.stop();
         if (m_fd >= 0)
-            setTimer(0);
+            setBootTimer(m_fd, 0);
     }
 
     void tick(std::uint64_t generation) {
@@ -100,18 +102,6 @@ public:
     }
 
 private:
-    bool setTimer(double seconds) {
-        itimerspec spec{};
-        double whole = 0;
-        const double fraction = std::modf(seconds, &whole);
-        spec.it_value.tv_sec = time_t(whole);
-        spec.it_value.tv_nsec = long(fraction * 1e9);
-        // A zero expiry disarms; any other arms at least one nanosecond ahead.
-        if (seconds > 0 && spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
-            spec.it_value.tv_nsec = 1;
-        return ::timerfd_settime(m_fd, 0, &spec, nullptr) == 0;
-    }
-
     void handOver(std::uint64_t generation, BrowserDomainReading reading) {
         std::lock_guard lock(m_shared->mutex);
         if (!m_shared->running || m_shared->generation != generation || !m_shared->home ||
