@@ -8,7 +8,9 @@
 # kernel keeps resident counts per CPU and folds them in lazily, so VmHWM can read a megabyte or
 # two below the real peak of a short burst; the goal is judged on the higher of the two.
 # Usage: bench/app_memory.sh [marrowby binary] [marrowby-seed-store binary]
-# SEEDED_STORE names a store folder seeded as below to use (a copy of it) instead of seeding.
+# SEEDED_STORE names a store folder seeded as below to use (a copy of it) instead of seeding. Seed
+# it in the zone and language the run uses, or the app reads another year's workload:
+#   TZ=Europe/Berlin LANG=en_US.UTF-8 marrowby-seed-store --days 365 --history --segment-seconds 14 DIR
 # Goal: at most 60 MB after every step.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
