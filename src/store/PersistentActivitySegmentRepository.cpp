@@ -76,16 +76,6 @@ QString segmentBounds() {
                           "AND s.\"start\" < :intervalEnd");
 }
 
-// Reset a kept statement when the scope ends, however it ends.
-struct ResetOnExit {
-    SQLite::Statement& statement;
-    ~ResetOnExit() { (void)statement.tryReset(); }
-};
-struct RawResetOnExit {
-    sqlite3_stmt* statement;
-    ~RawResetOnExit() { (void)sqlite3_reset(statement); }
-};
-
 } // namespace
 
 PersistentActivitySegmentRepository::PersistentActivitySegmentRepository(
@@ -181,8 +171,8 @@ PersistentActivitySegmentRepository::segments(DateInterval interval) {
             const auto countStatement = StoreWorker::cachedStatement(connection, countQuery);
             const auto selectStatement = StoreWorker::cachedRawStatement(connection, selectQuery);
             // Both end the read reset, so neither keeps the read open past this transaction.
-            const ResetOnExit countReset{*countStatement};
-            const RawResetOnExit selectReset{selectStatement.get()};
+            const StoreWorker::ResetOnExit countReset{*countStatement};
+            const StoreWorker::RawResetOnExit selectReset{selectStatement.get()};
             // A year holds hundreds of thousands of segments: the list is sized once from the
             // start index alone (an upper bound), instead of growing and moving them repeatedly.
             SQLite::Statement& count = *countStatement;
@@ -224,7 +214,7 @@ PersistentActivitySegmentRepository::segmentsInStartOrder(std::optional<SegmentP
                 segmentSelection(from +
                                  QStringLiteral("ORDER BY s.\"start\", s.\"id\" LIMIT :limit")));
             sqlite3_stmt* select = statement.get();
-            const RawResetOnExit selectReset{select};
+            const StoreWorker::RawResetOnExit selectReset{select};
             if (after) {
                 bind(connection, select, ":start", after->start);
                 const QByteArray id = uuidText(after->id).toLatin1();

@@ -216,23 +216,13 @@ private:
 
 } // namespace
 
-namespace {
-
-// Leaves a statement kept for later jobs reset, so it holds no read open past its job.
-struct ResetOnExit {
-    SQLite::Statement& statement;
-    ~ResetOnExit() { (void)statement.tryReset(); }
-};
-
-} // namespace
-
 QHash<QUuid, ReviewedItemDisposition>
 PersistentReviewStore::dispositions(SQLite::Database& connection) {
     // Read at every read of items (Records reads a year's a few days at a time): prepared once.
     static const QString query =
         QString::fromStdString(selectAll(ReviewedDispositionEntity::description()));
     const auto select = StoreWorker::cachedStatement(connection, query);
-    const ResetOnExit reset{*select};
+    const StoreWorker::ResetOnExit reset{*select};
     QHash<QUuid, ReviewedItemDisposition> map;
     while (select->executeStep()) {
         const auto row = ReviewedDispositionEntity::fromRow(*select);
@@ -274,7 +264,7 @@ QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateIn
                                "\"id\" FROM \"ReviewedWorkItemEntity\" WHERE %1)")
                     .arg(condition);
             const auto itemsStatement = StoreWorker::cachedStatement(connection, itemsQuery);
-            const ResetOnExit itemsReset{*itemsStatement};
+            const StoreWorker::ResetOnExit itemsReset{*itemsStatement};
             SQLite::Statement& selectItems = *itemsStatement;
             bindInterval(selectItems, interval);
             QList<ReviewedWorkItemEntity> rows;
@@ -292,7 +282,7 @@ QCoro::Task<QList<ReviewedWorkItem>> PersistentReviewStore::reviewedItems(DateIn
             QList<std::optional<QList<ReviewedSourceSlice>>> slices(rows.size(),
                                                                     QList<ReviewedSourceSlice>{});
             const auto slicesStatement = StoreWorker::cachedStatement(connection, slicesQuery);
-            const ResetOnExit slicesReset{*slicesStatement};
+            const StoreWorker::ResetOnExit slicesReset{*slicesStatement};
             SQLite::Statement& selectSlices = *slicesStatement;
             bindInterval(selectSlices, interval);
             QByteArray ownerText;

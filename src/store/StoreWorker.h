@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 #include <type_traits>
 
 struct sqlite3_stmt;
@@ -70,6 +71,17 @@ public:
     // wrapper's per-cell objects cost more than the reading).
     static std::shared_ptr<sqlite3_stmt> cachedRawStatement(SQLite::Database& connection,
                                                             const QString& text);
+
+    // Resets a kept statement when the scope ends, however it ends, so it holds no read open
+    // past its job.
+    struct ResetOnExit {
+        SQLite::Statement& statement;
+        ~ResetOnExit() { (void)statement.tryReset(); }
+    };
+    struct RawResetOnExit {
+        sqlite3_stmt* statement;
+        ~RawResetOnExit() { (void)sqlite3_reset(statement); }
+    };
 
 private:
     struct StatementCache;
