@@ -1,6 +1,7 @@
 #include "domain/DayRevision.h"
 
 #include <QCryptographicHash>
+#include <bit>
 #include <gtest/gtest.h>
 
 using namespace marrowby;
@@ -113,4 +114,34 @@ TEST(DayRevision, TimesBefore1970KeepTheSignBit) {
     const QString text = ReviewedDayRevision::canonicalText({interval});
     EXPECT_TRUE(text.contains(QStringLiteral("|start=bff0000000000000|end=0|")))
         << text.toStdString();
+}
+
+TEST(DayRevision, WritesEveryDigitOfIdentifiersAndTimesInItsPlace) {
+    // Every hexadecimal digit at every place of an identifier and of a time's bit pattern.
+    const char* identifiers[] = {
+        "0123abcd-ef45-6789-a0b1-c2d3e4f56789", "fedcba98-7654-3210-fedc-ba9876543210",
+        "89abcdef-0123-4567-89ab-cdef01234567", "ffffffff-ffff-ffff-ffff-ffffffffffff",
+        "10000000-0001-0001-0100-000000000001"};
+    const double times[] = {1704153600.5, -1704153600.25, 1e-300, 123456789.0123, 0.1};
+    for (const char* identifier : identifiers) {
+        for (const double seconds : times) {
+            SCOPED_TRACE(testing::Message() << identifier << " " << seconds);
+            ReviewedInterval interval = secondExampleInterval();
+            interval.id = uuid(identifier);
+            interval.start = Instant::fromUnixSeconds(seconds);
+            interval.end = Instant::fromUnixSeconds(seconds + 1.0);
+            interval.slices = {{uuid(identifier), interval.start, interval.end}};
+            const QString start =
+                QString::number(std::bit_cast<quint64>(interval.start.unixSeconds()), 16);
+            const QString end =
+                QString::number(std::bit_cast<quint64>(interval.end.unixSeconds()), 16);
+            const QString text = ReviewedDayRevision::canonicalText({interval});
+            EXPECT_TRUE(text.startsWith(QStringLiteral("id=%1|start=%2|end=%3|")
+                                            .arg(QLatin1StringView(identifier), start, end)))
+                << text.toStdString();
+            EXPECT_TRUE(text.endsWith(
+                QStringLiteral("|slices=%1@%2-%3").arg(QLatin1StringView(identifier), start, end)))
+                << text.toStdString();
+        }
+    }
 }
