@@ -46,6 +46,17 @@ bool isNull(sqlite3_stmt* statement, int column) {
     return sqlite3_column_type(statement, column) == SQLITE_NULL;
 }
 
+// A cell's text, nothing for NULL, told apart by the text's pointer alone: for the columns that
+// are seldom NULL (a work segment's application and title), the text is asked for anyway, and
+// asking the type first costs a call more per cell. Columns that are mostly NULL (the browser
+// domain, the gap reason) are cheaper asked for their type.
+std::optional<std::string_view> optionalBytesOf(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text)
+        return std::nullopt;
+    return std::string_view(text, std::size_t(sqlite3_column_bytes(statement, column)));
+}
+
 } // namespace
 
 template <typename Value>
@@ -103,26 +114,25 @@ void ActivitySegmentRowReader::read(sqlite3_stmt* statement, ActivitySegment& se
             throw unreadable("gapReason");
     }
 
-    if (!isNull(statement, cell::bundleIdentifier)) {
-        QString bundleIdentifier =
-            m_bundleIdentifiers.text(bytesOf(statement, cell::bundleIdentifier));
+    if (const auto bundleIdentifierBytes = optionalBytesOf(statement, cell::bundleIdentifier)) {
+        QString bundleIdentifier = m_bundleIdentifiers.text(*bundleIdentifierBytes);
+        const auto displayNameBytes = optionalBytesOf(statement, cell::applicationName);
         QString displayName =
-            isNull(statement, cell::applicationName)
-                ? bundleIdentifier
-                : m_applicationNames.text(bytesOf(statement, cell::applicationName));
+            displayNameBytes ? m_applicationNames.text(*displayNameBytes) : bundleIdentifier;
         segment.application =
             ApplicationIdentity{std::move(bundleIdentifier), std::move(displayName)};
     }
 
-    const bool hasContextKind = !isNull(statement, cell::contextKindRaw);
-    if (hasContextKind != !isNull(statement, cell::contextTitle))
+    const auto contextKindBytes = optionalBytesOf(statement, cell::contextKindRaw);
+    const auto titleBytes = optionalBytesOf(statement, cell::contextTitle);
+    if (contextKindBytes.has_value() != titleBytes.has_value())
         throw unreadable("context");
-    if (hasContextKind) {
-        const auto contextKind = m_contextKinds.value(bytesOf(statement, cell::contextKindRaw));
+    if (contextKindBytes) {
+        const auto contextKind = m_contextKinds.value(*contextKindBytes);
         if (!contextKind)
             throw unreadable("contextKind");
         segment.context.kind = *contextKind;
-        segment.context.text = m_titles.text(bytesOf(statement, cell::contextTitle));
+        segment.context.text = m_titles.text(*titleBytes);
     }
 
     segment.timeZone.identifier = m_zones.text(bytesOf(statement, cell::timeZoneIdentifier));
