@@ -64,6 +64,34 @@ TEST(UuidText, BytesReadAsTheirText) {
     EXPECT_FALSE(uuidFromUtf8(texts[9]).has_value());
 }
 
+// Every byte value in place of every character of a well-formed identifier reads as its
+// decoded text does: the digits' values and the hyphens' places, in either case.
+TEST(UuidText, EveryByteInEveryPlaceReadsAsItsText) {
+    const std::string base = "0F8FAD5B-D9CB-469F-a165-70867728950e";
+    const std::string digits = "0123456789abcdefABCDEF";
+    for (std::size_t place = 0; place < base.size(); ++place) {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string text = base;
+            text[place] = char(byte);
+            const auto expected = byte < 0x80 ? uuidFromText(QString::fromLatin1(text.data(), 36))
+                                              : uuidFromText(QString::fromUtf8(text.data(), 36));
+            ASSERT_EQ(uuidFromUtf8(text), expected) << place << " " << byte;
+        }
+    }
+    // Each digit's value in each place, against Qt's reading of the same text.
+    for (std::size_t place = 0; place < base.size(); ++place) {
+        if (base[place] == '-')
+            continue;
+        for (char digit : digits) {
+            std::string text = base;
+            text[place] = digit;
+            const auto read = uuidFromUtf8(text);
+            ASSERT_TRUE(read.has_value()) << text;
+            EXPECT_EQ(*read, QUuid::fromString(QLatin1StringView(text.data(), 36))) << text;
+        }
+    }
+}
+
 // Identifiers differing in each field, in letters against digits and in the last byte only:
 // the comparison agrees with comparing their texts both ways round.
 TEST(UuidText, OrderIsTheOrderOfTheText) {
