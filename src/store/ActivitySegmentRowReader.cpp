@@ -30,12 +30,22 @@ enum : int {
 };
 } // namespace cell
 
-// A cell's text as SQLite gives it; NULL reads as empty text.
-std::string_view bytesOf(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+// A cell's text as SQLite gives it, nothing for NULL. The text and its length are taken from the
+// cell's value: each sqlite3_column_* call on its own enters the connection's lock and checks for
+// a failed allocation, which over a year's rows and their dozen text cells costs as much as
+// reading the text. The connection is its store thread's alone, as every column call needs, and
+// a text column of a UTF-8 store is read without allocating.
+std::optional<std::string_view> optionalBytesOf(sqlite3_stmt* statement, int column) {
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     if (!text)
-        return std::string_view("");
-    return std::string_view(text, std::size_t(sqlite3_column_bytes(statement, column)));
+        return std::nullopt;
+    return std::string_view(text, std::size_t(sqlite3_value_bytes(value)));
+}
+
+// A cell's text; NULL reads as empty text.
+std::string_view bytesOf(sqlite3_stmt* statement, int column) {
+    return optionalBytesOf(statement, column).value_or(std::string_view(""));
 }
 
 QString textOf(std::string_view bytes) {
@@ -44,17 +54,6 @@ QString textOf(std::string_view bytes) {
 
 bool isNull(sqlite3_stmt* statement, int column) {
     return sqlite3_column_type(statement, column) == SQLITE_NULL;
-}
-
-// A cell's text, nothing for NULL, told apart by the text's pointer alone: for the columns that
-// are seldom NULL (a work segment's application and title), the text is asked for anyway, and
-// asking the type first costs a call more per cell. Columns that are mostly NULL (the browser
-// domain, the gap reason) are cheaper asked for their type.
-std::optional<std::string_view> optionalBytesOf(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    if (!text)
-        return std::nullopt;
-    return std::string_view(text, std::size_t(sqlite3_column_bytes(statement, column)));
 }
 
 } // namespace
@@ -114,6 +113,9 @@ void ActivitySegmentRowReader::read(sqlite3_stmt* statement, ActivitySegment& se
             throw unreadable("gapReason");
     }
 
+    // The application and title columns are seldom NULL: their text's pointer tells NULL, where
+    // asking the type first would cost a call more per cell. The mostly NULL columns (the
+    // browser domain, the gap reason) are cheaper asked for their type.
     if (const auto bundleIdentifierBytes = optionalBytesOf(statement, cell::bundleIdentifier)) {
         QString bundleIdentifier = m_bundleIdentifiers.text(*bundleIdentifierBytes);
         const auto displayNameBytes = optionalBytesOf(statement, cell::applicationName);
