@@ -43,6 +43,39 @@ Mantissa scaledUp(const Mantissa& mantissa, std::int64_t exponent) {
     return mantissa * powerOfTen(exponent);
 }
 
+// The mantissa as a machine word, when it fits one.
+std::optional<std::int64_t> wordOf(const Mantissa& mantissa) {
+    constexpr auto kWord = std::numeric_limits<std::int64_t>::max();
+    if (mantissa > kWord || mantissa < -kWord)
+        return std::nullopt;
+    return mantissa.convert_to<std::int64_t>();
+}
+
+// a × 10^aScale + b × 10^bScale (scales not negative) in a machine word, when the parts and the
+// sum all fit one.
+std::optional<std::int64_t> wordSum(const Mantissa& a, std::int64_t aScale, const Mantissa& b,
+                                    std::int64_t bScale) {
+    constexpr std::array<std::int64_t, 19> kPowers = [] {
+        std::array<std::int64_t, 19> powers{};
+        powers[0] = 1;
+        for (std::size_t i = 1; i < powers.size(); ++i)
+            powers[i] = powers[i - 1] * 10;
+        return powers;
+    }();
+    if (aScale >= std::int64_t(kPowers.size()) || bScale >= std::int64_t(kPowers.size()))
+        return std::nullopt;
+    const std::optional<std::int64_t> x = wordOf(a);
+    const std::optional<std::int64_t> y = wordOf(b);
+    std::int64_t scaledX = 0;
+    std::int64_t scaledY = 0;
+    std::int64_t sum = 0;
+    if (!x || !y || __builtin_mul_overflow(*x, kPowers[std::size_t(aScale)], &scaledX) ||
+        __builtin_mul_overflow(*y, kPowers[std::size_t(bScale)], &scaledY) ||
+        __builtin_add_overflow(scaledX, scaledY, &sum))
+        return std::nullopt;
+    return sum;
+}
+
 std::int64_t digitCount(const Mantissa& magnitude) {
     if (magnitude.is_zero())
         return 1;
@@ -102,9 +135,8 @@ void Decimal::normalise() {
     if (m_mantissa % 10 != 0)
         return;
     // Most values (seconds, amounts of money) fit a machine word: their zeros are counted there.
-    constexpr auto kWord = std::numeric_limits<std::int64_t>::max();
-    if (m_mantissa <= kWord && m_mantissa >= -kWord) {
-        auto value = m_mantissa.convert_to<std::int64_t>();
+    if (const std::optional<std::int64_t> word = wordOf(m_mantissa)) {
+        std::int64_t value = *word;
         std::int64_t zeros = 0;
         while (value % 10 == 0) {
             value /= 10;
@@ -176,6 +208,10 @@ Decimal operator+(const Decimal& a, const Decimal& b) {
     if (b.isZero())
         return a;
     const std::int64_t exponent = std::min(a.m_exponent, b.m_exponent);
+    // Sums of seconds and of money (a day's lines, a period's days) fit a machine word.
+    if (const std::optional<std::int64_t> sum =
+            wordSum(a.m_mantissa, a.m_exponent - exponent, b.m_mantissa, b.m_exponent - exponent))
+        return Decimal::fromParts(*sum, exponent);
     return Decimal::fromParts(scaledUp(a.m_mantissa, a.m_exponent - exponent) +
                                   scaledUp(b.m_mantissa, b.m_exponent - exponent),
                               exponent);
