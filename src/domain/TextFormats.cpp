@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 
 namespace marrowby {
 
@@ -44,41 +43,21 @@ std::optional<QUuid> uuidFromText(const QString& text) {
 
 namespace {
 
-// Eight ASCII bytes from `bytes`, the first in the lowest byte of the word.
-std::uint64_t eightBytes(const char* bytes) {
-    std::uint64_t word = 0;
-    for (int i = 0; i < 8; ++i)
-        word |= std::uint64_t(uchar(bytes[i])) << (8 * i);
-    return word;
-}
+// The value of each hexadecimal digit, either case; -1 for any other byte.
+constexpr std::array<signed char, 256> kHexValues = [] {
+    std::array<signed char, 256> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 10; ++digit)
+        values[std::size_t('0' + digit)] = static_cast<signed char>(digit);
+    for (int letter = 0; letter < 6; ++letter) {
+        values[std::size_t('A' + letter)] = static_cast<signed char>(10 + letter);
+        values[std::size_t('a' + letter)] = static_cast<signed char>(10 + letter);
+    }
+    return values;
+}();
 
-// The eight hexadecimal digits (either case) in `word`'s bytes, the first digit the most
-// significant; nothing when a byte is not a digit. All eight are checked and read at once:
-// a year's reads meet hundreds of thousands of identifiers.
-std::optional<std::uint32_t> hexWord(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    if (word & kHigh)
-        return std::nullopt;
-    // With every byte below 0x80, adding 0x80 - k sets a byte's high bit exactly when the byte
-    // is at least k, and never carries into the next byte.
-    const auto atLeast = [](std::uint64_t bytes, std::uint64_t k) {
-        return (bytes + (0x80 - k) * kOnes) & kHigh;
-    };
-    const std::uint64_t folded = word | 0x20 * kOnes; // 'A'..'F' read as 'a'..'f'
-    const std::uint64_t digits = atLeast(word, '0') & ~atLeast(word, '9' + 1);
-    const std::uint64_t letters = atLeast(folded, 'a') & ~atLeast(folded, 'f' + 1);
-    if ((digits | letters) != kHigh)
-        return std::nullopt;
-    // Each byte's value: its low four bits, plus 9 for a letter ('a' and 'A' end in 1).
-    std::uint64_t values = (word & 0x0F * kOnes) + (letters >> 7) * 9;
-    // Pairs of digits into bytes, then the four bytes together, the first the most significant.
-    values = ((values & 0x000F000F000F000FULL) << 4) | ((values & 0x0F000F000F000F00ULL) >> 8);
-    values = (values | values >> 8) & 0x0000FFFF0000FFFFULL;
-    values = (values | values >> 16) & 0xFFFFFFFFULL;
-    const auto value = std::uint32_t(values);
-    return ((value & 0xFF) << 24) | ((value & 0xFF00) << 8) | ((value >> 8) & 0xFF00) |
-           (value >> 24);
+int hexValue(char c) {
+    return kHexValues[uchar(c)];
 }
 
 // The form every stored identifier has (36 characters, hyphens after the 8th, 12th, 16th and
@@ -88,18 +67,20 @@ std::optional<QUuid> uuidFromCanonicalText(std::string_view bytes) {
     if (bytes.size() != 36 || bytes[8] != '-' || bytes[13] != '-' || bytes[18] != '-' ||
         bytes[23] != '-')
         return std::nullopt;
-    const char* text = bytes.data();
-    // The 32 digits as four words of eight, the hyphens left out.
-    const auto first = hexWord(eightBytes(text));
-    constexpr std::uint64_t kLow = 0xFFFFFFFFULL;
-    const auto second = hexWord((eightBytes(text + 9) & kLow) | (eightBytes(text + 10) & ~kLow));
-    const auto third = hexWord((eightBytes(text + 19) & kLow) | (eightBytes(text + 20) & ~kLow));
-    const auto fourth = hexWord(eightBytes(text + 28));
-    if (!first || !second || !third || !fourth)
+    // Where each byte's two digits begin.
+    static constexpr std::array<std::size_t, 16> kDigits = {0,  2,  4,  6,  9,  11, 14, 16,
+                                                            19, 21, 24, 26, 28, 30, 32, 34};
+    uchar id[16];
+    int invalid = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        const int high = hexValue(bytes[kDigits[i]]);
+        const int low = hexValue(bytes[kDigits[i] + 1]);
+        invalid |= high | low;
+        id[i] = uchar(high << 4 | low);
+    }
+    if (invalid < 0)
         return std::nullopt;
-    return QUuid(*first, ushort(*second >> 16), ushort(*second), uchar(*third >> 24),
-                 uchar(*third >> 16), uchar(*third >> 8), uchar(*third), uchar(*fourth >> 24),
-                 uchar(*fourth >> 16), uchar(*fourth >> 8), uchar(*fourth));
+    return QUuid::fromRfc4122(QByteArrayView(id, 16));
 }
 
 } // namespace
