@@ -3,6 +3,8 @@
 #include "support/TestCalendars.h"
 
 #include <gtest/gtest.h>
+#include <string_view>
+#include <vector>
 
 using namespace marrowby;
 using marrowby::test::calendarIn;
@@ -64,30 +66,40 @@ TEST(UuidText, BytesReadAsTheirText) {
     EXPECT_FALSE(uuidFromUtf8(texts[9]).has_value());
 }
 
-// Every byte value in place of every character of a well-formed identifier reads as its
-// decoded text does: the digits' values and the hyphens' places, in either case.
-TEST(UuidText, EveryByteInEveryPlaceReadsAsItsText) {
-    const std::string base = "0F8FAD5B-D9CB-469F-a165-70867728950e";
-    const std::string digits = "0123456789abcdefABCDEF";
-    for (std::size_t place = 0; place < base.size(); ++place) {
-        for (int byte = 0; byte < 256; ++byte) {
-            std::string text = base;
-            text[place] = char(byte);
-            const auto expected = byte < 0x80 ? uuidFromText(QString::fromLatin1(text.data(), 36))
-                                              : uuidFromText(QString::fromUtf8(text.data(), 36));
-            ASSERT_EQ(uuidFromUtf8(text), expected) << place << " " << byte;
+// Every byte value, and every UTF-16 unit of the first two planes' edges, in place of every
+// character of a well-formed identifier reads as Qt's reader reads its text: the digits'
+// values and the hyphens' places, in either case, from bytes and from text alike.
+TEST(UuidText, EveryUnitInEveryPlaceReadsAsQtReadsIt) {
+    const QString base = QStringLiteral("0F8FAD5B-D9CB-469F-a165-70867728950e");
+    const auto qtReading = [](const QString& text) -> std::optional<QUuid> {
+        const QUuid id = QUuid::fromString(text);
+        if (id.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
+            return std::nullopt;
+        return id;
+    };
+    std::vector<char16_t> units;
+    for (int unit = 0; unit < 0x180; ++unit)
+        units.push_back(char16_t(unit));
+    // Fullwidth digits and letters, a lone surrogate half, the last unit.
+    for (int unit : {0xFF10, 0xFF21, 0xFF41, 0xD800, 0xFFFF})
+        units.push_back(char16_t(unit));
+    for (qsizetype place = 0; place < base.size(); ++place) {
+        for (char16_t unit : units) {
+            QString text = base;
+            text[place] = QChar(unit);
+            const std::optional<QUuid> expected = qtReading(text);
+            ASSERT_EQ(uuidFromText(text), expected) << place << " " << int(unit);
+            if (unit < 0x80) {
+                const QByteArray bytes = text.toLatin1();
+                ASSERT_EQ(uuidFromUtf8(std::string_view(bytes.constData(), 36)), expected)
+                    << place << " " << int(unit);
+            }
         }
-    }
-    // Each digit's value in each place, against Qt's reading of the same text.
-    for (std::size_t place = 0; place < base.size(); ++place) {
-        if (base[place] == '-')
-            continue;
-        for (char digit : digits) {
-            std::string text = base;
-            text[place] = digit;
-            const auto read = uuidFromUtf8(text);
-            ASSERT_TRUE(read.has_value()) << text;
-            EXPECT_EQ(*read, QUuid::fromString(QLatin1StringView(text.data(), 36))) << text;
+        for (int byte = 0x80; byte < 0x100; ++byte) {
+            std::string bytes = base.toStdString();
+            bytes[std::size_t(place)] = char(byte);
+            ASSERT_EQ(uuidFromUtf8(bytes), qtReading(QString::fromUtf8(bytes.data(), 36)))
+                << place << " " << byte;
         }
     }
 }
