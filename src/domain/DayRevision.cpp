@@ -17,10 +17,11 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// The eight lower-case hexadecimal digits of `value`, most significant first. A day's text
-// writes tens of thousands of identifiers and times: every nibble is spread into a byte of its
-// own and turned into its digit at once, instead of a digit or a byte at a time.
-void putHex8(char* out, std::uint32_t value) {
+// The eight lower-case hexadecimal digits of `value`, most significant first, as the word whose
+// bytes in memory are those characters. A day's text writes tens of thousands of identifiers
+// and times: every nibble is spread into a byte of its own and turned into its digit at once,
+// instead of a digit or a byte at a time.
+std::uint64_t hex8Word(std::uint32_t value) {
     std::uint64_t v = value;
     v = (v | v << 16) & 0x0000FFFF0000FFFFULL;
     v = (v | v << 8) & 0x00FF00FF00FF00FFULL;
@@ -31,7 +32,12 @@ void putHex8(char* out, std::uint32_t value) {
     v += 0x3030303030303030ULL + letters * std::uint64_t('a' - '0' - 10);
     if constexpr (std::endian::native == std::endian::little)
         v = __builtin_bswap64(v);
-    std::memcpy(out, &v, sizeof v);
+    return v;
+}
+
+void putHex8(char* out, std::uint32_t value) {
+    const std::uint64_t word = hex8Word(value);
+    std::memcpy(out, &word, sizeof word);
 }
 
 constexpr std::size_t kTimeSize = 16;
@@ -40,11 +46,17 @@ constexpr std::size_t kUuidSize = 36;
 // Writes the instant's text (see CanonicalWriter::time) at `out`; returns where it ends.
 char* putTime(char* out, Instant instant) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(instant.unixSeconds());
+    // Without leading zeros; zero itself is the one digit "0".
+    const int count = bits == 0 ? 1 : (67 - std::countl_zero(bits)) / 4;
+    // Any time since 1970 has all sixteen digits: written in place.
+    if (count == int(kTimeSize)) {
+        putHex8(out, std::uint32_t(bits >> 32));
+        putHex8(out + 8, std::uint32_t(bits));
+        return out + kTimeSize;
+    }
     char digits[kTimeSize];
     putHex8(digits, std::uint32_t(bits >> 32));
     putHex8(digits + 8, std::uint32_t(bits));
-    // Without leading zeros; zero itself is the one digit "0".
-    const int count = bits == 0 ? 1 : (67 - std::countl_zero(bits)) / 4;
     std::memcpy(out, digits + kTimeSize - count, size_t(count));
     return out + count;
 }
@@ -99,21 +111,47 @@ public:
         m_bytes.append(text, size_t(putUuid(text, id) - text));
     }
 
-    // A source slice as "identifier@start-end", added to the text at once.
+    // A source slice as "identifier@start-end", added to the text at once. A slice mostly
+    // starts where the one before ended: that time's digits are used again instead of written
+    // anew.
     void slice(const ReviewedSourceSlice& slice) {
         char text[kUuidSize + 1 + kTimeSize + 1 + kTimeSize];
         char* at = putUuid(text, slice.segmentID);
         *at++ = '@';
-        at = putTime(at, slice.start);
+        if (m_hasEnd && bitsOf(slice.start) == m_endBits) {
+            std::memcpy(at, m_endDigits, sizeof m_endDigits);
+            at += kTimeSize;
+        } else {
+            at = putTime(at, slice.start);
+        }
         *at++ = '-';
-        at = putTime(at, slice.end);
+        m_endBits = bitsOf(slice.end);
+        // Kept only with all sixteen digits, as every time since 1970 has.
+        m_hasEnd = std::countl_zero(m_endBits) < 4;
+        if (m_hasEnd) {
+            m_endDigits[0] = hex8Word(std::uint32_t(m_endBits >> 32));
+            m_endDigits[1] = hex8Word(std::uint32_t(m_endBits));
+            std::memcpy(at, m_endDigits, sizeof m_endDigits);
+            at += kTimeSize;
+        } else {
+            at = putTime(at, slice.end);
+        }
         m_bytes.append(text, size_t(at - text));
     }
 
     void number(qsizetype value) { m_bytes.append(std::to_string(value)); }
 
 private:
+    // The bits a time's text is written from: equal bits, equal text.
+    static std::uint64_t bitsOf(Instant instant) {
+        return std::bit_cast<std::uint64_t>(instant.unixSeconds());
+    }
+
     std::string& m_bytes;
+    // The latest slice's end and its sixteen digits, when it has sixteen.
+    std::uint64_t m_endBits = 0;
+    std::uint64_t m_endDigits[2] = {};
+    bool m_hasEnd = false;
 };
 
 void writeLine(CanonicalWriter& out, const ReviewedInterval& interval) {

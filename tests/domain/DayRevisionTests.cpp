@@ -145,3 +145,25 @@ TEST(DayRevision, WritesEveryDigitOfIdentifiersAndTimesInItsPlace) {
         }
     }
 }
+
+TEST(DayRevision, ContiguousSlicesWriteEveryTimeAsItsOwnText) {
+    // Times with all sixteen digits, with one (zero), and with the sign bit, each where one
+    // slice ends and the next begins.
+    const double bounds[] = {-1.0, 0.0, 0.5, 0.75, 1704153600.0, 1704157200.25};
+    ReviewedInterval interval = secondExampleInterval();
+    interval.origin = ReviewedItemOrigin::observedReviewed;
+    interval.start = Instant::fromUnixSeconds(bounds[0]);
+    interval.end = Instant::fromUnixSeconds(bounds[std::size(bounds) - 1]);
+    QStringList expected;
+    for (std::size_t i = 0; i + 1 < std::size(bounds); ++i) {
+        const QUuid id = uuid("00000000-0000-0000-0000-0000000000f1");
+        interval.slices.append(ReviewedSourceSlice{id, Instant::fromUnixSeconds(bounds[i]),
+                                                   Instant::fromUnixSeconds(bounds[i + 1])});
+        expected.append(QStringLiteral("00000000-0000-0000-0000-0000000000f1@%1-%2")
+                            .arg(QString::number(std::bit_cast<quint64>(bounds[i]), 16),
+                                 QString::number(std::bit_cast<quint64>(bounds[i + 1]), 16)));
+    }
+    const QString text = ReviewedDayRevision::canonicalText({interval});
+    EXPECT_TRUE(text.endsWith(QStringLiteral("|slices=") + expected.join(QLatin1Char(','))))
+        << text.toStdString();
+}
