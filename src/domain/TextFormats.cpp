@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <string_view>
 
 namespace marrowby {
@@ -73,27 +72,17 @@ template <typename Text> std::optional<QUuid> uuidFromCanonicalText(const Text& 
     // Where each byte's two digits begin.
     static constexpr std::array<std::size_t, 16> kDigits = {0,  2,  4,  6,  9,  11, 14, 16,
                                                             19, 21, 24, 26, 28, 30, 32, 34};
-    // The identifier's bytes gathered into two words in registers: bytes stored one by one and
-    // read back as wider fields stall the processor on every identifier.
+    uchar id[16];
     int invalid = 0;
-    const auto half = [&](std::size_t from) {
-        std::uint64_t value = 0;
-        for (std::size_t i = from; i < from + 8; ++i) {
-            const int high = hexValue(bytes[kDigits[i]]);
-            const int low = hexValue(bytes[kDigits[i] + 1]);
-            invalid |= high | low;
-            value = value << 8 | std::uint64_t((high << 4 | low) & 0xFF);
-        }
-        return value;
-    };
-    const std::uint64_t first = half(0);
-    const std::uint64_t second = half(8);
+    for (std::size_t i = 0; i < 16; ++i) {
+        const int high = hexValue(bytes[kDigits[i]]);
+        const int low = hexValue(bytes[kDigits[i] + 1]);
+        invalid |= high | low;
+        id[i] = uchar(high << 4 | low);
+    }
     if (invalid < 0)
         return std::nullopt;
-    // The bytes in their RFC 4122 order, as QUuid::fromRfc4122 reads them.
-    return QUuid(uint(first >> 32), ushort(first >> 16), ushort(first), uchar(second >> 56),
-                 uchar(second >> 48), uchar(second >> 40), uchar(second >> 32), uchar(second >> 24),
-                 uchar(second >> 16), uchar(second >> 8), uchar(second));
+    return QUuid::fromRfc4122(QByteArrayView(id, 16));
 }
 
 } // namespace
