@@ -60,7 +60,7 @@ bool isNull(sqlite3_stmt* statement, int column) {
 
 template <typename Value>
 std::optional<Value> ActivitySegmentRowReader::RawColumn<Value>::value(std::string_view bytes) {
-    if (!m_known || std::string_view(m_bytes) != bytes) {
+    if (!m_known || !sameBytes(m_bytes, bytes)) {
         // Decoded as any other text, so bytes that are no raw value stay none.
         m_value = m_recognise(textOf(bytes));
         m_bytes.assign(bytes);
