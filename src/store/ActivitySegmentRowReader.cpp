@@ -5,6 +5,7 @@
 #include "store/SegmentBrowserDomainEntity.h"
 #include "store/StoreError.h"
 
+#include <cstring>
 #include <sqlite3.h>
 
 namespace marrowby {
@@ -89,7 +90,13 @@ void ActivitySegmentRowReader::read(sqlite3_stmt* statement, ActivitySegment& se
     auto unreadable = [&](const char* field) {
         return PersistenceError::unreadableRecord(*segmentID, QString::fromLatin1(field));
     };
-    segment.id = *segmentID;
+    // Copied a field at a time: the identifier was just written as two words, and reading it
+    // back whole, across both, stalls the processor at every row.
+    const QUuid& id = *segmentID;
+    segment.id.data1 = id.data1;
+    segment.id.data2 = id.data2;
+    segment.id.data3 = id.data3;
+    std::memcpy(segment.id.data4, id.data4, sizeof id.data4);
 
     segment.start = Instant(sqlite3_column_double(statement, cell::start));
     segment.end = Instant(sqlite3_column_double(statement, cell::end));
