@@ -1,12 +1,27 @@
 #include "billing/BilledTime.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace marrowby {
 
 namespace {
 
 const Decimal kSecondsPerHour(3600);
+
+// Whole seconds of a sane length (under ~31,000 years) as a machine integer; nothing for any
+// other value.
+std::optional<std::int64_t> wholeSeconds(const Decimal& seconds) {
+    constexpr std::int64_t kMost = 1'000'000'000'000;
+    if (seconds.exponent() < 0 || seconds.exponent() > 6 || seconds.mantissa() > kMost ||
+        seconds.mantissa() < -kMost)
+        return std::nullopt;
+    std::int64_t whole = seconds.mantissa().convert_to<std::int64_t>();
+    for (std::int64_t i = 0; i < seconds.exponent(); ++i)
+        whole *= 10;
+    return whole;
+}
 
 } // namespace
 
@@ -38,6 +53,14 @@ Decimal billedSecondsOf(const Decimal& trackedSeconds, RoundingPolicy policy) {
         unit = 900;
         mode = Decimal::Rounding::up;
         break;
+    }
+    // Tracked seconds are whole: a day's thousands of lines round in machine integers. The
+    // result is the decimal quotient's: a multiple of 1/unit is never within the quotient's
+    // 38-digit rounding of a half (nor of a whole number unless it is one).
+    if (const std::optional<std::int64_t> whole = wholeSeconds(trackedSeconds)) {
+        const std::int64_t rest = *whole % unit;
+        const bool awayFromZero = mode == Decimal::Rounding::plain ? 2 * rest >= unit : rest > 0;
+        return Decimal((*whole / unit + (awayFromZero ? 1 : 0)) * unit);
     }
     return (trackedSeconds / Decimal(unit)).rounded(0, mode) * Decimal(unit);
 }

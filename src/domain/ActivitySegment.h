@@ -5,6 +5,7 @@
 #include "domain/RawEnum.h"
 
 #include <QString>
+#include <QTypeInfo>
 #include <QUuid>
 #include <optional>
 
@@ -86,3 +87,8 @@ struct ActivitySegment {
 size_t qHash(const ActivitySegment& segment, size_t seed = 0);
 
 } // namespace marrowby
+
+// Every member moves by copying its bytes (Qt's texts, plain values, and optionals holding them
+// in place), so a growing list of segments (a few days' read grows a list of thousands) moves
+// them with its memory instead of one by one.
+Q_DECLARE_TYPEINFO(marrowby::ActivitySegment, Q_RELOCATABLE_TYPE);

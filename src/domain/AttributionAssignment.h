@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QUuid>
+#include <cstring>
+#include <type_traits>
 
 namespace marrowby {
 
@@ -13,7 +15,16 @@ struct AttributionAssignment {
     QUuid projectID;
     bool isBillable = false;
 
-    bool operator==(const AttributionAssignment&) const = default;
+    // Compared as the identifiers' bytes: a day's reading compares assignments several times
+    // per segment, and QUuid's comparison field by field, out of line, cost more than the rest
+    // of each step.
+    bool operator==(const AttributionAssignment& other) const {
+        static_assert(std::has_unique_object_representations_v<QUuid>,
+                      "equal identifiers have equal bytes");
+        return isBillable == other.isBillable &&
+               std::memcmp(&clientID, &other.clientID, sizeof(QUuid)) == 0 &&
+               std::memcmp(&projectID, &other.projectID, sizeof(QUuid)) == 0;
+    }
 };
 
 inline size_t qHash(const AttributionAssignment& assignment, size_t seed = 0) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,23 +17,69 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// Each byte's two lower-case hexadecimal digits: a day's text writes tens of thousands of bytes
-// of identifiers and times, a byte at a time instead of a digit at a time.
-constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
-    std::array<std::array<char, 2>, 256> pairs{};
-    for (std::size_t byte = 0; byte < 256; ++byte)
-        pairs[byte] = {kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-    return pairs;
-}();
+// The eight lower-case hexadecimal digits of `value`, most significant first, as the word whose
+// bytes in memory are those characters. A day's text writes tens of thousands of identifiers
+// and times: every nibble is spread into a byte of its own and turned into its digit at once,
+// instead of a digit or a byte at a time.
+std::uint64_t hex8Word(std::uint32_t value) {
+    std::uint64_t v = value;
+    v = (v | v << 16) & 0x0000FFFF0000FFFFULL;
+    v = (v | v << 8) & 0x00FF00FF00FF00FFULL;
+    v = (v | v << 4) & 0x0F0F0F0F0F0F0F0FULL;
+    // Byte k now holds nibble k, counted from the least significant. A nibble of 10 or more
+    // carries into bit 4 of its byte when 6 is added; no byte carries into the next.
+    const std::uint64_t letters = ((v + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+    v += 0x3030303030303030ULL + letters * std::uint64_t('a' - '0' - 10);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    return v;
+}
 
-// Writes the `count` lowest bytes of `value`, most significant first, as hexadecimal digits.
-char* putHexBytes(char* out, std::uint64_t value, int count) {
-    for (int shift = (count - 1) * 8; shift >= 0; shift -= 8) {
-        const auto& pair = kHexPairs[(value >> shift) & 0xFF];
-        *out++ = pair[0];
-        *out++ = pair[1];
+void putHex8(char* out, std::uint32_t value) {
+    const std::uint64_t word = hex8Word(value);
+    std::memcpy(out, &word, sizeof word);
+}
+
+constexpr std::size_t kTimeSize = 16;
+constexpr std::size_t kUuidSize = 36;
+
+// Writes the instant's text (see CanonicalWriter::time) at `out`; returns where it ends.
+char* putTime(char* out, Instant instant) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(instant.unixSeconds());
+    // Without leading zeros; zero itself is the one digit "0".
+    const int count = bits == 0 ? 1 : (67 - std::countl_zero(bits)) / 4;
+    // Any time since 1970 has all sixteen digits: written in place.
+    if (count == int(kTimeSize)) {
+        putHex8(out, std::uint32_t(bits >> 32));
+        putHex8(out + 8, std::uint32_t(bits));
+        return out + kTimeSize;
     }
-    return out;
+    char digits[kTimeSize];
+    putHex8(digits, std::uint32_t(bits >> 32));
+    putHex8(digits + 8, std::uint32_t(bits));
+    std::memcpy(out, digits + kTimeSize - count, size_t(count));
+    return out + count;
+}
+
+// Writes the identifier's text (see CanonicalWriter::uuid) at `out`; returns where it ends.
+char* putUuid(char* out, const QUuid& id) {
+    char digits[32];
+    putHex8(digits, id.data1);
+    putHex8(digits + 8, std::uint32_t(id.data2) << 16 | id.data3);
+    putHex8(digits + 16, std::uint32_t(id.data4[0]) << 24 | std::uint32_t(id.data4[1]) << 16 |
+                             std::uint32_t(id.data4[2]) << 8 | id.data4[3]);
+    putHex8(digits + 24, std::uint32_t(id.data4[4]) << 24 | std::uint32_t(id.data4[5]) << 16 |
+                             std::uint32_t(id.data4[6]) << 8 | id.data4[7]);
+    std::memcpy(out, digits, 8);
+    out[8] = '-';
+    std::memcpy(out + 9, digits + 8, 4);
+    out[13] = '-';
+    std::memcpy(out + 14, digits + 12, 4);
+    out[18] = '-';
+    std::memcpy(out + 19, digits + 16, 4);
+    out[23] = '-';
+    std::memcpy(out + 24, digits + 20, 12);
+    return out + kUuidSize;
 }
 
 // Builds the canonical text straight into UTF-8 bytes: a day holds thousands of slices, and
@@ -54,34 +101,57 @@ public:
     // the double without leading zeros, so the text is exact and independent of any number
     // formatting.
     void time(Instant instant) {
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(instant.unixSeconds());
-        char digits[16];
-        putHexBytes(digits, bits, 8);
-        // Without leading zeros; zero itself is the one digit "0".
-        const int count = bits == 0 ? 1 : (67 - std::countl_zero(bits)) / 4;
-        m_bytes.append(digits + 16 - count, size_t(count));
+        char text[kTimeSize];
+        m_bytes.append(text, size_t(putTime(text, instant) - text));
     }
 
     // The identifier in its usual 8-4-4-4-12 form, lower-case.
     void uuid(const QUuid& id) {
-        char text[36];
-        char* at = putHexBytes(text, id.data1, 4);
+        char text[kUuidSize];
+        m_bytes.append(text, size_t(putUuid(text, id) - text));
+    }
+
+    // A source slice as "identifier@start-end", added to the text at once. A slice mostly
+    // starts where the one before ended: that time's digits are used again instead of written
+    // anew.
+    void slice(const ReviewedSourceSlice& slice) {
+        char text[kUuidSize + 1 + kTimeSize + 1 + kTimeSize];
+        char* at = putUuid(text, slice.segmentID);
+        *at++ = '@';
+        if (m_hasEnd && bitsOf(slice.start) == m_endBits) {
+            std::memcpy(at, m_endDigits, sizeof m_endDigits);
+            at += kTimeSize;
+        } else {
+            at = putTime(at, slice.start);
+        }
         *at++ = '-';
-        at = putHexBytes(at, id.data2, 2);
-        *at++ = '-';
-        at = putHexBytes(at, id.data3, 2);
-        *at++ = '-';
-        at = putHexBytes(at, std::uint64_t(id.data4[0]) << 8 | id.data4[1], 2);
-        *at++ = '-';
-        for (int i = 2; i < 8; ++i)
-            at = putHexBytes(at, id.data4[i], 1);
-        m_bytes.append(text, 36);
+        m_endBits = bitsOf(slice.end);
+        // Kept only with all sixteen digits, as every time since 1970 has.
+        m_hasEnd = std::countl_zero(m_endBits) < 4;
+        if (m_hasEnd) {
+            m_endDigits[0] = hex8Word(std::uint32_t(m_endBits >> 32));
+            m_endDigits[1] = hex8Word(std::uint32_t(m_endBits));
+            std::memcpy(at, m_endDigits, sizeof m_endDigits);
+            at += kTimeSize;
+        } else {
+            at = putTime(at, slice.end);
+        }
+        m_bytes.append(text, size_t(at - text));
     }
 
     void number(qsizetype value) { m_bytes.append(std::to_string(value)); }
 
 private:
+    // The bits a time's text is written from: equal bits, equal text.
+    static std::uint64_t bitsOf(Instant instant) {
+        return std::bit_cast<std::uint64_t>(instant.unixSeconds());
+    }
+
     std::string& m_bytes;
+    // The latest slice's end and its sixteen digits, when it has sixteen.
+    std::uint64_t m_endBits = 0;
+    std::uint64_t m_endDigits[2] = {};
+    bool m_hasEnd = false;
 };
 
 void writeLine(CanonicalWriter& out, const ReviewedInterval& interval) {
@@ -109,11 +179,7 @@ void writeLine(CanonicalWriter& out, const ReviewedInterval& interval) {
         if (!first)
             out << ',';
         first = false;
-        out.uuid(slice.segmentID);
-        out << '@';
-        out.time(slice.start);
-        out << '-';
-        out.time(slice.end);
+        out.slice(slice);
     }
 }
 

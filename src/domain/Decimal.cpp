@@ -1,7 +1,9 @@
 #include "domain/Decimal.h"
 
 #include <QByteArray>
+#include <array>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace marrowby {
@@ -10,13 +12,80 @@ namespace {
 
 using Mantissa = Decimal::Mantissa;
 
+// Powers of ten below 10^kTabledPowers are made once: billing arithmetic scales by them at every
+// step (38-digit quotients, products of two such values), and raising ten each time costs more
+// than the step itself.
+constexpr std::int64_t kTabledPowers = 96;
+
+const std::array<Mantissa, kTabledPowers>& tabledPowers() {
+    static const std::array<Mantissa, kTabledPowers> powers = [] {
+        std::array<Mantissa, kTabledPowers> made;
+        made[0] = 1;
+        for (std::size_t i = 1; i < made.size(); ++i)
+            made[i] = made[i - 1] * 10;
+        return made;
+    }();
+    return powers;
+}
+
 Mantissa powerOfTen(std::int64_t exponent) {
+    if (exponent < kTabledPowers)
+        return tabledPowers()[std::size_t(exponent)];
     return boost::multiprecision::pow(Mantissa(10), static_cast<unsigned>(exponent));
+}
+
+// mantissa × 10^exponent, for a non-negative exponent.
+Mantissa scaledUp(const Mantissa& mantissa, std::int64_t exponent) {
+    if (exponent == 0)
+        return mantissa;
+    if (exponent < kTabledPowers)
+        return mantissa * tabledPowers()[std::size_t(exponent)];
+    return mantissa * powerOfTen(exponent);
+}
+
+// The mantissa as a machine word, when it fits one.
+std::optional<std::int64_t> wordOf(const Mantissa& mantissa) {
+    constexpr auto kWord = std::numeric_limits<std::int64_t>::max();
+    if (mantissa > kWord || mantissa < -kWord)
+        return std::nullopt;
+    return mantissa.convert_to<std::int64_t>();
+}
+
+// a × 10^aScale + b × 10^bScale (scales not negative) in a machine word, when the parts and the
+// sum all fit one.
+std::optional<std::int64_t> wordSum(const Mantissa& a, std::int64_t aScale, const Mantissa& b,
+                                    std::int64_t bScale) {
+    constexpr std::array<std::int64_t, 19> kPowers = [] {
+        std::array<std::int64_t, 19> powers{};
+        powers[0] = 1;
+        for (std::size_t i = 1; i < powers.size(); ++i)
+            powers[i] = powers[i - 1] * 10;
+        return powers;
+    }();
+    if (aScale >= std::int64_t(kPowers.size()) || bScale >= std::int64_t(kPowers.size()))
+        return std::nullopt;
+    const std::optional<std::int64_t> x = wordOf(a);
+    const std::optional<std::int64_t> y = wordOf(b);
+    std::int64_t scaledX = 0;
+    std::int64_t scaledY = 0;
+    std::int64_t sum = 0;
+    if (!x || !y || __builtin_mul_overflow(*x, kPowers[std::size_t(aScale)], &scaledX) ||
+        __builtin_mul_overflow(*y, kPowers[std::size_t(bScale)], &scaledY) ||
+        __builtin_add_overflow(scaledX, scaledY, &sum))
+        return std::nullopt;
+    return sum;
 }
 
 std::int64_t digitCount(const Mantissa& magnitude) {
     if (magnitude.is_zero())
         return 1;
+    // 2^bits <= magnitude < 2^(bits + 1), so the count is floor(bits × log10 2) + 1 or one
+    // more (30103 / 100000 gives that floor for every count the table reaches); the table tells
+    // which, without writing the digits out.
+    const auto bits = std::int64_t(boost::multiprecision::msb(magnitude));
+    const std::int64_t atLeast = bits * 30103 / 100000 + 1;
+    if (atLeast + 1 < kTabledPowers)
+        return magnitude >= tabledPowers()[std::size_t(atLeast)] ? atLeast + 1 : atLeast;
     return static_cast<std::int64_t>(magnitude.str().size());
 }
 
@@ -65,6 +134,18 @@ void Decimal::normalise() {
     }
     if (m_mantissa % 10 != 0)
         return;
+    // Most values (seconds, amounts of money) fit a machine word: their zeros are counted there.
+    if (const std::optional<std::int64_t> word = wordOf(m_mantissa)) {
+        std::int64_t value = *word;
+        std::int64_t zeros = 0;
+        while (value % 10 == 0) {
+            value /= 10;
+            ++zeros;
+        }
+        m_mantissa = value;
+        m_exponent += zeros;
+        return;
+    }
     // Count the zeros in one pass: dividing by ten per zero is quadratic in long mantissas.
     const std::string digits = m_mantissa.str();
     const auto zeros = std::int64_t(digits.size() - 1 - digits.find_last_not_of('0'));
@@ -127,8 +208,12 @@ Decimal operator+(const Decimal& a, const Decimal& b) {
     if (b.isZero())
         return a;
     const std::int64_t exponent = std::min(a.m_exponent, b.m_exponent);
-    return Decimal::fromParts(a.m_mantissa * powerOfTen(a.m_exponent - exponent) +
-                                  b.m_mantissa * powerOfTen(b.m_exponent - exponent),
+    // Sums of seconds and of money (a day's lines, a period's days) fit a machine word.
+    if (const std::optional<std::int64_t> sum =
+            wordSum(a.m_mantissa, a.m_exponent - exponent, b.m_mantissa, b.m_exponent - exponent))
+        return Decimal::fromParts(*sum, exponent);
+    return Decimal::fromParts(scaledUp(a.m_mantissa, a.m_exponent - exponent) +
+                                  scaledUp(b.m_mantissa, b.m_exponent - exponent),
                               exponent);
 }
 
@@ -148,7 +233,7 @@ std::optional<Decimal> Decimal::dividedBy(const Decimal& divisor) const {
     // remainder of the integer division only adds less than one unit of the last of them.
     const std::int64_t shift =
         std::max<std::int64_t>(0, kSignificantDigits + 2 + digitCount(by) - digitCount(dividend));
-    const Mantissa quotient = dividend * powerOfTen(shift) / by;
+    const Mantissa quotient = scaledUp(dividend, shift) / by;
     const bool negative = isNegative() != divisor.isNegative();
     return roundedToSignificantDigits(negative ? Mantissa(-quotient) : quotient,
                                       m_exponent - divisor.m_exponent - shift);
@@ -197,8 +282,8 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
     if (signA != signB || signA == 0)
         return signA <=> signB;
     const std::int64_t exponent = std::min(a.m_exponent, b.m_exponent);
-    const Mantissa left = a.m_mantissa * powerOfTen(a.m_exponent - exponent);
-    const Mantissa right = b.m_mantissa * powerOfTen(b.m_exponent - exponent);
+    const Mantissa left = scaledUp(a.m_mantissa, a.m_exponent - exponent);
+    const Mantissa right = scaledUp(b.m_mantissa, b.m_exponent - exponent);
     return left.compare(right) <=> 0;
 }
 

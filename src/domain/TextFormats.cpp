@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace marrowby {
 
@@ -37,10 +38,6 @@ std::optional<QUuid> uuidFromAnyText(QAnyStringView text) {
 
 } // namespace
 
-std::optional<QUuid> uuidFromText(const QString& text) {
-    return uuidFromAnyText(text);
-}
-
 namespace {
 
 // The value of each hexadecimal digit, either case; -1 for any other byte.
@@ -60,10 +57,15 @@ int hexValue(char c) {
     return kHexValues[uchar(c)];
 }
 
+int hexValue(char16_t unit) {
+    return unit < kHexValues.size() ? kHexValues[unit] : -1;
+}
+
 // The form every stored identifier has (36 characters, hyphens after the 8th, 12th, 16th and
-// 20th digit), read directly: a year's reads meet hundreds of thousands of them, and QUuid's
-// general reader costs several times as much. Nothing for any other text.
-std::optional<QUuid> uuidFromCanonicalText(std::string_view bytes) {
+// 20th digit), read directly from UTF-8 bytes or UTF-16 units: a year's reads meet hundreds of
+// thousands of them, and QUuid's general reader costs several times as much. Nothing for any
+// other text.
+template <typename Text> std::optional<QUuid> uuidFromCanonicalText(const Text& bytes) {
     if (bytes.size() != 36 || bytes[8] != '-' || bytes[13] != '-' || bytes[18] != '-' ||
         bytes[23] != '-')
         return std::nullopt;
@@ -84,6 +86,13 @@ std::optional<QUuid> uuidFromCanonicalText(std::string_view bytes) {
 }
 
 } // namespace
+
+std::optional<QUuid> uuidFromText(const QString& text) {
+    if (const std::optional<QUuid> id = uuidFromCanonicalText(std::u16string_view(
+            reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()))))
+        return id;
+    return uuidFromAnyText(text);
+}
 
 std::optional<QUuid> uuidFromUtf8(std::string_view bytes) {
     if (const std::optional<QUuid> id = uuidFromCanonicalText(bytes))

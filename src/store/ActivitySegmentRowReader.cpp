@@ -5,6 +5,7 @@
 #include "store/SegmentBrowserDomainEntity.h"
 #include "store/StoreError.h"
 
+#include <cstring>
 #include <sqlite3.h>
 
 namespace marrowby {
@@ -30,12 +31,22 @@ enum : int {
 };
 } // namespace cell
 
-// A cell's text as SQLite gives it; NULL reads as empty text.
-std::string_view bytesOf(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+// A cell's text as SQLite gives it, nothing for NULL. The text and its length are taken from the
+// cell's value: each sqlite3_column_* call on its own enters the connection's lock and checks for
+// a failed allocation, which over a year's rows and their dozen text cells costs as much as
+// reading the text. The connection is its store thread's alone, as every column call needs, and
+// a text column of a UTF-8 store is read without allocating.
+std::optional<std::string_view> optionalBytesOf(sqlite3_stmt* statement, int column) {
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     if (!text)
-        return std::string_view("");
-    return std::string_view(text, std::size_t(sqlite3_column_bytes(statement, column)));
+        return std::nullopt;
+    return std::string_view(text, std::size_t(sqlite3_value_bytes(value)));
+}
+
+// A cell's text; NULL reads as empty text.
+std::string_view bytesOf(sqlite3_stmt* statement, int column) {
+    return optionalBytesOf(statement, column).value_or(std::string_view(""));
 }
 
 QString textOf(std::string_view bytes) {
@@ -50,7 +61,7 @@ bool isNull(sqlite3_stmt* statement, int column) {
 
 template <typename Value>
 std::optional<Value> ActivitySegmentRowReader::RawColumn<Value>::value(std::string_view bytes) {
-    if (!m_known || std::string_view(m_bytes) != bytes) {
+    if (!m_known || !sameBytes(m_bytes, bytes)) {
         // Decoded as any other text, so bytes that are no raw value stay none.
         m_value = m_recognise(textOf(bytes));
         m_bytes.assign(bytes);
@@ -79,7 +90,13 @@ void ActivitySegmentRowReader::read(sqlite3_stmt* statement, ActivitySegment& se
     auto unreadable = [&](const char* field) {
         return PersistenceError::unreadableRecord(*segmentID, QString::fromLatin1(field));
     };
-    segment.id = *segmentID;
+    // Copied a field at a time: the identifier was just written as two words, and reading it
+    // back whole, across both, stalls the processor at every row.
+    const QUuid& id = *segmentID;
+    segment.id.data1 = id.data1;
+    segment.id.data2 = id.data2;
+    segment.id.data3 = id.data3;
+    std::memcpy(segment.id.data4, id.data4, sizeof id.data4);
 
     segment.start = Instant(sqlite3_column_double(statement, cell::start));
     segment.end = Instant(sqlite3_column_double(statement, cell::end));
@@ -103,26 +120,28 @@ void ActivitySegmentRowReader::read(sqlite3_stmt* statement, ActivitySegment& se
             throw unreadable("gapReason");
     }
 
-    if (!isNull(statement, cell::bundleIdentifier)) {
-        QString bundleIdentifier =
-            m_bundleIdentifiers.text(bytesOf(statement, cell::bundleIdentifier));
+    // The application and title columns are seldom NULL: their text's pointer tells NULL, where
+    // asking the type first would cost a call more per cell. The mostly NULL columns (the
+    // browser domain, the gap reason) are cheaper asked for their type.
+    if (const auto bundleIdentifierBytes = optionalBytesOf(statement, cell::bundleIdentifier)) {
+        QString bundleIdentifier = m_bundleIdentifiers.text(*bundleIdentifierBytes);
+        const auto displayNameBytes = optionalBytesOf(statement, cell::applicationName);
         QString displayName =
-            isNull(statement, cell::applicationName)
-                ? bundleIdentifier
-                : m_applicationNames.text(bytesOf(statement, cell::applicationName));
+            displayNameBytes ? m_applicationNames.text(*displayNameBytes) : bundleIdentifier;
         segment.application =
             ApplicationIdentity{std::move(bundleIdentifier), std::move(displayName)};
     }
 
-    const bool hasContextKind = !isNull(statement, cell::contextKindRaw);
-    if (hasContextKind != !isNull(statement, cell::contextTitle))
+    const auto contextKindBytes = optionalBytesOf(statement, cell::contextKindRaw);
+    const auto titleBytes = optionalBytesOf(statement, cell::contextTitle);
+    if (contextKindBytes.has_value() != titleBytes.has_value())
         throw unreadable("context");
-    if (hasContextKind) {
-        const auto contextKind = m_contextKinds.value(bytesOf(statement, cell::contextKindRaw));
+    if (contextKindBytes) {
+        const auto contextKind = m_contextKinds.value(*contextKindBytes);
         if (!contextKind)
             throw unreadable("contextKind");
         segment.context.kind = *contextKind;
-        segment.context.text = m_titles.text(bytesOf(statement, cell::contextTitle));
+        segment.context.text = m_titles.text(*titleBytes);
     }
 
     segment.timeZone.identifier = m_zones.text(bytesOf(statement, cell::timeZoneIdentifier));

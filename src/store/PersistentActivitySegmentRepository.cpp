@@ -76,6 +76,9 @@ QString segmentBounds() {
                           "AND s.\"start\" < :intervalEnd");
 }
 
+// The longest interval whose segments are read without counting them first.
+constexpr double kUncountedReach = 7 * 24 * 3600.0;
+
 } // namespace
 
 PersistentActivitySegmentRepository::PersistentActivitySegmentRepository(
@@ -168,23 +171,27 @@ PersistentActivitySegmentRepository::segments(DateInterval interval) {
             QStringLiteral("WHERE %1 AND s.\"end\" > :intervalStart ORDER BY s.\"start\"")
                 .arg(segmentBounds()));
         return readTransaction(connection, [&] {
-            const auto countStatement = StoreWorker::cachedStatement(connection, countQuery);
+            QList<ActivitySegment> segments;
+            // A year holds hundreds of thousands of segments: its list is sized once from the
+            // start index alone (an upper bound), instead of growing and moving them repeatedly,
+            // and large enough to ask for huge pages. A few days' segments (Records reads a long
+            // period two days at a time, the review a day) cost less to grow into their list
+            // than to count first, and never make a list that large.
+            if (interval.duration() > kUncountedReach) {
+                const auto countStatement = StoreWorker::cachedStatement(connection, countQuery);
+                // It ends the read reset, so it does not keep the read open past this
+                // transaction.
+                const StoreWorker::ResetOnExit countReset{*countStatement};
+                SQLite::Statement& count = *countStatement;
+                bindInterval(count, interval);
+                if (count.executeStep())
+                    reserveLarge(segments, qsizetype(count.getColumn(0).getInt64()));
+            }
             const auto selectStatement = StoreWorker::cachedRawStatement(connection, selectQuery);
-            // Both end the read reset, so neither keeps the read open past this transaction.
-            const StoreWorker::ResetOnExit countReset{*countStatement};
             const StoreWorker::RawResetOnExit selectReset{selectStatement.get()};
-            // A year holds hundreds of thousands of segments: the list is sized once from the
-            // start index alone (an upper bound), instead of growing and moving them repeatedly.
-            SQLite::Statement& count = *countStatement;
-            bindInterval(count, interval);
-            qsizetype expected = 0;
-            if (count.executeStep())
-                expected = qsizetype(count.getColumn(0).getInt64());
             sqlite3_stmt* select = selectStatement.get();
             bind(connection, select, ":intervalStart", interval.start);
             bind(connection, select, ":intervalEnd", interval.end);
-            QList<ActivitySegment> segments;
-            reserveLarge(segments, expected);
             readSegmentRows(connection, select, segmentColumnCount(), segments);
             // The rows come by start; only ties of start can still be out of order.
             if (!std::is_sorted(segments.begin(), segments.end(),

@@ -27,13 +27,13 @@ std::size_t RepeatedTexts::recentSlot(std::string_view bytes) {
 
 QString RepeatedTexts::text(std::string_view bytes) {
     // The common case, a row repeating the one before, neither copies nor looks anything up.
-    if (m_latest && m_latestBytes == bytes) {
+    if (m_latest && sameBytes(m_latestBytes, bytes)) {
         ++m_repeats;
         return *m_latest;
     }
     if (m_keeping) {
         const Texts::value_type*& recent = m_recent[recentSlot(bytes)];
-        if (recent && std::string_view(recent->first) == bytes) {
+        if (recent && sameBytes(recent->first, bytes)) {
             ++m_repeats;
             return remember(recent->first, recent->second);
         }

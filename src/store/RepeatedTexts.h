@@ -4,11 +4,45 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 namespace marrowby {
+
+// Whether two texts have the same bytes. The texts a read compares row after row are mostly
+// short (raw kinds, zone names, titles): up to sixteen bytes they are compared in two words read
+// from each, overlapping, instead of in a call to memcmp per cell.
+inline bool sameBytes(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    const auto word64 = [](const char* at) {
+        std::uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    const auto word32 = [](const char* at) {
+        std::uint32_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (size > 16)
+        return std::memcmp(x, y, size) == 0;
+    if (size >= 8)
+        return word64(x) == word64(y) && word64(x + size - 8) == word64(y + size - 8);
+    if (size >= 4)
+        return word32(x) == word32(y) && word32(x + size - 4) == word32(y + size - 4);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (x[i] != y[i])
+            return false;
+    }
+    return true;
+}
 
 // One text column read over many rows, where most rows repeat a few values (raw kinds, zone
 // identifiers, application names, titles), often the previous row's: each distinct value is

@@ -52,6 +52,27 @@ void ReviewedSourceSliceEntity::bind(SQLite::Statement& statement, const QString
 
 // Items.
 
+namespace {
+
+// The zone an item's day was lived in, when its identifier names a known zone. Items come a
+// day after another, nearly all in one zone: the zone of the item before is used again for the
+// same identifier, where making one reads the zone's rules (a reviewed work read of a year makes
+// tens of thousands).
+std::optional<QTimeZone> knownZone(const QString& identifier) {
+    thread_local QString lastIdentifier;
+    thread_local std::optional<QTimeZone> lastZone;
+    if (lastZone && identifier == lastIdentifier)
+        return lastZone;
+    const QByteArray id = identifier.toUtf8();
+    if (!isKnownTimeZoneIdentifier(id))
+        return std::nullopt;
+    lastIdentifier = identifier;
+    lastZone = QTimeZone(id);
+    return lastZone;
+}
+
+} // namespace
+
 const EntityDescription& ReviewedWorkItemEntity::description() {
     static const EntityDescription& entity = entityNamed("ReviewedWorkItemEntity");
     return entity;
@@ -125,8 +146,8 @@ ReviewedWorkItemEntity::toDomain(ReviewedItemDisposition disposition,
     const auto origin = fromRawValue<ReviewedItemOrigin>(originRaw);
     if (!origin)
         throw unreadable(QStringLiteral("reviewedItem.origin"));
-    const QByteArray zoneID = dayTimeZoneIdentifier.toUtf8();
-    if (!isKnownTimeZoneIdentifier(zoneID))
+    const std::optional<QTimeZone> zone = knownZone(dayTimeZoneIdentifier);
+    if (!zone)
         throw unreadable(QStringLiteral("reviewedItem.dayTimeZone"));
 
     if (!readSlices)
@@ -141,7 +162,7 @@ ReviewedWorkItemEntity::toDomain(ReviewedItemDisposition disposition,
 
     // The item is checked like a new one, in the calendar of the zone its day was lived in; the
     // constructor also cleans the description.
-    const CalendarContext calendar{QTimeZone(zoneID)};
+    const CalendarContext calendar{*zone};
     try {
         return ReviewedWorkItem(*itemID, LocalDay{Instant(dayStart), dayTimeZoneIdentifier},
                                 Instant(start), Instant(end), *origin,

@@ -1,6 +1,7 @@
 #include "domain/DayRevision.h"
 
 #include <QCryptographicHash>
+#include <bit>
 #include <gtest/gtest.h>
 
 using namespace marrowby;
@@ -112,5 +113,57 @@ TEST(DayRevision, TimesBefore1970KeepTheSignBit) {
     interval.end = Instant::fromUnixSeconds(0.0);
     const QString text = ReviewedDayRevision::canonicalText({interval});
     EXPECT_TRUE(text.contains(QStringLiteral("|start=bff0000000000000|end=0|")))
+        << text.toStdString();
+}
+
+TEST(DayRevision, WritesEveryDigitOfIdentifiersAndTimesInItsPlace) {
+    // Every hexadecimal digit at every place of an identifier and of a time's bit pattern.
+    const char* identifiers[] = {
+        "0123abcd-ef45-6789-a0b1-c2d3e4f56789", "fedcba98-7654-3210-fedc-ba9876543210",
+        "89abcdef-0123-4567-89ab-cdef01234567", "ffffffff-ffff-ffff-ffff-ffffffffffff",
+        "10000000-0001-0001-0100-000000000001"};
+    const double times[] = {1704153600.5, -1704153600.25, 1e-300, 123456789.0123, 0.1};
+    for (const char* identifier : identifiers) {
+        for (const double seconds : times) {
+            SCOPED_TRACE(testing::Message() << identifier << " " << seconds);
+            ReviewedInterval interval = secondExampleInterval();
+            interval.id = uuid(identifier);
+            interval.start = Instant::fromUnixSeconds(seconds);
+            interval.end = Instant::fromUnixSeconds(seconds + 1.0);
+            interval.slices = {{uuid(identifier), interval.start, interval.end}};
+            const QString start =
+                QString::number(std::bit_cast<quint64>(interval.start.unixSeconds()), 16);
+            const QString end =
+                QString::number(std::bit_cast<quint64>(interval.end.unixSeconds()), 16);
+            const QString text = ReviewedDayRevision::canonicalText({interval});
+            EXPECT_TRUE(text.startsWith(QStringLiteral("id=%1|start=%2|end=%3|")
+                                            .arg(QLatin1StringView(identifier), start, end)))
+                << text.toStdString();
+            EXPECT_TRUE(text.endsWith(
+                QStringLiteral("|slices=%1@%2-%3").arg(QLatin1StringView(identifier), start, end)))
+                << text.toStdString();
+        }
+    }
+}
+
+TEST(DayRevision, ContiguousSlicesWriteEveryTimeAsItsOwnText) {
+    // Times with all sixteen digits, with one (zero), and with the sign bit, each where one
+    // slice ends and the next begins.
+    const double bounds[] = {-1.0, 0.0, 0.5, 0.75, 1704153600.0, 1704157200.25};
+    ReviewedInterval interval = secondExampleInterval();
+    interval.origin = ReviewedItemOrigin::observedReviewed;
+    interval.start = Instant::fromUnixSeconds(bounds[0]);
+    interval.end = Instant::fromUnixSeconds(bounds[std::size(bounds) - 1]);
+    QStringList expected;
+    for (std::size_t i = 0; i + 1 < std::size(bounds); ++i) {
+        const QUuid id = uuid("00000000-0000-0000-0000-0000000000f1");
+        interval.slices.append(ReviewedSourceSlice{id, Instant::fromUnixSeconds(bounds[i]),
+                                                   Instant::fromUnixSeconds(bounds[i + 1])});
+        expected.append(QStringLiteral("00000000-0000-0000-0000-0000000000f1@%1-%2")
+                            .arg(QString::number(std::bit_cast<quint64>(bounds[i]), 16),
+                                 QString::number(std::bit_cast<quint64>(bounds[i + 1]), 16)));
+    }
+    const QString text = ReviewedDayRevision::canonicalText({interval});
+    EXPECT_TRUE(text.endsWith(QStringLiteral("|slices=") + expected.join(QLatin1Char(','))))
         << text.toStdString();
 }

@@ -64,6 +64,16 @@ TEST(Decimal, KeepsMoreThanThirtyEightDigitsExactlyThroughTextAndAddition) {
     EXPECT_EQ(textOf(dec("0.1") + dec("0.2")), "0.3");
     EXPECT_EQ(textOf(dec("87.5") - dec("87.50")), "0");
     EXPECT_EQ(textOf(dec("-3") + dec("1.25")), "-1.75");
+    // Where a sum leaves a machine word, in its parts, their scaling or the sum itself.
+    EXPECT_EQ(textOf(dec("9223372036854775807") + dec("1")), "9223372036854775808");
+    EXPECT_EQ(textOf(dec("-9223372036854775807") - dec("2")), "-9223372036854775809");
+    EXPECT_EQ(textOf(dec("4611686018427387904") + dec("4611686018427387904")),
+              "9223372036854775808");
+    EXPECT_EQ(textOf(dec("922337203685477581") + dec("0.1")), "922337203685477581.1");
+    EXPECT_EQ(textOf(dec("1") + dec("0.0000000000000000001")), "1.0000000000000000001");
+    EXPECT_EQ(textOf(dec("1") + dec("0.00000000000000000001")), "1.00000000000000000001");
+    EXPECT_EQ(textOf(dec("123.45") + dec("-123.45")), "0");
+    EXPECT_EQ(textOf(dec("0.25") + dec("0.75")), "1");
 }
 
 TEST(Decimal, WritesPlainTextWithoutExponentOrTrailingZeros) {
@@ -98,6 +108,13 @@ TEST(Decimal, MultipliesAndDividesToThirtyEightSignificantDigitsHalvesAwayFromZe
          "-10000000000000000000000000000000000001"},
         {"10000000000000000000000000000000000000.49", '*', "1",
          "10000000000000000000000000000000000000"},
+        // Just below and at a power of ten, where a value's count of digits changes.
+        {"9999999999999999999999999999999999999.9", '*', "1",
+         "9999999999999999999999999999999999999.9"},
+        {"10000000000000000000000000000000000000.1", '*', "1",
+         "10000000000000000000000000000000000000"},
+        {"99999999999999999999999999999999999999", '*', "99999999999999999999999999999999999999",
+         "9999999999999999999999999999999999999800000000000000000000000000000000000000"},
         {"1", '/', "3", "0.33333333333333333333333333333333333333"},
         {"2", '/', "3", "0.66666666666666666666666666666666666667"},
         {"-2", '/', "3", "-0.66666666666666666666666666666666666667"},

@@ -3,6 +3,8 @@
 #include "support/TestCalendars.h"
 
 #include <gtest/gtest.h>
+#include <string_view>
+#include <vector>
 
 using namespace marrowby;
 using marrowby::test::calendarIn;
@@ -62,6 +64,44 @@ TEST(UuidText, BytesReadAsTheirText) {
     EXPECT_TRUE(uuidFromUtf8(texts[0]).has_value());
     EXPECT_TRUE(uuidFromUtf8(texts[8]).has_value());
     EXPECT_FALSE(uuidFromUtf8(texts[9]).has_value());
+}
+
+// Every byte value, and every UTF-16 unit of the first two planes' edges, in place of every
+// character of a well-formed identifier reads as Qt's reader reads its text: the digits'
+// values and the hyphens' places, in either case, from bytes and from text alike.
+TEST(UuidText, EveryUnitInEveryPlaceReadsAsQtReadsIt) {
+    const QString base = QStringLiteral("0F8FAD5B-D9CB-469F-a165-70867728950e");
+    const auto qtReading = [](const QString& text) -> std::optional<QUuid> {
+        const QUuid id = QUuid::fromString(text);
+        if (id.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
+            return std::nullopt;
+        return id;
+    };
+    std::vector<char16_t> units;
+    for (int unit = 0; unit < 0x180; ++unit)
+        units.push_back(char16_t(unit));
+    // Fullwidth digits and letters, a lone surrogate half, the last unit.
+    for (int unit : {0xFF10, 0xFF21, 0xFF41, 0xD800, 0xFFFF})
+        units.push_back(char16_t(unit));
+    for (qsizetype place = 0; place < base.size(); ++place) {
+        for (char16_t unit : units) {
+            QString text = base;
+            text[place] = QChar(unit);
+            const std::optional<QUuid> expected = qtReading(text);
+            ASSERT_EQ(uuidFromText(text), expected) << place << " " << int(unit);
+            if (unit < 0x80) {
+                const QByteArray bytes = text.toLatin1();
+                ASSERT_EQ(uuidFromUtf8(std::string_view(bytes.constData(), 36)), expected)
+                    << place << " " << int(unit);
+            }
+        }
+        for (int byte = 0x80; byte < 0x100; ++byte) {
+            std::string bytes = base.toStdString();
+            bytes[std::size_t(place)] = char(byte);
+            ASSERT_EQ(uuidFromUtf8(bytes), qtReading(QString::fromUtf8(bytes.data(), 36)))
+                << place << " " << byte;
+        }
+    }
 }
 
 // Identifiers differing in each field, in letters against digits and in the last byte only:

@@ -134,6 +134,30 @@ TEST_F(DayReadingTest, RoundsEachReviewedItemUnderItsPolicy) {
     EXPECT_EQ(trackedSecondsOf(0), Decimal());
     EXPECT_EQ(trackedSecondsOf(-5), Decimal());
     EXPECT_EQ(billedSecondsOf(Decimal(), RoundingPolicy::upToNextSixMinutes), Decimal());
+    // Seconds with a fraction, or beyond a machine word, round as decimals to the same rule.
+    struct Direct {
+        RoundingPolicy policy;
+        const char* tracked;
+        const char* billed;
+    };
+    const Direct direct[] = {
+        {RoundingPolicy::nearestSixMinutes, "179.99", "0"},
+        {RoundingPolicy::nearestSixMinutes, "539.5", "360"},
+        {RoundingPolicy::nearestSixMinutes, "540.5", "720"},
+        {RoundingPolicy::upToNextSixMinutes, "360.001", "720"},
+        {RoundingPolicy::upToNextFifteenMinutes, "0.5", "900"},
+        {RoundingPolicy::nearestFifteenMinutes, "90000000000000000000450",
+         "90000000000000000000900"},
+        {RoundingPolicy::upToNextSixMinutes, "36000000000000000000001", "36000000000000000000360"},
+        {RoundingPolicy::nearestSixMinutes, "3600000000", "3600000000"},
+        {RoundingPolicy::upToNextSixMinutes, "3600000001", "3600000360"},
+    };
+    for (const Direct& d : direct) {
+        SCOPED_TRACE(testing::Message() << rawValue(d.policy).toStdString() << " " << d.tracked);
+        EXPECT_EQ(
+            billedSecondsOf(*Decimal::fromPlainText(QString::fromLatin1(d.tracked)), d.policy),
+            *Decimal::fromPlainText(QString::fromLatin1(d.billed)));
+    }
 }
 
 TEST_F(DayReadingTest, PricesBillableReviewedWorkWithTheHoursBeforeTheRate) {

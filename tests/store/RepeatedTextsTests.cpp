@@ -74,3 +74,24 @@ TEST(RepeatedTexts, RepeatsShareTheFirstDecodedText) {
 }
 
 } // namespace
+
+// Texts of every length up to past the word-sized comparisons, equal and differing in each
+// single byte (also only in a byte that two overlapping words both cover), agree with comparing
+// them as strings.
+TEST(RepeatedTexts, SameBytesAgreesWithStringComparisonAtEveryLengthAndPlace) {
+    const std::string source = "Europe/Berlin applicationAndWindow";
+    for (std::size_t size = 0; size <= 20; ++size) {
+        const std::string a = source.substr(0, size);
+        EXPECT_TRUE(sameBytes(a, std::string(a))) << size;
+        for (std::size_t place = 0; place < size; ++place) {
+            std::string b = a;
+            b[place] = char(b[place] ^ 0x01);
+            EXPECT_FALSE(sameBytes(a, b)) << size << " " << place;
+            b[place] = char(0x80);
+            EXPECT_EQ(sameBytes(a, b), a == b) << size << " " << place;
+        }
+        if (size > 0) {
+            EXPECT_FALSE(sameBytes(a, a.substr(0, size - 1))) << size;
+        }
+    }
+}

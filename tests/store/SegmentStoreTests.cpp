@@ -182,6 +182,8 @@ TEST_F(SegmentStore, SegmentsOfAnyLengthAreReadWhereverTheyOverlap) {
     auto growing = segment(30, 31);
     save(days + QList<ActivitySegment>{week, growing});
 
+    // Longer than a week, a read sizes its list from a count first; shorter, it does not.
+    EXPECT_EQ(read(-2, 24 * 10), (QList<ActivitySegment>{week, days[0], growing} + days.mid(1)));
     EXPECT_EQ(read(24 * 6 + 12, 24 * 6 + 13), (QList<ActivitySegment>{week, days[6]}));
     EXPECT_EQ(read(24 * 7 + 1, 24 * 7 + 9), QList<ActivitySegment>{});
     EXPECT_EQ(read(24 * 9, 24 * 10), QList<ActivitySegment>{days[9]});
@@ -331,8 +333,10 @@ TEST_F(SegmentStore, AReadLeavesNothingOpenWhetherItFailsOrNot) {
         QStringLiteral("UPDATE ActivitySegmentEntity SET kindRaw = '%1' WHERE id = '%2'");
     raw.execute(setKind.arg(QStringLiteral("busy"), uuidText(batch[4].id)));
     EXPECT_ANY_THROW(read(0, 24));
+    EXPECT_ANY_THROW(read(0, 24 * 8));
     raw.execute(setKind.arg(QStringLiteral("work"), uuidText(batch[4].id)));
     EXPECT_EQ(read(0, 24), batch);
+    EXPECT_EQ(read(0, 24 * 8), batch);
     raw.execute(QStringLiteral("UPDATE ActivitySegmentEntity SET contextTitle = 'build'"));
     EXPECT_EQ(read(9, 10).first().context, FocusedContext::windowTitle(QStringLiteral("build")));
 }

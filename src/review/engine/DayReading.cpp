@@ -81,11 +81,14 @@ public:
                                             start - m_longest - 1.0, startsBefore);
         const auto last = std::lower_bound(first, m_order.cend(), end, startsBefore);
         QList<qsizetype> found;
+        found.reserve(last - first);
         for (auto it = first; it != last; ++it) {
             if (m_segments[*it].end > start)
                 found.append(*it);
         }
-        std::sort(found.begin(), found.end());
+        // Already in list order when the list came by start, as the store gives it.
+        if (!std::is_sorted(found.cbegin(), found.cend()))
+            std::sort(found.begin(), found.end());
         QList<ActivitySegment> segments;
         segments.reserve(found.size());
         for (qsizetype index : std::as_const(found)) {

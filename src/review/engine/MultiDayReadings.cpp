@@ -111,11 +111,13 @@ ReviewedWorkTotals combineDayLines(const ReviewedDayReading& reading,
 QList<MergedDayLine> mergedDayLines(const QList<ReviewedDayLine>& lines) {
     QList<MergedDayLine> merged;
     for (const ReviewedDayLine& line : lines) {
+        // The flags first: they are the cheapest to compare and already tell reviewed lines
+        // from the blocks' lines.
         const auto same = std::find_if(merged.begin(), merged.end(), [&](const MergedDayLine& m) {
-            return m.line.clientID == line.clientID && m.line.projectID == line.projectID &&
-                   m.line.clientName == line.clientName && m.line.projectName == line.projectName &&
-                   m.line.isBillable == line.isBillable && m.line.isReviewed == line.isReviewed &&
-                   m.line.amount.has_value() == line.amount.has_value();
+            return m.line.isReviewed == line.isReviewed && m.line.isBillable == line.isBillable &&
+                   m.line.amount.has_value() == line.amount.has_value() &&
+                   m.line.clientID == line.clientID && m.line.projectID == line.projectID &&
+                   m.line.clientName == line.clientName && m.line.projectName == line.projectName;
         });
         if (same == merged.end()) {
             merged.append(MergedDayLine{line, 1});
