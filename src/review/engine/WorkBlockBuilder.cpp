@@ -20,19 +20,16 @@ const ApplicationIdentity& unknownApplication() {
     return application;
 }
 
-std::optional<AttributionAssignment> effectiveAssignment(const WorkBlockSegment& entry) {
-    return entry.review.assignment ? entry.review.assignment : entry.evaluation.assignment;
-}
-
 bool hasConflicts(const WorkBlockSegment& entry) {
     return !entry.evaluation.conflictingRuleIDs.isEmpty();
 }
 
 // Whether two entries agree on everything a block shares: review, effective assignment, rule
-// assignment and whether the rules conflict.
+// assignment and whether the rules conflict. Equal reviews and equal rule assignments make the
+// effective assignments equal, so those are not compared again.
 bool decisionsAgree(const WorkBlockSegment& a, const WorkBlockSegment& b) {
-    return a.review == b.review && effectiveAssignment(a) == effectiveAssignment(b) &&
-           a.evaluation.assignment == b.evaluation.assignment && hasConflicts(a) == hasConflicts(b);
+    return a.review == b.review && a.evaluation.assignment == b.evaluation.assignment &&
+           hasConflicts(a) == hasConflicts(b);
 }
 
 // Sums `duration(item)` per key in order of first appearance and returns the key with the
