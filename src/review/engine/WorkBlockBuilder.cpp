@@ -270,6 +270,12 @@ private:
 
 // One piece of work as the builder groups it.
 struct Piece {
+    // Made where it is kept, from a segment it takes over: a day has thousands of pieces, and
+    // each move of one is a move of every text it carries.
+    Piece(ActivitySegment&& segment, const QUuid& sourceSegmentID,
+          const AttributionEvaluation& evaluation, const SegmentReview& review, qint64 day)
+        : entry{std::move(segment), sourceSegmentID, evaluation, review}, day(day) {}
+
     WorkBlockSegment entry;
     qint64 day = 0; // calendar day of the piece's start
 };
@@ -556,22 +562,20 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
         }
         const SegmentReview review = reviews.value(segment.id, SegmentReview::unreviewed());
         const QUuid segmentID = segment.id;
-        // The whole segment is its only piece, so it is taken (moved) at most once; its texts
-        // stay where they are, as the rule decisions' look-up needs.
-        auto pieceOf = [&](const DateInterval& interval) -> ActivitySegment {
-            if (interval != whole)
-                return derivedPiece(segment, interval);
-            if (owned)
-                return std::move(owned[at]);
-            return segment;
-        };
         for (const DateInterval& interval : pieces) {
-            ActivitySegment pieceSegment = pieceOf(interval);
-            const qint64 day = dayOf(pieceSegment.start);
+            const qint64 day = dayOf(interval.start);
             const qsizetype index = qsizetype(assembly.pieces.size());
-            assembly.pieces.push_back(Piece{
-                WorkBlockSegment{std::move(pieceSegment), segmentID, decision.evaluation, review},
-                day});
+            // The whole segment is its only piece, so it is taken (moved) at most once; its
+            // texts stay where they are, as the rule decisions' look-up needs.
+            if (interval != whole)
+                assembly.pieces.emplace_back(derivedPiece(segment, interval), segmentID,
+                                             decision.evaluation, review, day);
+            else if (owned)
+                assembly.pieces.emplace_back(std::move(owned[at]), segmentID, decision.evaluation,
+                                             review, day);
+            else
+                assembly.pieces.emplace_back(ActivitySegment(segment), segmentID,
+                                             decision.evaluation, review, day);
             if (!current.isEmpty() &&
                 assembly.entry(current.last()).segment.end == interval.start &&
                 assembly.continuesRun(current.last(), index)) {
