@@ -7,6 +7,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <unordered_map>
 #include <vector>
 
@@ -33,10 +34,10 @@ bool decisionsAgree(const WorkBlockSegment& a, const WorkBlockSegment& b) {
 }
 
 // Sums `duration(item)` per key in order of first appearance and returns the key with the
-// largest total, the first met on equal totals; nothing when no item has a key.
-// `keyOf(item)` gives the item's key (an optional, by address: the items keep it) and duration.
+// largest total, the first met on equal totals, where an item keeps it; nothing when no item
+// has a key. `keyOf(item)` gives the item's key (an optional, by address) and duration.
 template <typename Key, typename Items, typename KeyOf>
-std::optional<Key> largestTotal(const Items& items, KeyOf keyOf) {
+const Key* largestTotal(const Items& items, KeyOf keyOf) {
     QVarLengthArray<std::pair<const Key*, double>, 4> totals;
     for (const auto& item : items) {
         const auto [key, duration] = keyOf(item);
@@ -57,24 +58,28 @@ std::optional<Key> largestTotal(const Items& items, KeyOf keyOf) {
             bestTotal = total;
         }
     }
-    return best ? std::optional<Key>(*best) : std::nullopt;
+    return best;
 }
 
+// The application of the entries (kept by one of them) or the "unknown" identity.
 template <typename Entries, typename Get>
-ApplicationIdentity dominantApplicationOf(const Entries& entries, Get get) {
-    const auto best = largestTotal<ApplicationIdentity>(entries, [&](const auto& item) {
-        const ActivitySegment& segment = get(item).segment;
-        return std::pair{&segment.application, segment.duration()};
-    });
+const ApplicationIdentity& dominantApplicationOf(const Entries& entries, Get get) {
+    const ApplicationIdentity* best =
+        largestTotal<ApplicationIdentity>(entries, [&](const auto& item) {
+            const ActivitySegment& segment = get(item).segment;
+            return std::pair{&segment.application, segment.duration()};
+        });
     return best ? *best : unknownApplication();
 }
 
 template <typename Entries, typename Get>
 std::optional<AttributionAssignment> dominantAssignmentOf(const Entries& entries, Get get) {
-    return largestTotal<AttributionAssignment>(entries, [&](const auto& item) {
-        const WorkBlockSegment& entry = get(item);
-        return std::pair{&entry.evaluation.assignment, entry.segment.duration()};
-    });
+    const AttributionAssignment* best =
+        largestTotal<AttributionAssignment>(entries, [&](const auto& item) {
+            const WorkBlockSegment& entry = get(item);
+            return std::pair{&entry.evaluation.assignment, entry.segment.duration()};
+        });
+    return best ? std::optional(*best) : std::nullopt;
 }
 
 template <typename Entries, typename Get>
@@ -280,13 +285,22 @@ struct Piece {
     qint64 day = 0; // calendar day of the piece's start
 };
 
+// Pieces by index. Most runs start with a piece or two and many are folded into a neighbour
+// soon after, so a few indices are kept inline instead of in an allocation of their own.
+using PieceIndices = boost::container::small_vector<qsizetype, 4>;
+
 // A run refers to pieces by index; `entries` become the lineage, `explanation` decides the
 // attribution and review. Neither is ever empty.
+void appendIndices(PieceIndices& to, const PieceIndices& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
+
 struct Run {
-    QList<qsizetype> entries;
-    QList<qsizetype> explanation;
-    // The dominant application of `entries`, once asked for; cleared whenever they change.
-    mutable std::optional<ApplicationIdentity> dominant;
+    PieceIndices entries;
+    PieceIndices explanation;
+    // The dominant application of `entries` (kept by one of their pieces), once asked for;
+    // cleared whenever they change.
+    mutable const ApplicationIdentity* dominant = nullptr;
 };
 
 class RunAssembly {
@@ -295,11 +309,11 @@ public:
     std::vector<Run> runs;
 
     const WorkBlockSegment& entry(qsizetype index) const { return pieces[size_t(index)].entry; }
-    Instant firstStart(const Run& run) const { return entry(run.entries.first()).segment.start; }
-    Instant lastEnd(const Run& run) const { return entry(run.entries.last()).segment.end; }
+    Instant firstStart(const Run& run) const { return entry(run.entries.front()).segment.start; }
+    Instant lastEnd(const Run& run) const { return entry(run.entries.back()).segment.end; }
     double duration(const Run& run) const { return lastEnd(run) - firstStart(run); }
-    qint64 firstDay(const Run& run) const { return pieces[size_t(run.entries.first())].day; }
-    const WorkBlockSegment& lead(const Run& run) const { return entry(run.explanation.first()); }
+    qint64 firstDay(const Run& run) const { return pieces[size_t(run.entries.front())].day; }
+    const WorkBlockSegment& lead(const Run& run) const { return entry(run.explanation.front()); }
     bool isShort(const Run& run) const { return duration(run) < WorkBlockBuilder::kShortRunLimit; }
     bool isBrief(const Run& run) const {
         const SegmentReview& review = lead(run).review;
@@ -307,15 +321,12 @@ public:
                duration(run) < WorkBlockBuilder::kBriefActivityLimit;
     }
 
+    // While the pieces stay where they are.
     const ApplicationIdentity& dominantApplication(const Run& run) const {
         if (!run.dominant)
-            run.dominant = dominantApplication(run.entries);
+            run.dominant = &dominantApplicationOf(
+                run.entries, [&](qsizetype i) -> const WorkBlockSegment& { return entry(i); });
         return *run.dominant;
-    }
-
-    ApplicationIdentity dominantApplication(const QList<qsizetype>& entries) const {
-        return dominantApplicationOf(
-            entries, [&](qsizetype i) -> const WorkBlockSegment& { return entry(i); });
     }
 
     // Whether the next piece of work carries on the current run (the caller has checked that
@@ -335,23 +346,23 @@ public:
     // Adds `more` to the run's entries, both in lineage order (start, end, then identifier text),
     // and keeps the whole in that order; on equal keys the run's own come first, as a stable sort
     // of the two one after the other would leave them.
-    void mergeEntries(Run& run, const QList<qsizetype>& more) const {
-        QList<qsizetype>& entries = run.entries;
-        run.dominant.reset();
+    void mergeEntries(Run& run, const PieceIndices& more) const {
+        PieceIndices& entries = run.entries;
+        run.dominant = nullptr;
         const auto less = [&](qsizetype a, qsizetype b) {
             return timedMembersLess(entry(a).segment, entry(b).segment);
         };
         // Runs mostly take in a neighbour that lies wholly after or before them.
-        if (more.isEmpty() || entries.isEmpty() || !less(more.first(), entries.last())) {
-            entries.append(more);
+        if (more.empty() || entries.empty() || !less(more.front(), entries.back())) {
+            entries.insert(entries.end(), more.begin(), more.end());
             return;
         }
-        if (less(more.last(), entries.first())) {
-            entries = more + entries;
+        if (less(more.back(), entries.front())) {
+            entries.insert(entries.begin(), more.begin(), more.end());
             return;
         }
-        const qsizetype middle = entries.size();
-        entries.append(more);
+        const auto middle = std::ptrdiff_t(entries.size());
+        entries.insert(entries.end(), more.begin(), more.end());
         std::inplace_merge(entries.begin(), entries.begin() + middle, entries.end(), less);
     }
 
@@ -368,7 +379,7 @@ public:
     // block's lineage once nothing else needs them.
     WorkBlock takeBlock(const Run& run) {
         WorkBlock block;
-        const WorkBlockSegment& first = entry(run.entries.first());
+        const WorkBlockSegment& first = entry(run.entries.front());
         block.id = first.segment.id;
         block.start = first.segment.start;
         block.end = lastEnd(run);
@@ -376,7 +387,7 @@ public:
         block.attribution = blockAttributionOf(
             run.explanation, [&](qsizetype i) -> const WorkBlockSegment& { return entry(i); });
         block.review = lead(run).review;
-        block.lineage.reserve(run.entries.size());
+        block.lineage.reserve(qsizetype(run.entries.size()));
         for (qsizetype i : run.entries) {
             if (entry(i).segment.evidence == ContextEvidence::applicationOnly)
                 ++block.reducedContextSegmentCount;
@@ -438,7 +449,7 @@ private:
             if (kept == 0 || !canJoinRuns(runs[kept - 1], runs[i]))
                 return false;
             mergeEntries(runs[kept - 1], runs[i].entries);
-            runs[kept - 1].explanation.append(runs[i].explanation);
+            appendIndices(runs[kept - 1].explanation, runs[i].explanation);
             return true;
         });
     }
@@ -457,7 +468,7 @@ private:
                        firstStart(runs[i]) == lastEnd(chain) &&
                        firstDay(runs[i]) == firstDay(chain)) {
                     mergeEntries(chain, runs[i].entries);
-                    chain.explanation.append(runs[i].explanation);
+                    appendIndices(chain.explanation, runs[i].explanation);
                     ++i;
                 }
             }
@@ -512,10 +523,10 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
     RuleMemo& decisions = memo ? *memo : ownMemo.emplace();
     decisions.m_decisions->adopt(m_engine, m_exclusion);
     RuleDecisions decide(m_engine, m_exclusion, *decisions.m_decisions);
-    QList<qsizetype> current;
+    PieceIndices current;
     auto closeRun = [&] {
-        if (!current.isEmpty()) {
-            assembly.runs.push_back(Run{current, current, std::nullopt});
+        if (!current.empty()) {
+            assembly.runs.push_back(Run{current, current, nullptr});
             current.clear();
         }
     };
@@ -576,13 +587,12 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
             else
                 assembly.pieces.emplace_back(ActivitySegment(segment), segmentID,
                                              decision.evaluation, review, day);
-            if (!current.isEmpty() &&
-                assembly.entry(current.last()).segment.end == interval.start &&
-                assembly.continuesRun(current.last(), index)) {
-                current.append(index);
+            if (!current.empty() && assembly.entry(current.back()).segment.end == interval.start &&
+                assembly.continuesRun(current.back(), index)) {
+                current.push_back(index);
             } else {
                 closeRun();
-                current.append(index);
+                current.push_back(index);
             }
         }
     }
@@ -592,7 +602,7 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
 
     for (const Run& run : std::as_const(assembly.runs)) {
         if (assembly.isBrief(run)) {
-            const WorkBlockSegment& first = assembly.entry(run.entries.first());
+            const WorkBlockSegment& first = assembly.entry(run.entries.front());
             result.briefActivities.append(
                 BriefActivity{first.segment.id, first.segment.start, assembly.lastEnd(run)});
         } else {
