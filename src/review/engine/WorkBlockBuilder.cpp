@@ -291,8 +291,11 @@ using PieceIndices = boost::container::small_vector<qsizetype, 4>;
 
 // A run refers to pieces by index; `entries` become the lineage, `explanation` decides the
 // attribution and review. Neither is ever empty.
+// One at a time: mostly one or two, which the general insertion takes far longer over.
 void appendIndices(PieceIndices& to, const PieceIndices& more) {
-    to.insert(to.end(), more.begin(), more.end());
+    to.reserve(to.size() + more.size());
+    for (qsizetype index : more)
+        to.push_back(index);
 }
 
 struct Run {
@@ -354,7 +357,7 @@ public:
         };
         // Runs mostly take in a neighbour that lies wholly after or before them.
         if (more.empty() || entries.empty() || !less(more.front(), entries.back())) {
-            entries.insert(entries.end(), more.begin(), more.end());
+            appendIndices(entries, more);
             return;
         }
         if (less(more.back(), entries.front())) {
@@ -362,7 +365,7 @@ public:
             return;
         }
         const auto middle = std::ptrdiff_t(entries.size());
-        entries.insert(entries.end(), more.begin(), more.end());
+        appendIndices(entries, more);
         std::inplace_merge(entries.begin(), entries.begin() + middle, entries.end(), less);
     }
 
@@ -518,6 +521,8 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
     Result result;
     RunAssembly assembly;
     assembly.pieces.reserve(size_t(stitching.stitched.size()));
+    // Most segments make one piece, and every run has a piece.
+    assembly.runs.reserve(size_t(stitching.stitched.size()));
     DayNumbers dayOf(m_calendarContext);
     std::optional<RuleMemo> ownMemo;
     RuleMemo& decisions = memo ? *memo : ownMemo.emplace();
@@ -526,7 +531,9 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
     PieceIndices current;
     auto closeRun = [&] {
         if (!current.empty()) {
-            assembly.runs.push_back(Run{current, current, nullptr});
+            Run& run = assembly.runs.emplace_back();
+            run.entries = current;
+            run.explanation = current;
             current.clear();
         }
     };
