@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <boost/container/small_vector.hpp>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -86,10 +87,24 @@ template <typename Entries, typename Get>
 AttributionEvaluation blockAttributionOf(const Entries& explanation, Get get) {
     AttributionEvaluation attribution;
     attribution.assignment = dominantAssignmentOf(explanation, get);
-    // A long block lists the same rules piece after piece: the sets answer "seen before?".
+    // A long block lists the same rules piece after piece. A block mostly names a few rules,
+    // and a search of so short a list is quicker than making a set; past that, a set beside the
+    // list answers "seen before?".
+    constexpr qsizetype kSearched = 16;
     QSet<QUuid> supporting;
     QSet<QUuid> conflicting;
     auto appendOnce = [](QList<QUuid>& list, QSet<QUuid>& listed, const QUuid& id) {
+        if (list.size() < kSearched) {
+            // An identifier is 16 bytes with nothing between its fields.
+            const auto same = [&](const QUuid& listedID) {
+                return std::memcmp(&listedID, &id, sizeof(QUuid)) == 0;
+            };
+            if (std::none_of(list.cbegin(), list.cend(), same))
+                list.append(id);
+            return;
+        }
+        if (listed.isEmpty())
+            listed = QSet<QUuid>(list.cbegin(), list.cend());
         if (!listed.contains(id)) {
             listed.insert(id);
             list.append(id);
