@@ -22,16 +22,15 @@ const ApplicationIdentity& unknownApplication() {
     return application;
 }
 
-bool hasConflicts(const WorkBlockSegment& entry) {
-    return !entry.evaluation.conflictingRuleIDs.isEmpty();
-}
+// What the grouping reads of a piece of work, wherever the piece is kept.
+struct PieceFacts {
+    const std::optional<ApplicationIdentity>& application;
+    double duration;
+    const AttributionEvaluation& evaluation;
+};
 
-// Whether two entries agree on everything a block shares: review, effective assignment, rule
-// assignment and whether the rules conflict. Equal reviews and equal rule assignments make the
-// effective assignments equal, so those are not compared again.
-bool decisionsAgree(const WorkBlockSegment& a, const WorkBlockSegment& b) {
-    return a.review == b.review && a.evaluation.assignment == b.evaluation.assignment &&
-           hasConflicts(a) == hasConflicts(b);
+PieceFacts factsOf(const WorkBlockSegment& entry) {
+    return {entry.segment.application, entry.segment.duration(), entry.evaluation};
 }
 
 // Sums `duration(item)` per key in order of first appearance and returns the key with the
@@ -67,8 +66,8 @@ template <typename Entries, typename Get>
 const ApplicationIdentity& dominantApplicationOf(const Entries& entries, Get get) {
     const ApplicationIdentity* best =
         largestTotal<ApplicationIdentity>(entries, [&](const auto& item) {
-            const ActivitySegment& segment = get(item).segment;
-            return std::pair{&segment.application, segment.duration()};
+            const PieceFacts facts = get(item);
+            return std::pair{&facts.application, facts.duration};
         });
     return best ? *best : unknownApplication();
 }
@@ -77,8 +76,8 @@ template <typename Entries, typename Get>
 std::optional<AttributionAssignment> dominantAssignmentOf(const Entries& entries, Get get) {
     const AttributionAssignment* best =
         largestTotal<AttributionAssignment>(entries, [&](const auto& item) {
-            const WorkBlockSegment& entry = get(item);
-            return std::pair{&entry.evaluation.assignment, entry.segment.duration()};
+            const PieceFacts facts = get(item);
+            return std::pair{&facts.evaluation.assignment, facts.duration};
         });
     return best ? std::optional(*best) : std::nullopt;
 }
@@ -288,17 +287,30 @@ private:
     qint64 m_day = 0;
 };
 
-// One piece of work as the builder groups it.
+// One piece of work as the builder groups it: the whole of a segment or a piece cut from one.
+// The segment stays in the stitched list until the piece's block takes it, so the grouping
+// moves only these few facts around.
 struct Piece {
-    // Made where it is kept, from a segment it takes over: a day has thousands of pieces, and
-    // each move of one is a move of every text it carries.
-    Piece(ActivitySegment&& segment, const QUuid& sourceSegmentID,
-          const AttributionEvaluation& evaluation, const SegmentReview& review, qint64 day)
-        : entry{std::move(segment), sourceSegmentID, evaluation, review}, day(day) {}
+    QUuid id; // the segment's, or the cut piece's derived identifier
+    Instant start;
+    Instant end;
+    qint64 day = 0;   // calendar day of the piece's start
+    qsizetype at = 0; // the segment in the stitched list
+    bool isWhole = true;
+    const std::optional<ApplicationIdentity>* application = nullptr; // the segment's
+    const AttributionEvaluation* evaluation = nullptr; // the rules' decision on the segment
+    SegmentReview review;
 
-    WorkBlockSegment entry;
-    qint64 day = 0; // calendar day of the piece's start
+    PieceFacts facts() const { return {*application, end - start, *evaluation}; }
 };
+
+// Whether two pieces agree on everything a block shares: review, effective assignment, rule
+// assignment and whether the rules conflict. Equal reviews and equal rule assignments make the
+// effective assignments equal, so those are not compared again.
+bool decisionsAgree(const Piece& a, const Piece& b) {
+    return a.review == b.review && a.evaluation->assignment == b.evaluation->assignment &&
+           a.evaluation->conflictingRuleIDs.isEmpty() == b.evaluation->conflictingRuleIDs.isEmpty();
+}
 
 // Pieces by index. Most runs start with a piece or two and many are folded into a neighbour
 // soon after, so a few indices are kept inline instead of in an allocation of their own.
@@ -323,15 +335,21 @@ struct Run {
 
 class RunAssembly {
 public:
+    // `owned` is the stitched list's data when the build may take its segments over.
+    RunAssembly(const QList<ActivitySegment>& stitched, ActivitySegment* owned)
+        : stitched(stitched), owned(owned) {}
+
+    const QList<ActivitySegment>& stitched;
+    ActivitySegment* const owned;
     std::vector<Piece> pieces;
     std::vector<Run> runs;
 
-    const WorkBlockSegment& entry(qsizetype index) const { return pieces[size_t(index)].entry; }
-    Instant firstStart(const Run& run) const { return entry(run.entries.front()).segment.start; }
-    Instant lastEnd(const Run& run) const { return entry(run.entries.back()).segment.end; }
+    const Piece& entry(qsizetype index) const { return pieces[size_t(index)]; }
+    Instant firstStart(const Run& run) const { return entry(run.entries.front()).start; }
+    Instant lastEnd(const Run& run) const { return entry(run.entries.back()).end; }
     double duration(const Run& run) const { return lastEnd(run) - firstStart(run); }
-    qint64 firstDay(const Run& run) const { return pieces[size_t(run.entries.front())].day; }
-    const WorkBlockSegment& lead(const Run& run) const { return entry(run.explanation.front()); }
+    qint64 firstDay(const Run& run) const { return entry(run.entries.front()).day; }
+    const Piece& lead(const Run& run) const { return entry(run.explanation.front()); }
     bool isShort(const Run& run) const { return duration(run) < WorkBlockBuilder::kShortRunLimit; }
     bool isBrief(const Run& run) const {
         const SegmentReview& review = lead(run).review;
@@ -342,18 +360,17 @@ public:
     // While the pieces stay where they are.
     const ApplicationIdentity& dominantApplication(const Run& run) const {
         if (!run.dominant)
-            run.dominant = &dominantApplicationOf(
-                run.entries, [&](qsizetype i) -> const WorkBlockSegment& { return entry(i); });
+            run.dominant =
+                &dominantApplicationOf(run.entries, [&](qsizetype i) { return entry(i).facts(); });
         return *run.dominant;
     }
 
     // Whether the next piece of work carries on the current run (the caller has checked that
     // the two touch). Context changes inside one application carry on.
     bool continuesRun(qsizetype previous, qsizetype next) const {
-        const WorkBlockSegment& a = entry(previous);
-        const WorkBlockSegment& b = entry(next);
-        return pieces[size_t(previous)].day == pieces[size_t(next)].day &&
-               a.segment.application == b.segment.application && decisionsAgree(a, b);
+        const Piece& a = entry(previous);
+        const Piece& b = entry(next);
+        return a.day == b.day && *a.application == *b.application && decisionsAgree(a, b);
     }
 
     bool canJoinRuns(const Run& a, const Run& b) const {
@@ -368,7 +385,7 @@ public:
         PieceIndices& entries = run.entries;
         run.dominant = nullptr;
         const auto less = [&](qsizetype a, qsizetype b) {
-            return timedMembersLess(entry(a).segment, entry(b).segment);
+            return timedMembersLess(entry(a), entry(b));
         };
         // Runs mostly take in a neighbour that lies wholly after or before them.
         if (more.empty() || entries.empty() || !less(more.front(), entries.back())) {
@@ -393,23 +410,36 @@ public:
         chainBriefRuns();
     }
 
-    // The run's block. Every piece belongs to exactly one run, so the pieces move into the
-    // block's lineage once nothing else needs them.
+    // The run's block. Every piece belongs to exactly one run and a whole segment is one piece,
+    // so a whole segment moves into the block's lineage once nothing else needs it; a cut piece
+    // is a copy of its segment's part.
     WorkBlock takeBlock(const Run& run) {
         WorkBlock block;
-        const WorkBlockSegment& first = entry(run.entries.front());
-        block.id = first.segment.id;
-        block.start = first.segment.start;
+        const Piece& first = entry(run.entries.front());
+        block.id = first.id;
+        block.start = first.start;
         block.end = lastEnd(run);
         block.application = dominantApplication(run);
-        block.attribution = blockAttributionOf(
-            run.explanation, [&](qsizetype i) -> const WorkBlockSegment& { return entry(i); });
+        block.attribution =
+            blockAttributionOf(run.explanation, [&](qsizetype i) { return entry(i).facts(); });
         block.review = lead(run).review;
         block.lineage.reserve(qsizetype(run.entries.size()));
         for (qsizetype i : run.entries) {
-            if (entry(i).segment.evidence == ContextEvidence::applicationOnly)
+            const Piece& piece = entry(i);
+            const ActivitySegment& segment = stitched[piece.at];
+            if (segment.evidence == ContextEvidence::applicationOnly)
                 ++block.reducedContextSegmentCount;
-            block.lineage.append(std::move(pieces[size_t(i)].entry));
+            const QUuid segmentID = segment.id;
+            if (!piece.isWhole)
+                block.lineage.emplaceBack(
+                    WorkBlockBuilder::derivedPiece(segment, {piece.start, piece.end}), segmentID,
+                    *piece.evaluation, piece.review);
+            else if (owned)
+                block.lineage.emplaceBack(std::move(owned[piece.at]), segmentID, *piece.evaluation,
+                                          piece.review);
+            else
+                block.lineage.emplaceBack(ActivitySegment(segment), segmentID, *piece.evaluation,
+                                          piece.review);
         }
         return block;
     }
@@ -524,17 +554,20 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
                                                      const QList<ReviewedWorkItem>& reviewedItems,
                                                      RuleMemo* memo) const {
     StitchedSegments stitching = stitchInterruptions(std::move(segments), m_ownBundleIdentifier);
-    // A list no one else holds gives its segments up: one that becomes a piece whole moves into
-    // it. A shared one (the caller's) is only read.
+    // A list no one else holds gives its segments up: one that is a piece whole moves into its
+    // block. A shared one (the caller's) is only read. Either way the segments stay in place
+    // while runs are formed, so the pieces refer to their texts, as the rule decisions' look-up
+    // does.
     ActivitySegment* const owned =
         stitching.stitched.isDetached() ? stitching.stitched.data() : nullptr;
+    const QList<ActivitySegment>& stitched = std::as_const(stitching.stitched);
     QSet<QUuid> absorbedIDs;
     for (const ActivitySegment& segment : stitching.absorbed)
         absorbedIDs.insert(segment.id);
     const QList<DateInterval> coverage = reviewedCoverage(reviewedItems);
 
     Result result;
-    RunAssembly assembly;
+    RunAssembly assembly(stitched, owned);
     assembly.pieces.reserve(size_t(stitching.stitched.size()));
     // Most segments make one piece, and every run has a piece.
     assembly.runs.reserve(size_t(stitching.stitched.size()));
@@ -554,7 +587,7 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
     };
 
     for (qsizetype at = 0; at < stitching.stitched.size(); ++at) {
-        const ActivitySegment& segment = std::as_const(stitching.stitched)[at];
+        const ActivitySegment& segment = stitched[at];
         const DateInterval whole{segment.start, segment.end};
         if (absorbedIDs.contains(segment.id)) {
             closeRun();
@@ -594,22 +627,14 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
             continue;
         }
         const SegmentReview review = reviews.value(segment.id, SegmentReview::unreviewed());
-        const QUuid segmentID = segment.id;
         for (const DateInterval& interval : pieces) {
-            const qint64 day = dayOf(interval.start);
             const qsizetype index = qsizetype(assembly.pieces.size());
-            // The whole segment is its only piece, so it is taken (moved) at most once; its
-            // texts stay where they are, as the rule decisions' look-up needs.
-            if (interval != whole)
-                assembly.pieces.emplace_back(derivedPiece(segment, interval), segmentID,
-                                             decision.evaluation, review, day);
-            else if (owned)
-                assembly.pieces.emplace_back(std::move(owned[at]), segmentID, decision.evaluation,
-                                             review, day);
-            else
-                assembly.pieces.emplace_back(ActivitySegment(segment), segmentID,
-                                             decision.evaluation, review, day);
-            if (!current.empty() && assembly.entry(current.back()).segment.end == interval.start &&
+            const bool isWhole = interval == whole;
+            assembly.pieces.push_back(Piece{
+                isWhole ? segment.id : stableDerivedID(segment.id, interval.start, interval.end),
+                interval.start, interval.end, dayOf(interval.start), at, isWhole,
+                &segment.application, &decision.evaluation, review});
+            if (!current.empty() && assembly.entry(current.back()).end == interval.start &&
                 assembly.continuesRun(current.back(), index)) {
                 current.push_back(index);
             } else {
@@ -624,9 +649,9 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
 
     for (const Run& run : std::as_const(assembly.runs)) {
         if (assembly.isBrief(run)) {
-            const WorkBlockSegment& first = assembly.entry(run.entries.front());
+            const Piece& first = assembly.entry(run.entries.front());
             result.briefActivities.append(
-                BriefActivity{first.segment.id, first.segment.start, assembly.lastEnd(run)});
+                BriefActivity{first.id, first.start, assembly.lastEnd(run)});
         } else {
             result.blocks.append(assembly.takeBlock(run));
         }
@@ -637,20 +662,17 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
 }
 
 ApplicationIdentity WorkBlockBuilder::dominantApplication(const QList<WorkBlockSegment>& entries) {
-    return dominantApplicationOf(
-        entries, [](const WorkBlockSegment& e) -> const WorkBlockSegment& { return e; });
+    return dominantApplicationOf(entries, factsOf);
 }
 
 std::optional<AttributionAssignment>
 WorkBlockBuilder::dominantAssignment(const QList<WorkBlockSegment>& explanation) {
-    return dominantAssignmentOf(
-        explanation, [](const WorkBlockSegment& e) -> const WorkBlockSegment& { return e; });
+    return dominantAssignmentOf(explanation, factsOf);
 }
 
 AttributionEvaluation
 WorkBlockBuilder::blockAttribution(const QList<WorkBlockSegment>& explanation) {
-    return blockAttributionOf(
-        explanation, [](const WorkBlockSegment& e) -> const WorkBlockSegment& { return e; });
+    return blockAttributionOf(explanation, factsOf);
 }
 
 ActivitySegment WorkBlockBuilder::derivedPiece(const ActivitySegment& segment,
