@@ -316,15 +316,15 @@ bool decisionsAgree(const Piece& a, const Piece& b) {
 // soon after, so a few indices are kept inline instead of in an allocation of their own.
 using PieceIndices = boost::container::small_vector<qsizetype, 4>;
 
-// A run refers to pieces by index; `entries` become the lineage, `explanation` decides the
-// attribution and review. Neither is ever empty.
-// One at a time: mostly one or two, which the general insertion takes far longer over.
+// One at a time: mostly one or two, which the general insertion and even sizing the list first
+// take far longer over.
 void appendIndices(PieceIndices& to, const PieceIndices& more) {
-    to.reserve(to.size() + more.size());
     for (qsizetype index : more)
         to.push_back(index);
 }
 
+// A run refers to pieces by index; `entries` become the lineage, `explanation` decides the
+// attribution and review. Neither is ever empty.
 struct Run {
     PieceIndices entries;
     PieceIndices explanation;
