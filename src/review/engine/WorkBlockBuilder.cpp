@@ -580,8 +580,8 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
     auto closeRun = [&] {
         if (!current.empty()) {
             Run& run = assembly.runs.emplace_back();
-            run.entries = current;
-            run.explanation = current;
+            appendIndices(run.entries, current);
+            appendIndices(run.explanation, current);
             current.clear();
         }
     };
