@@ -330,6 +330,34 @@ TEST_F(WorkBlockBuilderTest, DominantAssignmentAndAttributionOfAnExplanation) {
               std::nullopt);
 }
 
+// A long block may name many rules, each many times: each is listed once, in order of first
+// appearance, however many the block names.
+TEST_F(WorkBlockBuilderTest, BlockAttributionListsEachOfManyRulesOnce) {
+    for (const int distinct : {3, 16, 17, 40}) {
+        SCOPED_TRACE(distinct);
+        QList<WorkBlockSegment> explanation;
+        QList<QUuid> winners;
+        QList<QUuid> conflicting;
+        for (int k = 0; k < 3 * distinct; ++k) {
+            WorkBlockSegment entry;
+            entry.segment = work(id(1), kA, 10.0 * k, 10.0 * k + 10);
+            entry.evaluation.assignment = toP2;
+            entry.evaluation.winningRuleID = id(0x1000 + k % distinct);
+            entry.evaluation.supportingRuleIDs = {*entry.evaluation.winningRuleID};
+            entry.evaluation.conflictingRuleIDs = {id(0x3000 + (distinct - 1 - k % distinct))};
+            if (k < distinct) {
+                winners << *entry.evaluation.winningRuleID;
+                conflicting << entry.evaluation.conflictingRuleIDs.first();
+            }
+            explanation << entry;
+        }
+        const AttributionEvaluation attribution = WorkBlockBuilder::blockAttribution(explanation);
+        EXPECT_EQ(attribution.winningRuleID, id(0x1000));
+        EXPECT_EQ(attribution.supportingRuleIDs, winners);
+        EXPECT_EQ(attribution.conflictingRuleIDs, conflicting);
+    }
+}
+
 TEST_F(WorkBlockBuilderTest, ReducedContextCountAndEmptyInput) {
     ActivitySegment bare = work(id(1), kA, 0, 300);
     ActivitySegment titled = work(id(2), kA, 300, 600, QStringLiteral("Plan"));

@@ -5,6 +5,7 @@
 #include "domain/TimedOrder.h"
 #include "review/engine/StableDerivedID.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace marrowby {
@@ -242,23 +243,26 @@ StitchedSegments stitchInterruptions(QList<ActivitySegment> segments,
     if (!std::is_sorted(segments.cbegin(), segments.cend(), segmentPrecedes))
         std::stable_sort(segments.begin(), segments.end(), segmentPrecedes);
     // Without interruptions and session-ending time there is nothing to rewrite. Segments read
-    // from the store share each repeated identifier's text, and a run of them mostly has one
-    // application: a text where the latest ordinary one was (the list keeps it alive, so no
-    // other text can be there) is ordinary too, without looking it up again.
-    const QChar* ordinaryCharacters = nullptr;
-    qsizetype ordinarySize = -1;
+    // from the store share each repeated identifier's text, and a day switches between a few
+    // applications: a text where an ordinary one already met is (the list keeps it alive, so no
+    // other text can be there) is ordinary too, without looking it up again. A few dozen are
+    // remembered, so texts that are not shared cost a short search at most.
+    constexpr qsizetype kRemembered = 32;
+    QVarLengthArray<std::pair<const QChar*, qsizetype>, kRemembered> ordinaryTexts;
     const bool rewritesNothing =
         std::none_of(segments.cbegin(), segments.cend(), [&](const ActivitySegment& segment) {
             if (segment.kind != ActivityKind::work || !segment.application)
                 return false;
             const QString& identifier = segment.application->bundleIdentifier;
-            if (identifier.constData() == ordinaryCharacters && identifier.size() == ordinarySize)
+            const std::pair text{identifier.constData(), identifier.size()};
+            if (std::find(ordinaryTexts.cbegin(), ordinaryTexts.cend(), text) !=
+                ordinaryTexts.cend())
                 return false;
             if (interruptionKind(segment.application, ownBundleIdentifier) !=
                 InterruptionKind::ordinary)
                 return true;
-            ordinaryCharacters = identifier.constData();
-            ordinarySize = identifier.size();
+            if (ordinaryTexts.size() < kRemembered)
+                ordinaryTexts.append(text);
             return false;
         });
     if (rewritesNothing)

@@ -7,6 +7,8 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -20,26 +22,22 @@ const ApplicationIdentity& unknownApplication() {
     return application;
 }
 
-std::optional<AttributionAssignment> effectiveAssignment(const WorkBlockSegment& entry) {
-    return entry.review.assignment ? entry.review.assignment : entry.evaluation.assignment;
-}
+// What the grouping reads of a piece of work, wherever the piece is kept.
+struct PieceFacts {
+    const std::optional<ApplicationIdentity>& application;
+    double duration;
+    const AttributionEvaluation& evaluation;
+};
 
-bool hasConflicts(const WorkBlockSegment& entry) {
-    return !entry.evaluation.conflictingRuleIDs.isEmpty();
-}
-
-// Whether two entries agree on everything a block shares: review, effective assignment, rule
-// assignment and whether the rules conflict.
-bool decisionsAgree(const WorkBlockSegment& a, const WorkBlockSegment& b) {
-    return a.review == b.review && effectiveAssignment(a) == effectiveAssignment(b) &&
-           a.evaluation.assignment == b.evaluation.assignment && hasConflicts(a) == hasConflicts(b);
+PieceFacts factsOf(const WorkBlockSegment& entry) {
+    return {entry.segment.application, entry.segment.duration(), entry.evaluation};
 }
 
 // Sums `duration(item)` per key in order of first appearance and returns the key with the
-// largest total, the first met on equal totals; nothing when no item has a key.
-// `keyOf(item)` gives the item's key (an optional, by address: the items keep it) and duration.
+// largest total, the first met on equal totals, where an item keeps it; nothing when no item
+// has a key. `keyOf(item)` gives the item's key (an optional, by address) and duration.
 template <typename Key, typename Items, typename KeyOf>
-std::optional<Key> largestTotal(const Items& items, KeyOf keyOf) {
+const Key* largestTotal(const Items& items, KeyOf keyOf) {
     QVarLengthArray<std::pair<const Key*, double>, 4> totals;
     for (const auto& item : items) {
         const auto [key, duration] = keyOf(item);
@@ -60,34 +58,52 @@ std::optional<Key> largestTotal(const Items& items, KeyOf keyOf) {
             bestTotal = total;
         }
     }
-    return best ? std::optional<Key>(*best) : std::nullopt;
+    return best;
 }
 
+// The application of the entries (kept by one of them) or the "unknown" identity.
 template <typename Entries, typename Get>
-ApplicationIdentity dominantApplicationOf(const Entries& entries, Get get) {
-    const auto best = largestTotal<ApplicationIdentity>(entries, [&](const auto& item) {
-        const ActivitySegment& segment = get(item).segment;
-        return std::pair{&segment.application, segment.duration()};
-    });
+const ApplicationIdentity& dominantApplicationOf(const Entries& entries, Get get) {
+    const ApplicationIdentity* best =
+        largestTotal<ApplicationIdentity>(entries, [&](const auto& item) {
+            const PieceFacts facts = get(item);
+            return std::pair{&facts.application, facts.duration};
+        });
     return best ? *best : unknownApplication();
 }
 
 template <typename Entries, typename Get>
 std::optional<AttributionAssignment> dominantAssignmentOf(const Entries& entries, Get get) {
-    return largestTotal<AttributionAssignment>(entries, [&](const auto& item) {
-        const WorkBlockSegment& entry = get(item);
-        return std::pair{&entry.evaluation.assignment, entry.segment.duration()};
-    });
+    const AttributionAssignment* best =
+        largestTotal<AttributionAssignment>(entries, [&](const auto& item) {
+            const PieceFacts facts = get(item);
+            return std::pair{&facts.evaluation.assignment, facts.duration};
+        });
+    return best ? std::optional(*best) : std::nullopt;
 }
 
 template <typename Entries, typename Get>
 AttributionEvaluation blockAttributionOf(const Entries& explanation, Get get) {
     AttributionEvaluation attribution;
     attribution.assignment = dominantAssignmentOf(explanation, get);
-    // A long block lists the same rules piece after piece: the sets answer "seen before?".
+    // A long block lists the same rules piece after piece. A block mostly names a few rules,
+    // and a search of so short a list is quicker than making a set; past that, a set beside the
+    // list answers "seen before?".
+    constexpr qsizetype kSearched = 16;
     QSet<QUuid> supporting;
     QSet<QUuid> conflicting;
     auto appendOnce = [](QList<QUuid>& list, QSet<QUuid>& listed, const QUuid& id) {
+        if (list.size() < kSearched) {
+            // An identifier is 16 bytes with nothing between its fields.
+            const auto same = [&](const QUuid& listedID) {
+                return std::memcmp(&listedID, &id, sizeof(QUuid)) == 0;
+            };
+            if (std::none_of(list.cbegin(), list.cend(), same))
+                list.append(id);
+            return;
+        }
+        if (listed.isEmpty())
+            listed = QSet<QUuid>(list.cbegin(), list.cend());
         if (!listed.contains(id)) {
             listed.insert(id);
             list.append(id);
@@ -271,32 +287,69 @@ private:
     qint64 m_day = 0;
 };
 
-// One piece of work as the builder groups it.
+// One piece of work as the builder groups it: the whole of a segment or a piece cut from one.
+// The segment stays in the stitched list until the piece's block takes it, so the grouping
+// moves only these few facts around.
 struct Piece {
-    WorkBlockSegment entry;
-    qint64 day = 0; // calendar day of the piece's start
+    QUuid id; // the segment's, or the cut piece's derived identifier
+    Instant start;
+    Instant end;
+    qint64 day = 0;   // calendar day of the piece's start
+    qsizetype at = 0; // the segment in the stitched list
+    bool isWhole = true;
+    const std::optional<ApplicationIdentity>* application = nullptr; // the segment's
+    const AttributionEvaluation* evaluation = nullptr; // the rules' decision on the segment
+    SegmentReview review;
+
+    PieceFacts facts() const { return {*application, end - start, *evaluation}; }
 };
+
+// Whether two pieces agree on everything a block shares: review, effective assignment, rule
+// assignment and whether the rules conflict. Equal reviews and equal rule assignments make the
+// effective assignments equal, so those are not compared again.
+bool decisionsAgree(const Piece& a, const Piece& b) {
+    return a.review == b.review && a.evaluation->assignment == b.evaluation->assignment &&
+           a.evaluation->conflictingRuleIDs.isEmpty() == b.evaluation->conflictingRuleIDs.isEmpty();
+}
+
+// Pieces by index. Most runs start with a piece or two and many are folded into a neighbour
+// soon after, so a few indices are kept inline instead of in an allocation of their own.
+using PieceIndices = boost::container::small_vector<qsizetype, 4>;
+
+// One at a time: mostly one or two, which the general insertion and even sizing the list first
+// take far longer over.
+void appendIndices(PieceIndices& to, const PieceIndices& more) {
+    for (qsizetype index : more)
+        to.push_back(index);
+}
 
 // A run refers to pieces by index; `entries` become the lineage, `explanation` decides the
 // attribution and review. Neither is ever empty.
 struct Run {
-    QList<qsizetype> entries;
-    QList<qsizetype> explanation;
-    // The dominant application of `entries`, once asked for; cleared whenever they change.
-    mutable std::optional<ApplicationIdentity> dominant;
+    PieceIndices entries;
+    PieceIndices explanation;
+    // The dominant application of `entries` (kept by one of their pieces), once asked for;
+    // cleared whenever they change.
+    mutable const ApplicationIdentity* dominant = nullptr;
 };
 
 class RunAssembly {
 public:
+    // `owned` is the stitched list's data when the build may take its segments over.
+    RunAssembly(const QList<ActivitySegment>& stitched, ActivitySegment* owned)
+        : stitched(stitched), owned(owned) {}
+
+    const QList<ActivitySegment>& stitched;
+    ActivitySegment* const owned;
     std::vector<Piece> pieces;
     std::vector<Run> runs;
 
-    const WorkBlockSegment& entry(qsizetype index) const { return pieces[size_t(index)].entry; }
-    Instant firstStart(const Run& run) const { return entry(run.entries.first()).segment.start; }
-    Instant lastEnd(const Run& run) const { return entry(run.entries.last()).segment.end; }
+    const Piece& entry(qsizetype index) const { return pieces[size_t(index)]; }
+    Instant firstStart(const Run& run) const { return entry(run.entries.front()).start; }
+    Instant lastEnd(const Run& run) const { return entry(run.entries.back()).end; }
     double duration(const Run& run) const { return lastEnd(run) - firstStart(run); }
-    qint64 firstDay(const Run& run) const { return pieces[size_t(run.entries.first())].day; }
-    const WorkBlockSegment& lead(const Run& run) const { return entry(run.explanation.first()); }
+    qint64 firstDay(const Run& run) const { return entry(run.entries.front()).day; }
+    const Piece& lead(const Run& run) const { return entry(run.explanation.front()); }
     bool isShort(const Run& run) const { return duration(run) < WorkBlockBuilder::kShortRunLimit; }
     bool isBrief(const Run& run) const {
         const SegmentReview& review = lead(run).review;
@@ -304,24 +357,20 @@ public:
                duration(run) < WorkBlockBuilder::kBriefActivityLimit;
     }
 
+    // While the pieces stay where they are.
     const ApplicationIdentity& dominantApplication(const Run& run) const {
         if (!run.dominant)
-            run.dominant = dominantApplication(run.entries);
+            run.dominant =
+                &dominantApplicationOf(run.entries, [&](qsizetype i) { return entry(i).facts(); });
         return *run.dominant;
-    }
-
-    ApplicationIdentity dominantApplication(const QList<qsizetype>& entries) const {
-        return dominantApplicationOf(
-            entries, [&](qsizetype i) -> const WorkBlockSegment& { return entry(i); });
     }
 
     // Whether the next piece of work carries on the current run (the caller has checked that
     // the two touch). Context changes inside one application carry on.
     bool continuesRun(qsizetype previous, qsizetype next) const {
-        const WorkBlockSegment& a = entry(previous);
-        const WorkBlockSegment& b = entry(next);
-        return pieces[size_t(previous)].day == pieces[size_t(next)].day &&
-               a.segment.application == b.segment.application && decisionsAgree(a, b);
+        const Piece& a = entry(previous);
+        const Piece& b = entry(next);
+        return a.day == b.day && *a.application == *b.application && decisionsAgree(a, b);
     }
 
     bool canJoinRuns(const Run& a, const Run& b) const {
@@ -332,23 +381,23 @@ public:
     // Adds `more` to the run's entries, both in lineage order (start, end, then identifier text),
     // and keeps the whole in that order; on equal keys the run's own come first, as a stable sort
     // of the two one after the other would leave them.
-    void mergeEntries(Run& run, const QList<qsizetype>& more) const {
-        QList<qsizetype>& entries = run.entries;
-        run.dominant.reset();
+    void mergeEntries(Run& run, const PieceIndices& more) const {
+        PieceIndices& entries = run.entries;
+        run.dominant = nullptr;
         const auto less = [&](qsizetype a, qsizetype b) {
-            return timedMembersLess(entry(a).segment, entry(b).segment);
+            return timedMembersLess(entry(a), entry(b));
         };
         // Runs mostly take in a neighbour that lies wholly after or before them.
-        if (more.isEmpty() || entries.isEmpty() || !less(more.first(), entries.last())) {
-            entries.append(more);
+        if (more.empty() || entries.empty() || !less(more.front(), entries.back())) {
+            appendIndices(entries, more);
             return;
         }
-        if (less(more.last(), entries.first())) {
-            entries = more + entries;
+        if (less(more.back(), entries.front())) {
+            entries.insert(entries.begin(), more.begin(), more.end());
             return;
         }
-        const qsizetype middle = entries.size();
-        entries.append(more);
+        const auto middle = std::ptrdiff_t(entries.size());
+        appendIndices(entries, more);
         std::inplace_merge(entries.begin(), entries.begin() + middle, entries.end(), less);
     }
 
@@ -361,23 +410,36 @@ public:
         chainBriefRuns();
     }
 
-    // The run's block. Every piece belongs to exactly one run, so the pieces move into the
-    // block's lineage once nothing else needs them.
+    // The run's block. Every piece belongs to exactly one run and a whole segment is one piece,
+    // so a whole segment moves into the block's lineage once nothing else needs it; a cut piece
+    // is a copy of its segment's part.
     WorkBlock takeBlock(const Run& run) {
         WorkBlock block;
-        const WorkBlockSegment& first = entry(run.entries.first());
-        block.id = first.segment.id;
-        block.start = first.segment.start;
+        const Piece& first = entry(run.entries.front());
+        block.id = first.id;
+        block.start = first.start;
         block.end = lastEnd(run);
         block.application = dominantApplication(run);
-        block.attribution = blockAttributionOf(
-            run.explanation, [&](qsizetype i) -> const WorkBlockSegment& { return entry(i); });
+        block.attribution =
+            blockAttributionOf(run.explanation, [&](qsizetype i) { return entry(i).facts(); });
         block.review = lead(run).review;
-        block.lineage.reserve(run.entries.size());
+        block.lineage.reserve(qsizetype(run.entries.size()));
         for (qsizetype i : run.entries) {
-            if (entry(i).segment.evidence == ContextEvidence::applicationOnly)
+            const Piece& piece = entry(i);
+            const ActivitySegment& segment = stitched[piece.at];
+            if (segment.evidence == ContextEvidence::applicationOnly)
                 ++block.reducedContextSegmentCount;
-            block.lineage.append(std::move(pieces[size_t(i)].entry));
+            const QUuid segmentID = segment.id;
+            if (!piece.isWhole)
+                block.lineage.emplaceBack(
+                    WorkBlockBuilder::derivedPiece(segment, {piece.start, piece.end}), segmentID,
+                    *piece.evaluation, piece.review);
+            else if (owned)
+                block.lineage.emplaceBack(std::move(owned[piece.at]), segmentID, *piece.evaluation,
+                                          piece.review);
+            else
+                block.lineage.emplaceBack(ActivitySegment(segment), segmentID, *piece.evaluation,
+                                          piece.review);
         }
         return block;
     }
@@ -435,7 +497,7 @@ private:
             if (kept == 0 || !canJoinRuns(runs[kept - 1], runs[i]))
                 return false;
             mergeEntries(runs[kept - 1], runs[i].entries);
-            runs[kept - 1].explanation.append(runs[i].explanation);
+            appendIndices(runs[kept - 1].explanation, runs[i].explanation);
             return true;
         });
     }
@@ -454,7 +516,7 @@ private:
                        firstStart(runs[i]) == lastEnd(chain) &&
                        firstDay(runs[i]) == firstDay(chain)) {
                     mergeEntries(chain, runs[i].entries);
-                    chain.explanation.append(runs[i].explanation);
+                    appendIndices(chain.explanation, runs[i].explanation);
                     ++i;
                 }
             }
@@ -492,33 +554,40 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
                                                      const QList<ReviewedWorkItem>& reviewedItems,
                                                      RuleMemo* memo) const {
     StitchedSegments stitching = stitchInterruptions(std::move(segments), m_ownBundleIdentifier);
-    // A list no one else holds gives its segments up: one that becomes a piece whole moves into
-    // it. A shared one (the caller's) is only read.
+    // A list no one else holds gives its segments up: one that is a piece whole moves into its
+    // block. A shared one (the caller's) is only read. Either way the segments stay in place
+    // while runs are formed, so the pieces refer to their texts, as the rule decisions' look-up
+    // does.
     ActivitySegment* const owned =
         stitching.stitched.isDetached() ? stitching.stitched.data() : nullptr;
+    const QList<ActivitySegment>& stitched = std::as_const(stitching.stitched);
     QSet<QUuid> absorbedIDs;
     for (const ActivitySegment& segment : stitching.absorbed)
         absorbedIDs.insert(segment.id);
     const QList<DateInterval> coverage = reviewedCoverage(reviewedItems);
 
     Result result;
-    RunAssembly assembly;
+    RunAssembly assembly(stitched, owned);
     assembly.pieces.reserve(size_t(stitching.stitched.size()));
+    // Most segments make one piece, and every run has a piece.
+    assembly.runs.reserve(size_t(stitching.stitched.size()));
     DayNumbers dayOf(m_calendarContext);
     std::optional<RuleMemo> ownMemo;
     RuleMemo& decisions = memo ? *memo : ownMemo.emplace();
     decisions.m_decisions->adopt(m_engine, m_exclusion);
     RuleDecisions decide(m_engine, m_exclusion, *decisions.m_decisions);
-    QList<qsizetype> current;
+    PieceIndices current;
     auto closeRun = [&] {
-        if (!current.isEmpty()) {
-            assembly.runs.push_back(Run{current, current, std::nullopt});
+        if (!current.empty()) {
+            Run& run = assembly.runs.emplace_back();
+            appendIndices(run.entries, current);
+            appendIndices(run.explanation, current);
             current.clear();
         }
     };
 
     for (qsizetype at = 0; at < stitching.stitched.size(); ++at) {
-        const ActivitySegment& segment = std::as_const(stitching.stitched)[at];
+        const ActivitySegment& segment = stitched[at];
         const DateInterval whole{segment.start, segment.end};
         if (absorbedIDs.contains(segment.id)) {
             closeRun();
@@ -558,30 +627,19 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
             continue;
         }
         const SegmentReview review = reviews.value(segment.id, SegmentReview::unreviewed());
-        const QUuid segmentID = segment.id;
-        // The whole segment is its only piece, so it is taken (moved) at most once; its texts
-        // stay where they are, as the rule decisions' look-up needs.
-        auto pieceOf = [&](const DateInterval& interval) -> ActivitySegment {
-            if (interval != whole)
-                return derivedPiece(segment, interval);
-            if (owned)
-                return std::move(owned[at]);
-            return segment;
-        };
         for (const DateInterval& interval : pieces) {
-            ActivitySegment pieceSegment = pieceOf(interval);
-            const qint64 day = dayOf(pieceSegment.start);
             const qsizetype index = qsizetype(assembly.pieces.size());
+            const bool isWhole = interval == whole;
             assembly.pieces.push_back(Piece{
-                WorkBlockSegment{std::move(pieceSegment), segmentID, decision.evaluation, review},
-                day});
-            if (!current.isEmpty() &&
-                assembly.entry(current.last()).segment.end == interval.start &&
-                assembly.continuesRun(current.last(), index)) {
-                current.append(index);
+                isWhole ? segment.id : stableDerivedID(segment.id, interval.start, interval.end),
+                interval.start, interval.end, dayOf(interval.start), at, isWhole,
+                &segment.application, &decision.evaluation, review});
+            if (!current.empty() && assembly.entry(current.back()).end == interval.start &&
+                assembly.continuesRun(current.back(), index)) {
+                current.push_back(index);
             } else {
                 closeRun();
-                current.append(index);
+                current.push_back(index);
             }
         }
     }
@@ -591,9 +649,9 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
 
     for (const Run& run : std::as_const(assembly.runs)) {
         if (assembly.isBrief(run)) {
-            const WorkBlockSegment& first = assembly.entry(run.entries.first());
+            const Piece& first = assembly.entry(run.entries.front());
             result.briefActivities.append(
-                BriefActivity{first.segment.id, first.segment.start, assembly.lastEnd(run)});
+                BriefActivity{first.id, first.start, assembly.lastEnd(run)});
         } else {
             result.blocks.append(assembly.takeBlock(run));
         }
@@ -604,20 +662,17 @@ WorkBlockBuilder::Result WorkBlockBuilder::buildFrom(QList<ActivitySegment> segm
 }
 
 ApplicationIdentity WorkBlockBuilder::dominantApplication(const QList<WorkBlockSegment>& entries) {
-    return dominantApplicationOf(
-        entries, [](const WorkBlockSegment& e) -> const WorkBlockSegment& { return e; });
+    return dominantApplicationOf(entries, factsOf);
 }
 
 std::optional<AttributionAssignment>
 WorkBlockBuilder::dominantAssignment(const QList<WorkBlockSegment>& explanation) {
-    return dominantAssignmentOf(
-        explanation, [](const WorkBlockSegment& e) -> const WorkBlockSegment& { return e; });
+    return dominantAssignmentOf(explanation, factsOf);
 }
 
 AttributionEvaluation
 WorkBlockBuilder::blockAttribution(const QList<WorkBlockSegment>& explanation) {
-    return blockAttributionOf(
-        explanation, [](const WorkBlockSegment& e) -> const WorkBlockSegment& { return e; });
+    return blockAttributionOf(explanation, factsOf);
 }
 
 ActivitySegment WorkBlockBuilder::derivedPiece(const ActivitySegment& segment,
