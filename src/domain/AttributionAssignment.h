@@ -1,9 +1,9 @@
 #pragma once
 
+#include "domain/SameUuid.h"
+
 #include <QHash>
 #include <QUuid>
-#include <cstring>
-#include <type_traits>
 
 namespace marrowby {
 
@@ -15,15 +15,10 @@ struct AttributionAssignment {
     QUuid projectID;
     bool isBillable = false;
 
-    // Compared as the identifiers' bytes: a day's reading compares assignments several times
-    // per segment, and QUuid's comparison field by field, out of line, cost more than the rest
-    // of each step.
+    // Compared in line: a day's reading compares assignments several times per segment.
     bool operator==(const AttributionAssignment& other) const {
-        static_assert(std::has_unique_object_representations_v<QUuid>,
-                      "equal identifiers have equal bytes");
-        return isBillable == other.isBillable &&
-               std::memcmp(&clientID, &other.clientID, sizeof(QUuid)) == 0 &&
-               std::memcmp(&projectID, &other.projectID, sizeof(QUuid)) == 0;
+        return isBillable == other.isBillable && sameUuid(clientID, other.clientID) &&
+               sameUuid(projectID, other.projectID);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "review/engine/WorkBlockBuilder.h"
 
+#include "domain/SameUuid.h"
 #include "domain/TextFormats.h"
 #include "domain/TimedOrder.h"
 #include "review/engine/ReviewedCoverage.h"
@@ -8,7 +9,6 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <boost/container/small_vector.hpp>
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -94,10 +94,7 @@ AttributionEvaluation blockAttributionOf(const Entries& explanation, Get get) {
     QSet<QUuid> conflicting;
     auto appendOnce = [](QList<QUuid>& list, QSet<QUuid>& listed, const QUuid& id) {
         if (list.size() < kSearched) {
-            // An identifier is 16 bytes with nothing between its fields.
-            const auto same = [&](const QUuid& listedID) {
-                return std::memcmp(&listedID, &id, sizeof(QUuid)) == 0;
-            };
+            const auto same = [&](const QUuid& listedID) { return sameUuid(listedID, id); };
             if (std::none_of(list.cbegin(), list.cend(), same))
                 list.append(id);
             return;
