@@ -63,20 +63,38 @@ e2e_display_number_known() {
     grep -qE '^[0-9]+$' "$work/display" 2>/dev/null
 }
 
+e2e_display_answers() {
+    xprop -root >/dev/null 2>"$work/display-error"
+}
+
 e2e_window_manager_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+# Runs the command every 0.2 s until it succeeds or `seconds` pass (then returns 1); stops
+# early, returning 1, when the process `pid` ends.
+e2e_poll_while_alive() {
+    local seconds=$1 pid=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
 # Starts Xvfb on a display number it finds free itself (-displayfd writes the number once the
-# server accepts connections), then openbox on it. Exits 77 when no server can be started.
-e2e_start_display() {
+# server accepts connections) and waits until a client is served there; exits 77 when no
+# server can be started. Returns 1, the server stopped, when its display never answered.
+e2e_start_xvfb() {
+    rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" \
-        >"$work/xvfb.log" 2>&1 &
-    local xvfb=$!
-    e2e_pids+=("$xvfb")
+        >>"$work/xvfb.log" 2>&1 &
+    e2e_xvfb=$!
+    e2e_pids+=("$e2e_xvfb")
     local deadline=$((SECONDS + 30))
     until e2e_display_number_known; do
-        if ! kill -0 "$xvfb" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+        if ! kill -0 "$e2e_xvfb" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
             echo "SKIP: Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
             exit 77
         fi
@@ -84,11 +102,36 @@ e2e_start_display() {
     done
     DISPLAY=:$(cat "$work/display")
     export DISPLAY
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    e2e_pids+=($!)
-    # A display that never gets its window manager says why in these.
-    e2e_logs+=("$work/xvfb.log" "$work/openbox.log")
-    e2e_wait 30 "openbox did not take over the display $DISPLAY" e2e_window_manager_running
+    e2e_poll_while_alive 30 "$e2e_xvfb" e2e_display_answers && return 0
+    {
+        echo "display $DISPLAY did not answer; its server is $(kill -0 "$e2e_xvfb" 2>/dev/null ||
+            echo "not ")running; the last try said: $(cat "$work/display-error" 2>/dev/null)"
+        ls -la /tmp/.X11-unix 2>&1
+    } >>"$work/display-start.log"
+    kill "$e2e_xvfb" 2>/dev/null
+    return 1
+}
+
+# A display of our own with openbox on it. A server whose display does not answer, or a
+# window manager that gives up before it takes over, is started again (three tries each): on
+# a busy machine another test's server may be starting or stopping beside ours. What each try
+# met is kept in display-start.log, shown with the other logs when the test fails.
+e2e_start_display() {
+    e2e_logs+=("$work/xvfb.log" "$work/openbox.log" "$work/display-start.log")
+    local try
+    for try in 1 2 3; do
+        e2e_start_xvfb && break
+        [ "$try" -lt 3 ] || e2e_fail "no display of our own answered (three servers tried)"
+    done
+    for try in 1 2 3; do
+        openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+        local openbox=$!
+        e2e_pids+=("$openbox")
+        e2e_poll_while_alive 30 "$openbox" e2e_window_manager_running && return 0
+        kill -0 "$openbox" 2>/dev/null && break
+        echo "openbox ended before it took over $DISPLAY (try $try)" >>"$work/display-start.log"
+    done
+    e2e_fail "openbox did not take over the display $DISPLAY"
 }
 
 # Serves the files of $work/www over HTTP on two loopback hosts, 127.0.0.1 and 127.0.0.2 (two
