@@ -59,63 +59,51 @@ e2e_screenshot() {
     timeout 10 import -window root "$E2E_ARTIFACTS/$1.png" >/dev/null 2>&1 || true
 }
 
-e2e_display_number_known() {
-    grep -qE '^[0-9]+$' "$work/display" 2>/dev/null
-}
-
-e2e_display_answers() {
-    xprop -root >/dev/null 2>"$work/display-error"
-}
-
-e2e_window_manager_running() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-
-# Runs the command every 0.2 s until it succeeds or `seconds` pass (then returns 1); stops
-# early, returning 1, when the process `pid` ends.
-e2e_poll_while_alive() {
-    local seconds=$1 pid=$2
-    shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
-
 # Starts Xvfb on a display number it finds free itself (-displayfd writes the number once the
-# server accepts connections) and waits until a client is served there; exits 77 when no
-# server can be started. Returns 1, the server stopped, when its display never answered.
+# server accepts connections) and asks for its root window; exits 77 when no server can be
+# started. Returns 1, the server stopped, when its display does not answer.
 e2e_start_xvfb() {
+    local number=
     rm -f "$work/display"
+    mkfifo "$work/display"
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" \
         >>"$work/xvfb.log" 2>&1 &
     e2e_xvfb=$!
     e2e_pids+=("$e2e_xvfb")
-    local deadline=$((SECONDS + 30))
-    until e2e_display_number_known; do
-        if ! kill -0 "$e2e_xvfb" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
-            echo "SKIP: Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
-            exit 77
-        fi
-        sleep 0.1
-    done
-    DISPLAY=:$(cat "$work/display")
-    export DISPLAY
-    e2e_poll_while_alive 30 "$e2e_xvfb" e2e_display_answers && return 0
+    # The read ends with the number, or at once when the server ends without writing one.
+    if ! read -r -t 30 number <"$work/display" || ! [[ $number =~ ^[0-9]+$ ]]; then
+        echo "SKIP: Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
+        exit 77
+    fi
+    export DISPLAY=:$number
+    timeout 10 xprop -root >/dev/null 2>"$work/display-error" && return 0
     {
         echo "display $DISPLAY did not answer; its server is $(kill -0 "$e2e_xvfb" 2>/dev/null ||
-            echo "not ")running; the last try said: $(cat "$work/display-error" 2>/dev/null)"
+            echo "not ")running; xprop said: $(cat "$work/display-error")"
         ls -la /tmp/.X11-unix 2>&1
     } >>"$work/display-start.log"
     kill "$e2e_xvfb" 2>/dev/null
     return 1
 }
 
+# Waits, at most 30 s, until a window manager announces itself on the root window. The root's
+# properties are watched, not polled: xprop -spy prints them once, then each one that changes.
+e2e_window_manager_announced() {
+    local spy_fd spy status
+    exec {spy_fd}< <(exec timeout 30 xprop -root -spy 2>/dev/null)
+    spy=$!
+    grep -q -m1 '_NET_SUPPORTING_WM_CHECK(WINDOW): window id' <&"$spy_fd"
+    status=$?
+    kill "$spy" 2>/dev/null
+    exec {spy_fd}<&-
+    return "$status"
+}
+
 # A display of our own with openbox on it. A server whose display does not answer, or a
-# window manager that gives up before it takes over, is started again (three tries each): on
-# a busy machine another test's server may be starting or stopping beside ours. What each try
-# met is kept in display-start.log, shown with the other logs when the test fails.
+# window manager that ends before it takes over (seen when its 30 s are up), is started again,
+# three tries each: on a busy machine another test's server may be starting or stopping beside
+# ours. What each try met is kept in display-start.log, shown with the other logs when the test
+# fails.
 e2e_start_display() {
     e2e_logs+=("$work/xvfb.log" "$work/openbox.log" "$work/display-start.log")
     local try
@@ -127,7 +115,7 @@ e2e_start_display() {
         openbox --sm-disable >>"$work/openbox.log" 2>&1 &
         local openbox=$!
         e2e_pids+=("$openbox")
-        e2e_poll_while_alive 30 "$openbox" e2e_window_manager_running && return 0
+        e2e_window_manager_announced && return 0
         kill -0 "$openbox" 2>/dev/null && break
         echo "openbox ended before it took over $DISPLAY (try $try)" >>"$work/display-start.log"
     done
