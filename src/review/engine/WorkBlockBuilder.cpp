@@ -22,6 +22,16 @@ const ApplicationIdentity& unknownApplication() {
     return application;
 }
 
+// The part of `segment` from `start` to `end` as a segment of its own, named `id`.
+ActivitySegment cutFrom(const ActivitySegment& segment, Instant start, Instant end,
+                        const QUuid& id) {
+    ActivitySegment piece = segment;
+    piece.start = start;
+    piece.end = end;
+    piece.id = id;
+    return piece;
+}
+
 // What the grouping reads of a piece of work, wherever the piece is kept.
 struct PieceFacts {
     const std::optional<ApplicationIdentity>& application;
@@ -428,9 +438,8 @@ public:
                 ++block.reducedContextSegmentCount;
             const QUuid segmentID = segment.id;
             if (!piece.isWhole)
-                block.lineage.emplaceBack(
-                    WorkBlockBuilder::derivedPiece(segment, {piece.start, piece.end}), segmentID,
-                    *piece.evaluation, piece.review);
+                block.lineage.emplaceBack(cutFrom(segment, piece.start, piece.end, piece.id),
+                                          segmentID, *piece.evaluation, piece.review);
             else if (owned)
                 block.lineage.emplaceBack(std::move(owned[piece.at]), segmentID, *piece.evaluation,
                                           piece.review);
@@ -674,11 +683,8 @@ WorkBlockBuilder::blockAttribution(const QList<WorkBlockSegment>& explanation) {
 
 ActivitySegment WorkBlockBuilder::derivedPiece(const ActivitySegment& segment,
                                                const DateInterval& interval) {
-    ActivitySegment piece = segment;
-    piece.start = interval.start;
-    piece.end = interval.end;
-    piece.id = stableDerivedID(segment.id, interval.start, interval.end);
-    return piece;
+    return cutFrom(segment, interval.start, interval.end,
+                   stableDerivedID(segment.id, interval.start, interval.end));
 }
 
 } // namespace marrowby
