@@ -203,6 +203,10 @@ std::shared_ptr<SQLite::Statement> StoreWorker::cachedStatement(SQLite::Database
         [](SQLite::Statement& statement) { (void)statement.tryReset(); });
 }
 
+StoreWorker::RawResetOnExit::~RawResetOnExit() {
+    (void)sqlite3_reset(statement);
+}
+
 std::shared_ptr<sqlite3_stmt> StoreWorker::cachedRawStatement(SQLite::Database& connection,
                                                               const QString& text) {
     auto* cache = static_cast<StatementCache*>(t_statementCache);

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sqlite3.h>
 #include <type_traits>
 
 struct sqlite3_stmt;
@@ -80,7 +79,7 @@ public:
     };
     struct RawResetOnExit {
         sqlite3_stmt* statement;
-        ~RawResetOnExit() { (void)sqlite3_reset(statement); }
+        ~RawResetOnExit();
     };
 
 private:
